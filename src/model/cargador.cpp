@@ -1,0 +1,154 @@
+#include "model/cargador.h"
+
+#include <charconv>
+#include <string>
+
+namespace cereza {
+namespace {
+
+std::string_view Recortar(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+struct Rango {
+    Posicion desde, hasta;
+};
+
+std::optional<Rango> Leer_Rango(std::string_view ref) {
+    auto dos = ref.find(':');
+    if (dos == std::string_view::npos) {
+        auto p = Leer_Posicion(ref);
+        if (!p) return std::nullopt;
+        return Rango{*p, *p};
+    }
+    auto a = Leer_Posicion(ref.substr(0, dos));
+    auto b = Leer_Posicion(ref.substr(dos + 1));
+    if (!a || !b || b->fila < a->fila || b->columna < a->columna) return std::nullopt;
+    return Rango{*a, *b};
+}
+
+[[noreturn]] void Fallar(int linea, const std::string& que) {
+    throw ErrorLibro("Contenido del libro, línea " + std::to_string(linea) + ": " + que);
+}
+
+// Parte la línea en la referencia y lo que sigue.
+bool Partir(std::string_view linea, std::string_view& ref, std::string_view& resto) {
+    auto blanco = linea.find_first_of(" \t");
+    if (blanco == std::string_view::npos) return false;
+    ref = linea.substr(0, blanco);
+    resto = linea.substr(blanco + 1);
+    return true;
+}
+
+}  // namespace
+
+void Cargar_Contenido(Libro& libro, std::string_view texto) {
+    int hoja = 0;
+    int numero_linea = 0;
+    while (!texto.empty()) {
+        auto salto = texto.find('\n');
+        std::string_view linea = texto.substr(0, salto);
+        texto = salto == std::string_view::npos ? std::string_view{} : texto.substr(salto + 1);
+        ++numero_linea;
+        if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
+        std::string_view limpia = Recortar(linea);
+        if (limpia.empty() || limpia.front() == '#') continue;
+
+        if (limpia.front() == '[') {
+            if (limpia.back() != ']') Fallar(numero_linea, "falta \"]\" en el nombre de hoja");
+            try {
+                hoja = libro.Agregar_Hoja(std::string(limpia.substr(1, limpia.size() - 2)));
+            } catch (const ErrorLibro& e) {
+                Fallar(numero_linea, e.what());
+            }
+            continue;
+        }
+        if (hoja == 0) Fallar(numero_linea, "celda antes de la primera hoja");
+
+        std::string_view ref, resto;
+        if (!Partir(limpia, ref, resto)) Fallar(numero_linea, "falta el contenido de la celda");
+
+        if (ref == "formato") {
+            std::string_view codigo;
+            if (!Partir(Recortar(resto), ref, codigo) || codigo.empty())
+                Fallar(numero_linea, "formato sin código");
+            auto r = Leer_Rango(ref);
+            if (!r) Fallar(numero_linea, "referencia no válida «" + std::string(ref) + "»");
+            for (int f = r->desde.fila; f <= r->hasta.fila; ++f)
+                for (int c = r->desde.columna; c <= r->hasta.columna; ++c)
+                    libro.Definir_Formato(hoja, {f, c}, std::string(codigo));
+            continue;
+        }
+
+        auto r = Leer_Rango(ref);
+        if (!r) Fallar(numero_linea, "referencia no válida «" + std::string(ref) + "»");
+        std::string_view contenido = Recortar(resto);
+        if (contenido.empty()) Fallar(numero_linea, "falta el contenido de la celda");
+
+        std::string rotulo;
+        double numero = 0.0;
+        enum { kFormula, kRotulo, kNumero } clase;
+        if (contenido.front() == '=') {
+            clase = kFormula;
+        } else if (contenido.front() == '"') {
+            clase = kRotulo;
+            std::size_t i = 1;
+            bool cerrado = false;
+            // El rótulo va tal cual: se toma de la línea original, no recortada,
+            // para no perder blancos de adentro de las comillas.
+            std::string_view desde = resto.substr(resto.find('"') + 1);
+            for (i = 0; i < desde.size(); ++i) {
+                if (desde[i] == '"') {
+                    if (i + 1 < desde.size() && desde[i + 1] == '"') {
+                        rotulo += '"';
+                        ++i;
+                        continue;
+                    }
+                    cerrado = true;
+                    break;
+                }
+                rotulo += desde[i];
+            }
+            if (!cerrado) Fallar(numero_linea, "falta cerrar las comillas del rótulo");
+            if (!Recortar(desde.substr(i + 1)).empty()) Fallar(numero_linea, "sobra texto después del rótulo");
+        } else {
+            clase = kNumero;
+            auto [fin, ec] = std::from_chars(contenido.data(), contenido.data() + contenido.size(), numero);
+            if (ec != std::errc() || fin != contenido.data() + contenido.size())
+                Fallar(numero_linea, "«" + std::string(contenido) + "» no es un número, un rótulo ni una fórmula");
+        }
+
+        for (int f = r->desde.fila; f <= r->hasta.fila; ++f) {
+            for (int c = r->desde.columna; c <= r->hasta.columna; ++c) {
+                const Posicion p{f, c};
+                if (libro.Definida(hoja, p))
+                    Fallar(numero_linea, "la celda " + Texto_Posicion(p) + " ya estaba definida");
+                switch (clase) {
+                    case kNumero: libro.Definir_Numero(hoja, p, numero); break;
+                    case kRotulo: libro.Definir_Rotulo(hoja, p, rotulo); break;
+                    case kFormula: {
+                        std::string formula;
+                        try {
+                            formula = Desplazar_Formula(contenido, f - r->desde.fila, c - r->desde.columna);
+                        } catch (const ErrorFormula& e) {
+                            Fallar(numero_linea, e.what());
+                        }
+                        libro.Definir_Formula(hoja, p, formula);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::unique_ptr<Libro> Crear_Libro(std::string_view texto) {
+    auto libro = std::make_unique<Libro>();
+    Cargar_Contenido(*libro, texto);
+    libro->Preparar();
+    return libro;
+}
+
+}  // namespace cereza

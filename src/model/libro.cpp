@@ -1,0 +1,584 @@
+#include "model/libro.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "model/numeros.h"
+
+namespace cereza {
+namespace {
+
+constexpr std::uint32_t kNinguna = std::numeric_limits<std::uint32_t>::max();
+
+// Dos números son iguales para las comparaciones cuando coinciden redondeados a
+// 15 cifras significativas: así seis sextos de un monto igualan al monto.
+bool Iguales_15(double a, double b) {
+    if (a == b) return true;
+    const double m = std::max(std::fabs(a), std::fabs(b));
+    // Si distan más que un paso de la cifra 15, no pueden redondear igual.
+    if (!(std::fabs(a - b) <= m * 1e-13)) return false;
+    char x[40], y[40];
+    std::snprintf(x, sizeof x, "%.14e", a);
+    std::snprintf(y, sizeof y, "%.14e", b);
+    return std::strcmp(x, y) == 0;
+}
+
+// -1, 0 o 1. Los números van antes que los rótulos, como en una planilla.
+int Comparar(const Valor& a, const Valor& b, const std::vector<std::string>& textos) {
+    const bool ta = a.tipo == TipoValor::Texto, tb = b.tipo == TipoValor::Texto;
+    if (ta && tb) {
+        int c = textos[a.texto].compare(textos[b.texto]);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    if (ta) return 1;
+    if (tb) return -1;
+    const double x = a.tipo == TipoValor::Numero ? a.numero : 0.0;
+    const double y = b.tipo == TipoValor::Numero ? b.numero : 0.0;
+    if (Iguales_15(x, y)) return 0;
+    return x < y ? -1 : 1;
+}
+
+// Número de un operando aritmético: vacío es 0, un rótulo es #VALUE!.
+inline bool A_Numero(const Valor& v, double& n, Valor& error) {
+    switch (v.tipo) {
+        case TipoValor::Numero: n = v.numero; return true;
+        case TipoValor::Vacio: n = 0.0; return true;
+        case TipoValor::Texto: error = Valor::Error(CodigoError::Valor); return false;
+        case TipoValor::Error: error = v; return false;
+    }
+    return false;
+}
+
+inline Valor Resultado(double n) {
+    if (!std::isfinite(n)) return Valor::Error(CodigoError::Num);
+    return Valor::Numero(n);
+}
+
+// Tasa r tal que la suma de v(t) / (1 + r)^t es cero, por Newton desde 10 %.
+Valor Tir(const std::vector<double>& flujos) {
+    bool positivo = false, negativo = false;
+    for (double v : flujos) {
+        positivo = positivo || v > 0;
+        negativo = negativo || v < 0;
+    }
+    if (!positivo || !negativo) return Valor::Error(CodigoError::Num);
+    double r = 0.1;
+    for (int iter = 0; iter < 100; ++iter) {
+        const double x = 1.0 / (1.0 + r);
+        double f = 0.0, df = 0.0, d = 1.0;
+        for (std::size_t t = 0; t < flujos.size(); ++t) {
+            f += flujos[t] * d;
+            df -= static_cast<double>(t) * flujos[t] * d * x;
+            d *= x;
+        }
+        if (!std::isfinite(f) || !std::isfinite(df) || df == 0.0) break;
+        const double nueva = r - f / df;
+        if (!std::isfinite(nueva) || nueva <= -1.0) break;
+        if (std::fabs(nueva - r) <= 1e-12 * (1.0 + std::fabs(r))) return Valor::Numero(nueva);
+        r = nueva;
+    }
+    return Valor::Error(CodigoError::Num);
+}
+
+}  // namespace
+
+Libro::Libro() {
+    textos_.push_back("General");
+    indice_textos_.emplace("General", 0);
+}
+
+int Libro::Agregar_Hoja(const std::string& nombre) {
+    if (preparado_) throw ErrorLibro("El libro ya está preparado: no se pueden agregar hojas.");
+    if (nombre.empty()) throw ErrorLibro("Una hoja necesita nombre.");
+    if (Numero_Hoja(nombre)) throw ErrorLibro("Hoja repetida: «" + nombre + "».");
+    if (hojas_.size() >= 0xFFFF) throw ErrorLibro("Demasiadas hojas.");
+    hojas_.push_back(nombre);
+    return static_cast<int>(hojas_.size());
+}
+
+void Libro::Comprobar_Hoja(int hoja) const {
+    if (hoja < 1 || hoja > Cantidad_Hojas())
+        throw ErrorLibro("No existe la hoja número " + std::to_string(hoja) + ".");
+}
+
+std::optional<int> Libro::Numero_Hoja(std::string_view nombre) const {
+    for (std::size_t i = 0; i < hojas_.size(); ++i)
+        if (hojas_[i] == nombre) return static_cast<int>(i + 1);
+    return std::nullopt;
+}
+
+std::string Libro::Nombre_Hoja(int numero) const {
+    if (numero < 1 || numero > Cantidad_Hojas()) return {};
+    return hojas_[static_cast<std::size_t>(numero - 1)];
+}
+
+void Libro::Seleccionar_Hoja(int numero) {
+    Comprobar_Hoja(numero);
+    seleccionada_ = numero;
+}
+
+std::uint32_t Libro::Buscar(int hoja, Posicion p) const {
+    auto it = indice_.find(Clave(hoja, p));
+    return it == indice_.end() ? kNinguna : it->second;
+}
+
+Libro::Celda& Libro::Celda_Nueva(int hoja, Posicion p) {
+    const auto id = static_cast<std::uint32_t>(celdas_.size());
+    Celda c;
+    c.hoja = static_cast<std::uint16_t>(hoja);
+    c.pos = p;
+    celdas_.push_back(c);
+    valores_.push_back(Valor{});
+    indice_.emplace(Clave(hoja, p), id);
+    if (preparado_) {
+        dependientes_.emplace_back();
+        alcanzadas_.emplace_back();
+        generacion_alcanzadas_.push_back(0);
+    }
+    return celdas_.back();
+}
+
+std::uint32_t Libro::Id_Celda(int hoja, Posicion p) {
+    std::uint32_t id = Buscar(hoja, p);
+    if (id != kNinguna) return id;
+    Celda_Nueva(hoja, p);
+    return static_cast<std::uint32_t>(celdas_.size() - 1);
+}
+
+std::uint32_t Libro::Texto_Id(std::string_view s) {
+    auto it = indice_textos_.find(std::string(s));
+    if (it != indice_textos_.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(textos_.size());
+    textos_.emplace_back(s);
+    indice_textos_.emplace(std::string(s), id);
+    return id;
+}
+
+std::string Libro::Nombre_Celda(std::uint32_t id) const {
+    const Celda& c = celdas_[id];
+    return hojas_[c.hoja - 1u] + "!" + Texto_Posicion(c.pos);
+}
+
+bool Libro::Definida(int hoja, Posicion p) const {
+    std::uint32_t id = Buscar(hoja, p);
+    return id != kNinguna && celdas_[id].clase != Clase::Vacia;
+}
+
+void Libro::Definir_Numero(int hoja, Posicion p, double numero) {
+    if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
+    Comprobar_Hoja(hoja);
+    Celda& c = celdas_[Id_Celda(hoja, p)];
+    c.clase = Clase::Numero;
+    valores_[static_cast<std::size_t>(&c - celdas_.data())] = Valor::Numero(numero);
+}
+
+void Libro::Definir_Rotulo(int hoja, Posicion p, const std::string& texto) {
+    if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
+    Comprobar_Hoja(hoja);
+    const std::uint32_t t = Texto_Id(texto);
+    const std::uint32_t id = Id_Celda(hoja, p);
+    celdas_[id].clase = Clase::Rotulo;
+    valores_[id] = Valor::Texto(t);
+}
+
+void Libro::Definir_Formula(int hoja, Posicion p, const std::string& formula) {
+    if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
+    Comprobar_Hoja(hoja);
+    const std::uint32_t id = Id_Celda(hoja, p);
+    Celda& c = celdas_[id];
+    c.clase = Clase::Formula;
+    c.formula = static_cast<std::uint32_t>(formulas_.size());
+    Formula f;
+    f.celda = id;
+    f.texto = formula.empty() || formula[0] != '=' ? "=" + formula : formula;
+    formulas_.push_back(std::move(f));
+}
+
+void Libro::Definir_Formato(int hoja, Posicion p, const std::string& codigo) {
+    if (preparado_) throw ErrorLibro("El libro ya está preparado.");
+    Comprobar_Hoja(hoja);
+    const std::uint32_t t = Texto_Id(codigo);
+    celdas_[Id_Celda(hoja, p)].formato = t;
+}
+
+void Libro::Preparar() {
+    if (preparado_) return;
+    if (hojas_.empty()) throw ErrorLibro("El libro no tiene hojas.");
+    // Compilar: cada fórmula guarda sus precedentes sin repetir.
+    std::vector<std::uint32_t> precedentes;
+    std::vector<std::vector<std::uint32_t>> precedentes_de(formulas_.size());
+    int pila = 1;
+    for (std::size_t i = 0; i < formulas_.size(); ++i) {
+        Formula& f = formulas_[i];
+        precedentes.clear();
+        try {
+            f.codigo = Compilar_Formula(f.texto, celdas_[f.celda].hoja, *this, codigo_, rangos_, precedentes);
+        } catch (const ErrorFormula& e) {
+            throw ErrorLibro("Fórmula no válida en " + Nombre_Celda(f.celda) + ": " + e.what() + ".");
+        }
+        pila = std::max(pila, f.codigo.pila_maxima);
+        std::sort(precedentes.begin(), precedentes.end());
+        precedentes.erase(std::unique(precedentes.begin(), precedentes.end()), precedentes.end());
+        precedentes_de[i] = precedentes;
+    }
+    pila_.assign(static_cast<std::size_t>(pila) + 1, Valor{});
+    dependientes_.assign(celdas_.size(), {});
+    for (std::size_t i = 0; i < formulas_.size(); ++i)
+        for (std::uint32_t p : precedentes_de[i]) dependientes_[p].push_back(static_cast<std::uint32_t>(i));
+    alcanzadas_.assign(celdas_.size(), {});
+    generacion_alcanzadas_.assign(celdas_.size(), 0);
+
+    // Orden de dependencias (Kahn); lo que queda sin ordenar está en un ciclo.
+    std::vector<std::uint32_t> pendientes(formulas_.size(), 0);
+    for (std::size_t i = 0; i < formulas_.size(); ++i)
+        for (std::uint32_t p : precedentes_de[i])
+            if (celdas_[p].clase == Clase::Formula) ++pendientes[i];
+    std::vector<std::uint32_t> cola;
+    cola.reserve(formulas_.size());
+    for (std::size_t i = 0; i < formulas_.size(); ++i)
+        if (pendientes[i] == 0) cola.push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t k = 0; k < cola.size(); ++k) {
+        const std::uint32_t f = cola[k];
+        formulas_[f].orden = static_cast<std::uint32_t>(k);
+        for (std::uint32_t g : dependientes_[formulas_[f].celda])
+            if (--pendientes[g] == 0) cola.push_back(g);
+    }
+    if (cola.size() < formulas_.size()) {
+        // Recorrer hacia atrás por precedentes sin ordenar hasta cerrar el ciclo.
+        std::uint32_t f = 0;
+        while (pendientes[f] == 0) ++f;
+        std::vector<std::uint32_t> camino;
+        std::vector<int> visto(formulas_.size(), -1);
+        while (visto[f] < 0) {
+            visto[f] = static_cast<int>(camino.size());
+            camino.push_back(f);
+            for (std::uint32_t p : precedentes_de[f]) {
+                if (celdas_[p].clase == Clase::Formula && pendientes[celdas_[p].formula] > 0) {
+                    f = celdas_[p].formula;
+                    break;
+                }
+            }
+        }
+        std::string ciclo;
+        for (std::size_t k = static_cast<std::size_t>(visto[f]); k < camino.size(); ++k)
+            ciclo = Nombre_Celda(formulas_[camino[k]].celda) + (ciclo.empty() ? "" : " → ") + ciclo;
+        ciclo += " → " + Nombre_Celda(formulas_[f].celda);
+        throw ErrorLibro("Referencia circular entre las celdas " + ciclo + ".");
+    }
+    orden_total_ = std::move(cola);
+    marcas_.assign(formulas_.size(), 0);
+    preparado_ = true;
+    Recalcular_Todo();
+}
+
+void Libro::Recalcular_Todo() {
+    std::size_t n = 0;
+    for (std::uint32_t f : orden_total_) {
+        if (!formulas_[f].vigente) continue;
+        Evaluar(f);
+        ++n;
+    }
+    ultimas_recalculadas_ = n;
+}
+
+const std::vector<std::uint32_t>& Libro::Dependientes_Ordenados(std::uint32_t celda) {
+    if (generacion_alcanzadas_[celda] == generacion_) return alcanzadas_[celda];
+    std::vector<std::uint32_t>& lista = alcanzadas_[celda];
+    lista.clear();
+    if (++marca_ == 0) {  // la vuelta del contador: borrar marcas viejas
+        std::fill(marcas_.begin(), marcas_.end(), 0);
+        marca_ = 1;
+    }
+    std::vector<std::uint32_t> pendientes(dependientes_[celda].begin(), dependientes_[celda].end());
+    while (!pendientes.empty()) {
+        const std::uint32_t f = pendientes.back();
+        pendientes.pop_back();
+        if (marcas_[f] == marca_ || !formulas_[f].vigente) continue;
+        marcas_[f] = marca_;
+        lista.push_back(f);
+        const auto& siguientes = dependientes_[formulas_[f].celda];
+        pendientes.insert(pendientes.end(), siguientes.begin(), siguientes.end());
+    }
+    std::sort(lista.begin(), lista.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return formulas_[a].orden < formulas_[b].orden; });
+    generacion_alcanzadas_[celda] = generacion_;
+    return lista;
+}
+
+void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
+    if (!preparado_) Preparar();
+    Comprobar_Hoja(seleccionada_);
+    if (fila < 1 || columna < 1 || fila > kMaxFilas || columna > kMaxColumnas)
+        throw ErrorLibro("Celda fuera del libro: fila " + std::to_string(fila) + ", columna " +
+                         std::to_string(columna) + ".");
+    while (!texto.empty() && (texto.back() == '\r' || texto.back() == '\n')) texto.remove_suffix(1);
+
+    Valor nuevo;
+    Clase clase = Clase::Vacia;
+    if (auto n = Leer_Numero(texto)) {
+        nuevo = Valor::Numero(*n);
+        clase = Clase::Numero;
+    } else if (!texto.empty()) {
+        nuevo = Valor::Texto(Texto_Id(texto));
+        clase = Clase::Rotulo;
+    }
+
+    const Posicion p{fila, columna};
+    std::uint32_t id = Buscar(seleccionada_, p);
+    if (id == kNinguna) {
+        Celda_Nueva(seleccionada_, p);
+        id = static_cast<std::uint32_t>(celdas_.size() - 1);
+    }
+    Celda& c = celdas_[id];
+    if (c.clase == Clase::Formula) {
+        // La fórmula deja de existir: nadie la recalcula más y lo ya ordenado
+        // que pasaba por ella deja de valer.
+        formulas_[c.formula].vigente = false;
+        ++generacion_;
+    }
+    c.clase = clase;
+    valores_[id] = nuevo;
+
+    const auto& lista = Dependientes_Ordenados(id);
+    for (std::uint32_t f : lista) Evaluar(f);
+    ultimas_recalculadas_ = lista.size();
+}
+
+std::string Libro::Texto_Celda(int fila, int columna) const {
+    if (fila < 1 || columna < 1 || fila > kMaxFilas || columna > kMaxColumnas) return {};
+    return Texto_Valor(Valor_Celda(seleccionada_, {fila, columna}));
+}
+
+Valor Libro::Valor_Celda(int hoja, Posicion p) const {
+    const std::uint32_t id = Buscar(hoja, p);
+    return id == kNinguna ? Valor{} : valores_[id];
+}
+
+std::string Libro::Texto_Valor(const Valor& v) const {
+    switch (v.tipo) {
+        case TipoValor::Vacio: return {};
+        case TipoValor::Numero: return Numero_A_Texto(v.numero);
+        case TipoValor::Texto: return textos_[v.texto];
+        case TipoValor::Error: return std::string(Texto_Error(v.error));
+    }
+    return {};
+}
+
+std::vector<VistaCelda> Libro::Celdas_Hoja(int hoja) const {
+    std::vector<VistaCelda> vista;
+    for (std::size_t id = 0; id < celdas_.size(); ++id) {
+        const Celda& c = celdas_[id];
+        if (c.hoja != hoja || (c.clase == Clase::Vacia && c.formato == 0)) continue;
+        VistaCelda v;
+        v.pos = c.pos;
+        v.valor = valores_[id];
+        v.texto = Texto_Valor(v.valor);
+        v.formato = textos_[c.formato];
+        switch (c.clase) {
+            case Clase::Formula:
+                v.contenido = formulas_[c.formula].texto;
+                v.es_formula = true;
+                break;
+            case Clase::Numero:
+            case Clase::Rotulo: v.contenido = v.texto; break;
+            case Clase::Vacia: break;
+        }
+        vista.push_back(std::move(v));
+    }
+    std::sort(vista.begin(), vista.end(), [](const VistaCelda& a, const VistaCelda& b) {
+        return a.pos.fila != b.pos.fila ? a.pos.fila < b.pos.fila : a.pos.columna < b.pos.columna;
+    });
+    return vista;
+}
+
+void Libro::Evaluar(std::uint32_t indice) {
+    const Formula& f = formulas_[indice];
+    const Instr* codigo = codigo_.data();
+    std::uint32_t pc = f.codigo.inicio;
+    const std::uint32_t fin = pc + f.codigo.largo;
+    Valor* pila = pila_.data();
+    int sp = 0;  // siguiente lugar libre
+
+    while (pc < fin) {
+        const Instr& in = codigo[pc++];
+        switch (in.op) {
+            case Op::Numero: pila[sp++] = Valor::Numero(in.d.numero); break;
+            case Op::Celda: pila[sp++] = valores_[in.a]; break;
+            case Op::Suma:
+            case Op::Resta:
+            case Op::Mult:
+            case Op::Div: {
+                Valor& a = pila[sp - 2];
+                const Valor& b = pila[sp - 1];
+                --sp;
+                double x, y;
+                Valor error;
+                if (!A_Numero(a, x, error) || !A_Numero(b, y, error)) {
+                    a = error;
+                    break;
+                }
+                switch (in.op) {
+                    case Op::Suma: a = Resultado(x + y); break;
+                    case Op::Resta: a = Resultado(x - y); break;
+                    case Op::Mult: a = Resultado(x * y); break;
+                    default: a = y == 0.0 ? Valor::Error(CodigoError::Div0) : Resultado(x / y); break;
+                }
+                break;
+            }
+            case Op::Neg:
+            case Op::Porcentaje: {
+                Valor& a = pila[sp - 1];
+                double x;
+                Valor error;
+                if (!A_Numero(a, x, error)) {
+                    a = error;
+                    break;
+                }
+                a = Valor::Numero(in.op == Op::Neg ? -x : x / 100.0);
+                break;
+            }
+            case Op::Igual:
+            case Op::Menor:
+            case Op::Mayor:
+            case Op::MenorIgual:
+            case Op::MayorIgual:
+            case Op::Distinto: {
+                Valor& a = pila[sp - 2];
+                const Valor& b = pila[sp - 1];
+                --sp;
+                if (a.es_error()) break;
+                if (b.es_error()) {
+                    a = b;
+                    break;
+                }
+                const int c = Comparar(a, b, textos_);
+                bool r = false;
+                switch (in.op) {
+                    case Op::Igual: r = c == 0; break;
+                    case Op::Menor: r = c < 0; break;
+                    case Op::Mayor: r = c > 0; break;
+                    case Op::MenorIgual: r = c <= 0; break;
+                    case Op::MayorIgual: r = c >= 0; break;
+                    default: r = c != 0; break;
+                }
+                a = Valor::Numero(r ? 1.0 : 0.0);
+                break;
+            }
+            case Op::SumaRango:
+            case Op::PromedioRango: {
+                double suma = 0.0;
+                std::uint32_t cuenta = 0;
+                Valor r;
+                bool error = false;
+                for (std::uint32_t k = 0; k < in.d.b; ++k) {
+                    const Valor& v = valores_[rangos_[in.a + k]];
+                    if (v.tipo == TipoValor::Numero) {
+                        suma += v.numero;
+                        ++cuenta;
+                    } else if (v.tipo == TipoValor::Error) {
+                        r = v;
+                        error = true;
+                        break;
+                    }
+                }
+                if (!error) {
+                    if (in.op == Op::SumaRango) r = Resultado(suma);
+                    else r = cuenta == 0 ? Valor::Error(CodigoError::Div0) : Resultado(suma / cuenta);
+                }
+                pila[sp++] = r;
+                break;
+            }
+            case Op::SumaN: {
+                const int n = static_cast<int>(in.a);
+                Valor* args = pila + sp - n;
+                double suma = 0.0;
+                Valor r;
+                bool error = false;
+                for (int k = 0; k < n; ++k) {
+                    if (args[k].tipo == TipoValor::Numero) suma += args[k].numero;
+                    else if (args[k].tipo == TipoValor::Error) {
+                        r = args[k];
+                        error = true;
+                        break;
+                    }
+                }
+                sp -= n;
+                pila[sp++] = error ? r : Resultado(suma);
+                break;
+            }
+            case Op::TirRango: {
+                std::vector<double>& flujos = flujos_;
+                flujos.clear();
+                bool error = false;
+                for (std::uint32_t k = 0; k < in.d.b; ++k) {
+                    const Valor& v = valores_[rangos_[in.a + k]];
+                    if (v.tipo == TipoValor::Numero) flujos.push_back(v.numero);
+                    else if (v.tipo == TipoValor::Error) error = true;
+                }
+                pila[sp++] = error ? Valor::Error(CodigoError::Num) : Tir(flujos);
+                break;
+            }
+            case Op::Redondear: {
+                Valor& a = pila[sp - 2];
+                const Valor& b = pila[sp - 1];
+                --sp;
+                double x, d;
+                Valor error;
+                if (!A_Numero(a, x, error) || !A_Numero(b, d, error)) {
+                    a = error;
+                    break;
+                }
+                const double digitos = std::trunc(d);
+                if (std::fabs(digitos) > 300) {
+                    a = Valor::Error(CodigoError::Valor);
+                    break;
+                }
+                a = Resultado(Redondear(x, static_cast<int>(digitos)));
+                break;
+            }
+            case Op::VanN: {
+                const int n = static_cast<int>(in.a);
+                Valor* args = pila + sp - n;
+                sp -= n;
+                double tasa;
+                Valor r;
+                if (!A_Numero(args[0], tasa, r)) {
+                    pila[sp++] = r;
+                    break;
+                }
+                double suma = 0.0, factor = 1.0;
+                bool error = false;
+                for (int k = 1; k < n; ++k) {
+                    double v;
+                    if (!A_Numero(args[k], v, r)) {
+                        error = true;
+                        break;
+                    }
+                    factor /= (1.0 + tasa);
+                    suma += v * factor;
+                }
+                if (!error) r = tasa == -1.0 ? Valor::Error(CodigoError::Div0) : Resultado(suma);
+                pila[sp++] = r;
+                break;
+            }
+            case Op::SiPrueba: {
+                const Valor c = pila[--sp];
+                if (c.tipo == TipoValor::Error || c.tipo == TipoValor::Texto) {
+                    pila[sp++] = c.tipo == TipoValor::Error ? c : Valor::Error(CodigoError::Valor);
+                    pc = in.d.b;
+                } else if (!(c.tipo == TipoValor::Numero && c.numero != 0.0)) {
+                    pc = in.a;
+                }
+                break;
+            }
+            case Op::Salto: pc = in.a; break;
+        }
+    }
+    // Una fórmula que solo nombra una celda vacía vale 0, como en una planilla.
+    valores_[f.celda] = pila[0].tipo == TipoValor::Vacio ? Valor::Numero(0.0) : pila[0];
+}
+
+}  // namespace cereza

@@ -1,0 +1,151 @@
+// El libro de cálculo del modelo: hojas con números, rótulos y fórmulas, y el
+// motor que lo mantiene calculado. Las fórmulas se compilan una vez al
+// preparar el libro; después de cada entrada se recalculan solo las que
+// dependen de la celda cambiada, en orden de dependencias, antes de volver.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/formula.h"
+#include "model/referencia.h"
+#include "model/valor.h"
+
+namespace cereza {
+
+// Un libro que no se puede armar (fórmula mal escrita, referencia circular,
+// hoja repetida) o una operación que pide lo que no existe.
+class ErrorLibro : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Lo que el visor y la exportación ven de una celda.
+struct VistaCelda {
+    Posicion pos;
+    std::string contenido;  // "=fórmula", el número en notación del programa, o el rótulo
+    bool es_formula = false;
+    Valor valor;
+    std::string texto;      // el valor como lo da Texto_Celda
+    std::string formato;    // código de formato ("General" si no tiene)
+};
+
+class Libro : private Resolutor {
+public:
+    Libro();
+    Libro(const Libro&) = delete;
+    Libro& operator=(const Libro&) = delete;
+
+    // --- Armado, antes de Preparar ---
+    // Agrega una hoja al final y devuelve su número (desde 1).
+    int Agregar_Hoja(const std::string& nombre);
+    void Definir_Numero(int hoja, Posicion p, double numero);
+    void Definir_Rotulo(int hoja, Posicion p, const std::string& texto);
+    void Definir_Formula(int hoja, Posicion p, const std::string& formula);  // con "=" delante
+    void Definir_Formato(int hoja, Posicion p, const std::string& codigo);
+    bool Definida(int hoja, Posicion p) const;
+
+    // Compila las fórmulas, arma el grafo de dependencias, rechaza las
+    // referencias circulares (nombrando las celdas) y calcula todo una vez.
+    void Preparar();
+    bool Preparado() const { return preparado_; }
+
+    // --- Las operaciones del puente de celdas ---
+    int Cantidad_Hojas() const { return static_cast<int>(hojas_.size()); }
+    // Nombre de la hoja `numero` (desde 1); vacío si no existe.
+    std::string Nombre_Hoja(int numero) const;
+    void Seleccionar_Hoja(int numero);  // lanza ErrorLibro si no existe
+    int Hoja_Seleccionada() const { return seleccionada_; }
+    // La entrada tal como la escribiría un usuario en la hoja seleccionada: un
+    // número en notación del programa queda como número, cualquier otro texto
+    // como rótulo, el texto vacío deja la celda vacía. Reemplaza lo que hubiera,
+    // fórmula incluida. Un retorno de carro al final se ignora.
+    void Poner_Entrada(int fila, int columna, std::string_view texto);
+    // El valor de la celda como texto llano: número con coma decimal y hasta
+    // 15 cifras, rótulo, texto del error, o vacío.
+    std::string Texto_Celda(int fila, int columna) const;
+
+    // --- Lectura directa, para el visor, la exportación y las pruebas ---
+    Valor Valor_Celda(int hoja, Posicion p) const;
+    std::string Texto_Valor(const Valor& v) const;
+    // Las celdas con contenido de una hoja, por filas y columnas.
+    std::vector<VistaCelda> Celdas_Hoja(int hoja) const;
+
+    // --- Diagnóstico ---
+    std::size_t Cantidad_Formulas() const { return formulas_.size(); }
+    // Fórmulas calculadas por la última entrada (o por el último cálculo total).
+    std::size_t Ultimas_Recalculadas() const { return ultimas_recalculadas_; }
+    // Recalcula todas las fórmulas vigentes, en orden de dependencias.
+    void Recalcular_Todo();
+
+private:
+    enum class Clase : std::uint8_t { Vacia, Numero, Rotulo, Formula };
+
+    struct Celda {
+        std::uint16_t hoja = 0;
+        Posicion pos;
+        Clase clase = Clase::Vacia;
+        std::uint32_t formula = 0;  // índice en formulas_ si clase == Formula
+        std::uint32_t formato = 0;  // índice en textos_; 0 = "General"
+    };
+
+    struct Formula {
+        std::uint32_t celda = 0;
+        std::string texto;
+        Compilado codigo;
+        std::uint32_t orden = 0;  // lugar en el orden de dependencias
+        bool vigente = true;      // false cuando una entrada la reemplazó
+    };
+
+    // Resolutor
+    std::optional<int> Numero_Hoja(std::string_view nombre) const override;
+    std::uint32_t Id_Celda(int hoja, Posicion p) override;
+
+    static std::uint64_t Clave(int hoja, Posicion p) {
+        return (static_cast<std::uint64_t>(hoja) << 48) | (static_cast<std::uint64_t>(p.fila) << 16) |
+               static_cast<std::uint64_t>(p.columna);
+    }
+    std::uint32_t Buscar(int hoja, Posicion p) const;  // UINT32_MAX si no existe
+    std::uint32_t Texto_Id(std::string_view s);
+    void Comprobar_Hoja(int hoja) const;
+    Celda& Celda_Nueva(int hoja, Posicion p);
+    std::string Nombre_Celda(std::uint32_t id) const;
+
+    void Ordenar();
+    const std::vector<std::uint32_t>& Dependientes_Ordenados(std::uint32_t celda);
+    void Evaluar(std::uint32_t formula);
+
+    std::vector<std::string> hojas_;
+    std::vector<Celda> celdas_;
+    std::vector<Valor> valores_;  // uno por celda
+    std::unordered_map<std::uint64_t, std::uint32_t> indice_;
+    std::vector<std::string> textos_;
+    std::unordered_map<std::string, std::uint32_t> indice_textos_;
+
+    std::vector<Formula> formulas_;
+    std::vector<Instr> codigo_;
+    std::vector<std::uint32_t> rangos_;
+    // Para cada celda, las fórmulas que la nombran (aristas del grafo al revés).
+    std::vector<std::vector<std::uint32_t>> dependientes_;
+    // Memoria de las fórmulas alcanzadas por cada celda, ya ordenadas; se
+    // invalida cuando una entrada reemplaza una fórmula.
+    std::vector<std::vector<std::uint32_t>> alcanzadas_;
+    std::vector<std::uint32_t> generacion_alcanzadas_;
+    std::uint32_t generacion_ = 1;
+    std::vector<std::uint32_t> marcas_;
+    std::uint32_t marca_ = 0;
+    std::vector<Valor> pila_;
+    std::vector<double> flujos_;                // espacio de trabajo de IRR
+    std::vector<std::uint32_t> orden_total_;    // todas las fórmulas en orden
+
+    bool preparado_ = false;
+    int seleccionada_ = 1;
+    std::size_t ultimas_recalculadas_ = 0;
+};
+
+}  // namespace cereza

@@ -1,0 +1,46 @@
+// Números en la notación del programa: coma decimal, punto de miles, sea cual
+// sea la configuración regional del sistema. Sin Qt: lo usa el motor.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cereza {
+
+// Un texto que no es un número en la notación del programa.
+class ErrorNumero : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Lee un número escrito como lo escribe un usuario: coma decimal, puntos de
+// miles aceptados en la parte entera, signo opcional delante, blancos al
+// principio y al final ignorados ("1.234,5", " 0,5 ", "-3", "12").
+// Devuelve nullopt si el texto no es un número.
+std::optional<double> Leer_Numero(std::string_view texto);
+
+// Como Leer_Numero, pero lanza ErrorNumero con un mensaje en castellano que
+// cita el texto cuando no es un número.
+double Convertir_Numero(std::string_view texto);
+
+// Texto llano de un número para las lecturas de celdas: hasta 15 cifras
+// significativas, coma decimal, sin separador de miles ni exponente, sin ceros
+// de más a la derecha ("0,12", "1234,5", "-3", "0").
+std::string Numero_A_Texto(double valor);
+
+// Redondea a `decimales` decimales, con las mitades lejos del cero, sobre el
+// valor decimal del número (a 15 cifras significativas), no sobre su
+// representación binaria: Redondear(1234.565, 2) == 1234.57.
+// Admite decimales negativos (decenas, centenas...).
+double Redondear(double valor, int decimales);
+
+// Da formato a un número con una máscara: "#" dígito optativo, "0" dígito
+// obligatorio, "," agrupa de a miles, "." marca la posición decimal, "%"
+// multiplica por 100 y se muestra; cualquier otro carácter se copia. Salida con
+// coma decimal y punto de miles; el signo menos va delante de todo el
+// resultado. Una máscara vacía da Numero_A_Texto(valor).
+std::string Formatear(double valor, std::string_view mascara);
+
+}  // namespace cereza

@@ -1,0 +1,66 @@
+#include "model/puente.h"
+
+#include "model/numeros.h"
+
+namespace cereza {
+namespace {
+
+// Una letra de columna A–Z y la fila en dígitos ("C23", "C05"). Las
+// referencias de dos letras no se pueden pedir por aquí.
+Posicion Decodificar(std::string_view celda) {
+    auto invalida = [&] { return ErrorPuente("Referencia de celda no válida: «" + std::string(celda) + "»."); };
+    if (celda.size() < 2 || celda[0] < 'A' || celda[0] > 'Z') throw invalida();
+    long fila = 0;
+    for (char c : celda.substr(1)) {
+        if (c < '0' || c > '9') throw invalida();
+        fila = fila * 10 + (c - '0');
+        if (fila > kMaxFilas) throw invalida();
+    }
+    if (fila < 1) throw invalida();
+    return {static_cast<int>(fila), celda[0] - 'A' + 1};
+}
+
+}  // namespace
+
+void Escribir_Celda(Libro& libro, std::string& texto, std::string_view celda, std::int16_t hoja, bool porcentaje) {
+    if (texto.empty()) texto = "0";
+    if (hoja < 1 || hoja > libro.Cantidad_Hojas())
+        throw ErrorPuente("No existe la hoja número " + std::to_string(hoja) + " del modelo.");
+    const Posicion p = Decodificar(celda);
+    const double divisor = porcentaje ? 100.0 : 1.0;
+    double valor;
+    try {
+        valor = Convertir_Numero(texto) / divisor;
+    } catch (const ErrorNumero& e) {
+        throw ErrorPuente(e.what());
+    }
+    libro.Seleccionar_Hoja(hoja);
+    libro.Poner_Entrada(p.fila, p.columna, Numero_A_Texto(valor) + '\r');
+}
+
+std::string Leer_Celda(Libro& libro, std::string_view celda, std::string_view hoja, bool modo_texto,
+                       bool /*porcentaje*/, std::string_view formato, bool /*reservado*/) {
+    // Se busca la hoja por nombre como siempre: preguntando los números en orden.
+    bool encontrada = false;
+    for (int n = 1; n <= 15; ++n) {
+        if (libro.Nombre_Hoja(n) == hoja) {
+            libro.Seleccionar_Hoja(n);
+            encontrada = true;
+            break;
+        }
+    }
+    if (!encontrada) throw ErrorPuente("No existe la hoja «" + std::string(hoja) + "» en el modelo.");
+    const Posicion p = Decodificar(celda);
+    const std::string texto = libro.Texto_Celda(p.fila, p.columna);
+
+    std::string salida;
+    const auto numero = Leer_Numero(texto);
+    if (modo_texto) {
+        salida = formato.empty() || !numero ? texto : Formatear(*numero, formato);
+    } else {
+        salida = Formatear(numero ? *numero : 0.0, formato);
+    }
+    return salida.empty() ? "0" : salida;
+}
+
+}  // namespace cereza

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "model/cargador.h"
+#include "model/libro.h"
+
+namespace cereza {
+namespace {
+
+std::string Leer(Libro& l, int hoja, const char* ref) {
+    l.Seleccionar_Hoja(hoja);
+    auto p = Leer_Posicion(ref);
+    return l.Texto_Celda(p->fila, p->columna);
+}
+
+void Poner(Libro& l, int hoja, const char* ref, std::string_view texto) {
+    l.Seleccionar_Hoja(hoja);
+    auto p = Leer_Posicion(ref);
+    l.Poner_Entrada(p->fila, p->columna, texto);
+}
+
+// Una fórmula por caso, evaluada sobre unas pocas celdas fijas.
+struct CasoFormula {
+    const char* formula;
+    const char* esperado;
+};
+
+class Formulas : public ::testing::TestWithParam<CasoFormula> {};
+
+TEST_P(Formulas, DaElValorEsperado) {
+    const std::string contenido = std::string(R"([datos]
+A1 2
+A2 3
+A3 "x"
+A4 =1/0
+A5 100000
+A10 -100
+B10 110
+A11 -100
+B11 -5
+A12 -100
+B12 =1/0
+C12 200
+[cash flow]
+C1 7
+[Entrada]
+B1 )") + GetParam().formula + "\n";
+    auto libro = Crear_Libro(contenido);
+    EXPECT_EQ(Leer(*libro, 3, "B1"), GetParam().esperado) << GetParam().formula;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motor, Formulas,
+    ::testing::Values(
+        // precedencia y asociatividad
+        CasoFormula{"=1+2*3", "7"}, CasoFormula{"=(1+2)*3", "9"}, CasoFormula{"=10-4-3", "3"},
+        CasoFormula{"=12/2/3", "2"}, CasoFormula{"=2*3%", "0,06"}, CasoFormula{"=15%", "0,15"},
+        CasoFormula{"=+datos!A1*datos!A2", "6"}, CasoFormula{"=-datos!A1+5", "3"}, CasoFormula{"=1+2=3", "1"},
+        // referencias entre hojas, con y sin comillas y con $
+        CasoFormula{"='cash flow'!C1*datos!$A$2", "21"}, CasoFormula{"='datos'!$A1+datos!A$2", "5"},
+        // celda vacía, rótulos y errores
+        CasoFormula{"=datos!Z99", "0"}, CasoFormula{"=datos!Z99+1", "1"}, CasoFormula{"=datos!A3", "x"},
+        CasoFormula{"=datos!A1/0", "#DIV/0!"}, CasoFormula{"=datos!A3+1", "#VALUE!"},
+        CasoFormula{"=datos!A4+datos!A3", "#DIV/0!"}, CasoFormula{"=datos!A3*datos!A4", "#VALUE!"},
+        CasoFormula{"=0*datos!A4", "#DIV/0!"},
+        // IF perezoso: la rama que no se toma no importa; un error en la condición sí
+        CasoFormula{"=IF(datos!A1>1,datos!A3,datos!A4)", "x"}, CasoFormula{"=IF(datos!A1<1,datos!A4,7)", "7"},
+        CasoFormula{"=IF(datos!A4>1,1,2)", "#DIV/0!"}, CasoFormula{"=IF(datos!Z9=0,1,2)", "1"},
+        // igualdad a 15 cifras significativas
+        CasoFormula{"=IF(0.1+0.2=0.3,1,0)", "1"},
+        CasoFormula{"=IF((datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6)=datos!A5,1,0)", "1"},
+        CasoFormula{"=IF(1=1.00000000000001,1,0)", "0"}, CasoFormula{"=IF(1<1.000000000000001,1,0)", "0"},
+        // funciones
+        CasoFormula{"=SUM(datos!A1)+1", "3"}, CasoFormula{"=ROUND(2.5,0)", "3"}, CasoFormula{"=ROUND(-2.5,0)", "-3"},
+        CasoFormula{"=ROUND(2.4999,0)", "2"}, CasoFormula{"=ROUND(1234.565,2)", "1234,57"},
+        CasoFormula{"=NPV(0.1,110,121)", "200"}, CasoFormula{"=NPV(0.1,110,datos!A4)", "#DIV/0!"},
+        CasoFormula{"=NPV(-1,110)", "#DIV/0!"}));
+
+// Cada función de rangos sobre su propia hoja, porque los rangos no cruzan hojas.
+TEST(Motor, FuncionesDeRango) {
+    auto libro = Crear_Libro(R"([h]
+A1 2
+A2 3
+A3 "x"
+A4 =1/0
+A10 -100
+B10 110
+A11 -100
+B11 -5
+A12 -100
+B12 =1/0
+C12 200
+A13 -1000
+B13 300
+C13 400
+D13 500
+B1 =SUM(A1:A3)
+B2 =SUM(A1:A4)
+B3 =AVERAGE(A1:A2)
+B4 =IRR(A10:B10)
+B5 =IRR(A11:B11)
+B6 =IRR(A12:C12)
+B7 =IRR(A13:D13)
+B8 =SUM(A1:A2,10,A1*2)
+)");
+    EXPECT_EQ(Leer(*libro, 1, "B1"), "5");
+    EXPECT_EQ(Leer(*libro, 1, "B2"), "#DIV/0!");
+    EXPECT_EQ(Leer(*libro, 1, "B3"), "2,5");
+    EXPECT_EQ(Leer(*libro, 1, "B4"), "0,1");
+    EXPECT_EQ(Leer(*libro, 1, "B5"), "#NUM!") << "sin cambio de signo";
+    EXPECT_EQ(Leer(*libro, 1, "B6"), "#NUM!") << "un error en el rango";
+    EXPECT_NEAR(libro->Valor_Celda(1, {7, 2}).numero, 0.0889633947, 1e-9);
+    EXPECT_EQ(Leer(*libro, 1, "B8"), "19");
+}
+
+TEST(Motor, LasEntradasSonNumerosORotulos) {
+    auto libro = Crear_Libro("[h]\nA1 1\nB1 =A1*2\n");
+    Poner(*libro, 1, "A1", "1.234,5\r");
+    EXPECT_EQ(Leer(*libro, 1, "B1"), "2469");
+    Poner(*libro, 1, "A1", "abc");
+    EXPECT_EQ(Leer(*libro, 1, "A1"), "abc");
+    EXPECT_EQ(Leer(*libro, 1, "B1"), "#VALUE!");
+    Poner(*libro, 1, "A1", "");
+    EXPECT_EQ(Leer(*libro, 1, "A1"), "");
+    EXPECT_EQ(Leer(*libro, 1, "B1"), "0");
+    EXPECT_EQ(Leer(*libro, 1, "Q900"), "") << "fuera de lo usado";
+    Poner(*libro, 1, "Q900", "4");  // una celda nueva que nadie nombra
+    EXPECT_EQ(Leer(*libro, 1, "Q900"), "4");
+}
+
+TEST(Motor, UnaEntradaReemplazaUnaFormula) {
+    auto libro = Crear_Libro("[h]\nA1 1\nB1 =A1*2\nC1 =B1+1\n");
+    EXPECT_EQ(Leer(*libro, 1, "C1"), "3");
+    Poner(*libro, 1, "B1", "5");
+    EXPECT_EQ(Leer(*libro, 1, "C1"), "6");
+    Poner(*libro, 1, "A1", "100");
+    EXPECT_EQ(Leer(*libro, 1, "B1"), "5") << "la fórmula ya no existe";
+    EXPECT_EQ(Leer(*libro, 1, "C1"), "6");
+    EXPECT_EQ(libro->Ultimas_Recalculadas(), 0u);
+    libro->Recalcular_Todo();
+    EXPECT_EQ(Leer(*libro, 1, "C1"), "6");
+}
+
+TEST(Motor, SoloRecalculaLoQueDepende) {
+    auto libro = Crear_Libro("[h]\nA1 1\nA2 1\nB1 =A1+1\nB2 =A2+1\nC1 =B1+B2\nD1 =C1*2\n");
+    Poner(*libro, 1, "A1", "2");
+    EXPECT_EQ(libro->Ultimas_Recalculadas(), 3u);  // B1, C1, D1
+    EXPECT_EQ(Leer(*libro, 1, "D1"), "10");
+}
+
+TEST(Motor, RechazaLibrosMalArmados) {
+    struct Caso {
+        const char* contenido;
+        std::vector<std::string> menciona;
+    };
+    const Caso casos[] = {
+        {"[h]\nA1 =B1\nB1 =C1+1\nC1 =A1\n", {"circular", "h!A1", "h!B1", "h!C1"}},
+        {"[h]\nA1 =A1+1\n", {"circular", "h!A1"}},
+        {"[h]\nA1 =1+\n", {"h!A1"}},
+        {"[h]\nA1 =FOO(1)\n", {"h!A1", "FOO"}},
+        {"[h]\nA1 =otra!B2\n", {"h!A1", "otra"}},
+        {"[h]\nA1 =SUM(B1:B2)*(1\n", {"h!A1"}},
+        {"[h]\nA1 1\nA1 2\n", {"línea 3", "A1"}},
+        {"A1 1\n", {"línea 1"}},
+        {"[h]\nA1 1,5\n", {"línea 2"}},
+        {"[h]\nA1 \"sin cerrar\n", {"línea 2"}},
+        {"[h]\n[h]\n", {"repetida"}},
+    };
+    for (const auto& c : casos) {
+        try {
+            Crear_Libro(c.contenido);
+            ADD_FAILURE() << "se aceptó: " << c.contenido;
+        } catch (const ErrorLibro& e) {
+            for (const auto& m : c.menciona) EXPECT_NE(std::string(e.what()).find(m), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Contenido, RellenaRangosDesplazandoLasReferenciasRelativas) {
+    auto libro = Crear_Libro(R"([h]
+# comentario
+A1:D1 2
+A2:D3 =$A$1*A1+'h'!$A1+h!A$1
+F1 "  con blancos ""y comillas"" "
+formato A2:B2 #,##0 ;[Red](#,##0)
+)");
+    const auto celdas = libro->Celdas_Hoja(1);
+    auto buscar = [&](const char* ref) {
+        auto p = *Leer_Posicion(ref);
+        for (const auto& c : celdas)
+            if (c.pos == p) return c;
+        return VistaCelda{};
+    };
+    EXPECT_EQ(buscar("A2").contenido, "=$A$1*A1+'h'!$A1+h!A$1");
+    EXPECT_EQ(buscar("C3").contenido, "=$A$1*C2+'h'!$A2+h!C$1");
+    EXPECT_EQ(buscar("F1").contenido, "  con blancos \"y comillas\" ");
+    EXPECT_EQ(buscar("B2").formato, "#,##0 ;[Red](#,##0)");
+    EXPECT_EQ(buscar("C2").formato, "General");
+    EXPECT_EQ(Leer(*libro, 1, "C3"), "26");  // C2 = 2*2+2+2 = 8; C3 = 2*8+8+2
+}
+
+// Tras muchas entradas al azar, el recálculo por dependencias tiene que dejar
+// exactamente lo mismo que recalcular todo.
+TEST(Motor, ElRecalculoParcialIgualaAlTotal) {
+    auto libro = Crear_Libro(R"([Entrada]
+A1:J1 0
+A2:J2 0.5
+[calculo]
+A1:J1 =Entrada!A1*Entrada!A2+1
+A2:J2 =IF(A1>B1,A1-B1,IF(A1=B1,0,1/(A1-2)))
+A3 =A1
+B3:J3 =A3+B2*0.9
+A4 =SUM(A1:J3)
+A5 =ROUND(A4,0)
+A6 =IRR(A3:J3)
+A7 =NPV(Entrada!A2,B3,C3,D3,E3,F3,G3,H3,I3,J3)+A3
+[resumen]
+A1 =calculo!A4+calculo!A7
+A2 =IF(calculo!A6>0,calculo!A6,0)
+A3 =AVERAGE(A1:A2)
+)");
+    std::mt19937 azar(20261213);
+    std::uniform_int_distribution<int> columna(1, 10), fila(1, 2), decision(0, 19);
+    std::uniform_real_distribution<double> valor(-5.0, 5.0);
+    for (int i = 0; i < 400; ++i) {
+        const int d = decision(azar);
+        if (d == 0) {  // de vez en cuando, pisar una fórmula
+            libro->Seleccionar_Hoja(2);
+            libro->Poner_Entrada(fila(azar), columna(azar), "3");
+        } else {
+            libro->Seleccionar_Hoja(1);
+            std::string texto = d == 1 ? "0" : std::to_string(valor(azar));
+            for (auto& c : texto) if (c == '.') c = ',';
+            libro->Poner_Entrada(fila(azar), columna(azar), texto);
+        }
+        std::vector<std::vector<VistaCelda>> antes;
+        for (int h = 1; h <= 3; ++h) antes.push_back(libro->Celdas_Hoja(h));
+        libro->Recalcular_Todo();
+        for (int h = 1; h <= 3; ++h) {
+            const auto despues = libro->Celdas_Hoja(h);
+            ASSERT_EQ(antes[h - 1].size(), despues.size());
+            for (std::size_t k = 0; k < despues.size(); ++k)
+                ASSERT_EQ(antes[h - 1][k].texto, despues[k].texto)
+                    << "entrada " << i << ", hoja " << h << " " << Texto_Posicion(despues[k].pos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cereza

@@ -1,0 +1,239 @@
+#include "model/numeros.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace cereza {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Formatear, MascarasDelPrograma)
+{
+    struct Caso {
+        double valor;
+        const char* mascara;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        // Mitades lejos del cero sobre el valor decimal, no sobre el binario.
+        {1234.565, "###,##0.00", "1.234,57"},
+        {-1234.565, "###,##0.00", "-1.234,57"},
+        {2.675, "0.00", "2,68"},
+        {0.125, "0.00", "0,13"},
+        {-0.005, "###,##0.00", "-0,01"},
+        // Lo que redondea a cero no lleva signo.
+        {-0.004, "###,##0.00", "0,00"},
+        {0, "###,##0.00", "0,00"},
+        // El acarreo agrega una cifra y un grupo; sobran cifras: se muestran todas.
+        {999999.995, "###,##0.00", "1.000.000,00"},
+        {1234567.891, "###,##0.00", "1.234.567,89"},
+        {1234.5, "#####0.00", "1234,50"},
+        {1234567.891, "#####0.00", "1234567,89"},
+        {-0.5, "#####0.00", "-0,50"},
+        // Porcentaje entero.
+        {0.2, "##0 %", "20 %"},
+        {0.127, "##0 %", "13 %"},
+        {0.125, "##0 %", "13 %"},
+        {0.005, "##0 %", "1 %"},
+        {0, "##0 %", "0 %"},
+        {1.5, "##0 %", "150 %"},
+        {-0.2, "##0 %", "-20 %"},
+        // Porcentaje con decimales optativos: sin coma si no queda decimal.
+        {0.2, "##0.## %", "20 %"},
+        {0.025, "##0.## %", "2,5 %"},
+        {0.12345, "##0.## %", "12,35 %"},
+        {0.00004, "##0.## %", "0 %"},
+        {0.00005, "##0.## %", "0,01 %"},
+        {2, "##0.##", "2"},
+        {2.5, "##0.##", "2,5"},
+        {0.285, "##0.##", "0,29"},
+        {0.999, "##0.##", "1"},
+        {0.0125, "##0.###", "0,013"},
+        {0.12, "##0.###", "0,12"},
+        {0, "##0.###", "0"},
+        // Dinero: el signo va delante de todo.
+        {-1234, "$ #,###,##0.00", "-$ 1.234,00"},
+        {0, "$ #,###,##0.00", "$ 0,00"},
+        {1234567.891, "$ #,###,##0.00", "$ 1.234.567,89"},
+        {1234567.891, "#,###,##0.00", "1.234.567,89"},
+        {1e9, "#,###,##0.00", "1.000.000.000,00"},
+        {12345678901.234, "###,###,##0.00", "12.345.678.901,23"},
+        {-12.3, "###,###,##0.00", "-12,30"},
+        // Sin "0" en la parte entera, el cero entero no se muestra.
+        {0.001, "##.00 %", ",10 %"},
+        {0, "##.00 %", ",00 %"},
+        {0.45678, "##.00 %", "45,68 %"},
+        {1.5, "##.00 %", "150,00 %"},
+        {0, "########0", "0"},
+        {1234.5, "########0", "1235"},
+        {-0.4, "########0", "0"},
+        {12345678901, "########0", "12345678901"},
+        {0, "######", ""},
+        {0.4, "######", ""},
+        {0.5, "######", "1"},
+        {-3, "######", "-3"},
+        {0, "###", ""},
+        {123456, "###", "123456"},
+        // Máscaras que el programa no usa: resultado sensato.
+        {5.25, ".00", "5,25"},
+        {0.5, ".00", ",50"},
+        {12345, "0-000", "12-345"},
+        {5, "00-00", "00-05"},
+        {5, "texto", "texto"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(Formatear(c.valor, c.mascara), c.esperado)
+            << "valor " << c.valor << ", máscara \"" << c.mascara << '"';
+    }
+}
+
+TEST(Formatear, MascaraVaciaDaElTextoLlano)
+{
+    EXPECT_EQ(Formatear(0.12, ""), "0,12");
+    EXPECT_EQ(Formatear(-1234.5, ""), "-1234,5");
+}
+
+TEST(Formatear, ValoresNoFinitosYEnormes)
+{
+    for (double valor : {kNaN, kInf, -kInf}) {
+        EXPECT_EQ(Formatear(valor, "###,##0.00"), "#NUM!") << valor;
+        EXPECT_EQ(Formatear(valor, "##0 %"), "#NUM!") << valor;
+    }
+    // 301 cifras en 101 grupos, más la coma y dos decimales.
+    const std::string enorme = Formatear(1e300, "###,##0.00");
+    EXPECT_EQ(enorme.size(), 301u + 100u + 3u);
+    EXPECT_EQ(enorme.substr(0, 9), "1.000.000");
+    EXPECT_EQ(enorme.substr(enorme.size() - 7), ".000,00");
+    EXPECT_EQ(Formatear(-1e300, "##0 %").substr(0, 3), "-10");
+    EXPECT_EQ(Formatear(std::numeric_limits<double>::max(), "########0").size(), 309u);
+    EXPECT_EQ(Formatear(5e-324, "#####0.00"), "0,00");
+}
+
+TEST(Leer_Numero, NotacionDelPrograma)
+{
+    struct Caso {
+        const char* texto;
+        double valor;
+    };
+    const Caso aceptados[] = {
+        {"12", 12},
+        {" 0,5 ", 0.5},
+        {"\t1,5\r\n", 1.5},
+        {"-3", -3},
+        {"+3", 3},
+        {"007", 7},
+        {"1.234", 1234},
+        {"1.234.567,5", 1234567.5},
+        {"12.34", 1234},  // puntos de miles laxos
+        {",5", 0.5},
+        {"5,", 5},
+        {"-,25", -0.25},
+        // Conversión exacta: el double más cercano al decimal escrito.
+        {"0,1", 0.1},
+        {"1234,565", 1234.565},
+        {"0,30000000000000004", 0.30000000000000004},
+    };
+    for (const auto& c : aceptados) {
+        const auto valor = Leer_Numero(c.texto);
+        ASSERT_TRUE(valor.has_value()) << '"' << c.texto << '"';
+        EXPECT_EQ(*valor, c.valor) << '"' << c.texto << '"';
+    }
+
+    const char* rechazados[] = {
+        "", "   ", ",", "-", "+", "-,", "abc", "1,5a", "1e5", "0x10", "inf", "nan",
+        "1 234", "- 1", "--1", "+-1", "1,2,3",
+        ".5", "5.", "1..2", "1.,5", "1,234.5", "1,2.3",
+    };
+    for (const char* texto : rechazados) {
+        EXPECT_FALSE(Leer_Numero(texto).has_value()) << '"' << texto << '"';
+    }
+}
+
+TEST(Leer_Numero, FueraDelRangoDelDouble)
+{
+    EXPECT_FALSE(Leer_Numero("1" + std::string(400, '0')).has_value());
+    EXPECT_EQ(Leer_Numero("0," + std::string(400, '0') + "1"), 0.0);
+}
+
+TEST(Convertir_Numero, LanzaErrorQueCitaElTexto)
+{
+    EXPECT_EQ(Convertir_Numero("1.234,5"), 1234.5);
+    try {
+        Convertir_Numero("abc");
+        FAIL() << "\"abc\" no debería convertirse";
+    } catch (const ErrorNumero& e) {
+        EXPECT_STREQ(e.what(), "\"abc\" no es un número.");
+    }
+    EXPECT_THROW(Convertir_Numero(""), ErrorNumero);
+}
+
+TEST(Numero_A_Texto, QuinceCifrasSinExponente)
+{
+    struct Caso {
+        double valor;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {0.12, "0,12"},
+        {1.0 / 3, "0,333333333333333"},
+        {2.0 / 3, "0,666666666666667"},
+        {1234.5, "1234,5"},
+        {0.1 + 0.2, "0,3"},
+        {-1234.565, "-1234,565"},
+        {-3, "-3"},
+        {0, "0"},
+        {-0.0, "0"},
+        {1e15, "1000000000000000"},
+        {123456789012345678.0, "123456789012346000"},
+        {1e20, "100000000000000000000"},
+        {1.5e-7, "0,00000015"},
+        {kNaN, "#NUM!"},
+        {-kInf, "#NUM!"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(Numero_A_Texto(c.valor), c.esperado) << c.valor;
+    }
+}
+
+TEST(Redondear, MitadesLejosDelCeroSobreElDecimal)
+{
+    struct Caso {
+        double valor;
+        int decimales;
+        double esperado;
+    };
+    const Caso casos[] = {
+        {2.5, 0, 3},
+        {-2.5, 0, -3},
+        {1234.565, 2, 1234.57},
+        {-1234.565, 2, -1234.57},
+        {0.285, 2, 0.29},
+        {2.675, 2, 2.68},
+        {1.005, 2, 1.01},
+        {999.995, 2, 1000},
+        {1234.4, 0, 1234},
+        {0.1 + 0.2, 2, 0.3},
+        {123.456, 10, 123.456},
+        {1234.5, -1, 1230},
+        {15, -1, 20},
+        {-15, -1, -20},
+        {49, -2, 0},
+        {7, -400, 0},
+        {1e300, 2, 1e300},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(Redondear(c.valor, c.decimales), c.esperado)
+            << c.valor << " a " << c.decimales << " decimales";
+    }
+    EXPECT_TRUE(std::isnan(Redondear(kNaN, 2)));
+    EXPECT_EQ(Redondear(kInf, 2), kInf);
+    EXPECT_EQ(Redondear(std::numeric_limits<double>::max(), -308), kInf);
+}
+
+}  // namespace
+}  // namespace cereza
