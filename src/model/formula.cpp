@@ -208,6 +208,19 @@ private:
         codigo_.push_back(in);
         Pila(efecto);
     }
+    // Una operación binaria; si el operando derecho fue una celda o un número
+    // recién apilado (y nadie salta a la operación), se funden en una.
+    void Emitir_Binaria(Op op) {
+        const std::size_t n = codigo_.size();
+        if (n > 0 && n != destino_ && (codigo_[n - 1].op == Op::Celda || codigo_[n - 1].op == Op::Numero)) {
+            const bool celda = codigo_[n - 1].op == Op::Celda;
+            const int base = celda ? static_cast<int>(Op::SumaCelda) : static_cast<int>(Op::SumaNumero);
+            codigo_[n - 1].op = static_cast<Op>(base + (static_cast<int>(op) - static_cast<int>(Op::Suma)));
+            Pila(-1);
+            return;
+        }
+        Emitir(op, 0, -1);
+    }
     void Pila(int efecto) {
         profundidad_ += efecto;
         maxima_ = std::max(maxima_, profundidad_);
@@ -237,7 +250,7 @@ private:
             Op op = Es_Op("+") ? Op::Suma : Op::Resta;
             ++pos_;
             Producto();
-            Emitir(op, 0, -1);
+            Emitir_Binaria(op);
         }
     }
 
@@ -247,7 +260,7 @@ private:
             Op op = Es_Op("*") ? Op::Mult : Op::Div;
             ++pos_;
             Unario();
-            Emitir(op, 0, -1);
+            Emitir_Binaria(op);
         }
     }
 
@@ -268,7 +281,11 @@ private:
         Primario();
         while (Es_Op("%")) {
             ++pos_;
-            Emitir(Op::Porcentaje);
+            if (!codigo_.empty() && codigo_.size() != destino_ && codigo_.back().op == Op::Numero &&
+                Literal_Recien_Emitido())
+                codigo_.back().d.numero /= 100.0;  // "15%" es la constante 0,15
+            else
+                Emitir(Op::Porcentaje);
         }
     }
 
@@ -416,14 +433,17 @@ private:
             Pila(-1);  // las dos ramas dejan un solo valor
             codigo_[prueba].a = static_cast<std::uint32_t>(codigo_.size());
             Expresion();
-            codigo_[salto].a = static_cast<std::uint32_t>(codigo_.size());
-            codigo_[prueba].d.b = static_cast<std::uint32_t>(codigo_.size());
+            destino_ = codigo_.size();
+            codigo_[salto].a = static_cast<std::uint32_t>(destino_);
+            codigo_[prueba].d.b = static_cast<std::uint32_t>(destino_);
         } else {
             --pos_;
             Fallar("Función desconocida «" + nombre + "»");
         }
         Esperar(Clase::Cierra, "Se esperaba \")\"");
     }
+
+    bool Literal_Recien_Emitido() const { return ultimo_literal_ == codigo_.size(); }
 
     void Primario() {
         const Token& t = Actual();
@@ -433,6 +453,7 @@ private:
                 in.op = Op::Numero;
                 in.d.numero = t.numero;
                 codigo_.push_back(in);
+                ultimo_literal_ = codigo_.size();
                 Pila(1);
                 ++pos_;
                 return;
@@ -468,6 +489,8 @@ private:
     std::size_t pos_ = 0;
     int profundidad_ = 0;
     int maxima_ = 0;
+    std::size_t destino_ = static_cast<std::size_t>(-1);  // último lugar al que salta un IF
+    std::size_t ultimo_literal_ = static_cast<std::size_t>(-1);  // fin del último número literal
 };
 
 }  // namespace

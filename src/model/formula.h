@@ -24,6 +24,10 @@ enum class Op : std::uint8_t {
     Numero,        // apila d.numero
     Celda,         // apila el valor de la celda a
     Suma, Resta, Mult, Div,
+    // Las mismas con el operando derecho ya a mano: una celda (a) o un número
+    // (d.numero). Ahorran un apilado en lo más común del modelo, "$C5*$D5".
+    SumaCelda, RestaCelda, MultCelda, DivCelda,
+    SumaNumero, RestaNumero, MultNumero, DivNumero,
     Neg,           // menos unario
     Porcentaje,    // x / 100
     Igual, Menor, Mayor, MenorIgual, MayorIgual, Distinto,

@@ -57,6 +57,27 @@ inline Valor Resultado(double n) {
     return Valor::Numero(n);
 }
 
+// a ← a (+ - * /) b, según `cual` 0 … 3. Los errores pasan de izquierda a derecha.
+[[gnu::always_inline]] inline void Aritmetica(Valor& a, const Valor& b, int cual) {
+    double x, y;
+    if (a.tipo == TipoValor::Numero && b.tipo == TipoValor::Numero) {
+        x = a.numero;
+        y = b.numero;
+    } else {
+        Valor error;
+        if (!A_Numero(a, x, error) || !A_Numero(b, y, error)) {
+            a = error;
+            return;
+        }
+    }
+    switch (cual) {
+        case 0: a = Resultado(x + y); break;
+        case 1: a = Resultado(x - y); break;
+        case 2: a = Resultado(x * y); break;
+        default: a = y == 0.0 ? Valor::Error(CodigoError::Div0) : Resultado(x / y); break;
+    }
+}
+
 // Tasa r tal que la suma de v(t) / (1 + r)^t es cero, por Newton desde 10 %.
 Valor Tir(const std::vector<double>& flujos) {
     bool positivo = false, negativo = false;
@@ -399,45 +420,53 @@ void Libro::Evaluar(std::uint32_t indice) {
     const Instr* codigo = codigo_.data();
     std::uint32_t pc = f.codigo.inicio;
     const std::uint32_t fin = pc + f.codigo.largo;
+    // El valor de arriba de la pila vive en `t` (en registros); `pila` guarda
+    // los de abajo. Así casi ninguna operación toca memoria.
     Valor* pila = pila_.data();
-    int sp = 0;  // siguiente lugar libre
+    int sp = 0;
+    Valor t;
 
     while (pc < fin) {
         const Instr& in = codigo[pc++];
         switch (in.op) {
-            case Op::Numero: pila[sp++] = Valor::Numero(in.d.numero); break;
-            case Op::Celda: pila[sp++] = valores_[in.a]; break;
+            case Op::Numero:
+                pila[sp++] = t;
+                t = Valor::Numero(in.d.numero);
+                break;
+            case Op::Celda:
+                pila[sp++] = t;
+                t = valores_[in.a];
+                break;
             case Op::Suma:
             case Op::Resta:
             case Op::Mult:
             case Op::Div: {
-                Valor& a = pila[sp - 2];
-                const Valor& b = pila[sp - 1];
-                --sp;
-                double x, y;
-                Valor error;
-                if (!A_Numero(a, x, error) || !A_Numero(b, y, error)) {
-                    a = error;
-                    break;
-                }
-                switch (in.op) {
-                    case Op::Suma: a = Resultado(x + y); break;
-                    case Op::Resta: a = Resultado(x - y); break;
-                    case Op::Mult: a = Resultado(x * y); break;
-                    default: a = y == 0.0 ? Valor::Error(CodigoError::Div0) : Resultado(x / y); break;
-                }
+                Valor a = pila[--sp];
+                Aritmetica(a, t, static_cast<int>(in.op) - static_cast<int>(Op::Suma));
+                t = a;
                 break;
             }
+            case Op::SumaCelda:
+            case Op::RestaCelda:
+            case Op::MultCelda:
+            case Op::DivCelda:
+                Aritmetica(t, valores_[in.a], static_cast<int>(in.op) - static_cast<int>(Op::SumaCelda));
+                break;
+            case Op::SumaNumero:
+            case Op::RestaNumero:
+            case Op::MultNumero:
+            case Op::DivNumero:
+                Aritmetica(t, Valor::Numero(in.d.numero), static_cast<int>(in.op) - static_cast<int>(Op::SumaNumero));
+                break;
             case Op::Neg:
             case Op::Porcentaje: {
-                Valor& a = pila[sp - 1];
                 double x;
                 Valor error;
-                if (!A_Numero(a, x, error)) {
-                    a = error;
+                if (!A_Numero(t, x, error)) {
+                    t = error;
                     break;
                 }
-                a = Valor::Numero(in.op == Op::Neg ? -x : x / 100.0);
+                t = Valor::Numero(in.op == Op::Neg ? -x : x / 100.0);
                 break;
             }
             case Op::Igual:
@@ -446,15 +475,13 @@ void Libro::Evaluar(std::uint32_t indice) {
             case Op::MenorIgual:
             case Op::MayorIgual:
             case Op::Distinto: {
-                Valor& a = pila[sp - 2];
-                const Valor& b = pila[sp - 1];
-                --sp;
-                if (a.es_error()) break;
-                if (b.es_error()) {
-                    a = b;
+                const Valor a = pila[--sp];
+                if (a.es_error()) {
+                    t = a;
                     break;
                 }
-                const int c = Comparar(a, b, textos_);
+                if (t.es_error()) break;
+                const int c = Comparar(a, t, textos_);
                 bool r = false;
                 switch (in.op) {
                     case Op::Igual: r = c == 0; break;
@@ -464,7 +491,7 @@ void Libro::Evaluar(std::uint32_t indice) {
                     case Op::MayorIgual: r = c >= 0; break;
                     default: r = c != 0; break;
                 }
-                a = Valor::Numero(r ? 1.0 : 0.0);
+                t = Valor::Numero(r ? 1.0 : 0.0);
                 break;
             }
             case Op::SumaRango:
@@ -488,12 +515,15 @@ void Libro::Evaluar(std::uint32_t indice) {
                     if (in.op == Op::SumaRango) r = Resultado(suma);
                     else r = cuenta == 0 ? Valor::Error(CodigoError::Div0) : Resultado(suma / cuenta);
                 }
-                pila[sp++] = r;
+                pila[sp++] = t;
+                t = r;
                 break;
             }
             case Op::SumaN: {
+                // Los n argumentos: los n − 1 de la pila y `t`.
+                pila[sp++] = t;
                 const int n = static_cast<int>(in.a);
-                Valor* args = pila + sp - n;
+                const Valor* args = pila + sp - n;
                 double suma = 0.0;
                 Valor r;
                 bool error = false;
@@ -506,47 +536,43 @@ void Libro::Evaluar(std::uint32_t indice) {
                     }
                 }
                 sp -= n;
-                pila[sp++] = error ? r : Resultado(suma);
+                t = error ? r : Resultado(suma);
                 break;
             }
             case Op::TirRango: {
-                std::vector<double>& flujos = flujos_;
-                flujos.clear();
+                flujos_.clear();
                 bool error = false;
                 for (std::uint32_t k = 0; k < in.d.b; ++k) {
                     const Valor& v = valores_[rangos_[in.a + k]];
-                    if (v.tipo == TipoValor::Numero) flujos.push_back(v.numero);
+                    if (v.tipo == TipoValor::Numero) flujos_.push_back(v.numero);
                     else if (v.tipo == TipoValor::Error) error = true;
                 }
-                pila[sp++] = error ? Valor::Error(CodigoError::Num) : Tir(flujos);
+                pila[sp++] = t;
+                t = error ? Valor::Error(CodigoError::Num) : Tir(flujos_);
                 break;
             }
             case Op::Redondear: {
-                Valor& a = pila[sp - 2];
-                const Valor& b = pila[sp - 1];
-                --sp;
+                Valor a = pila[--sp];
                 double x, d;
                 Valor error;
-                if (!A_Numero(a, x, error) || !A_Numero(b, d, error)) {
-                    a = error;
+                if (!A_Numero(a, x, error) || !A_Numero(t, d, error)) {
+                    t = error;
                     break;
                 }
                 const double digitos = std::trunc(d);
-                if (std::fabs(digitos) > 300) {
-                    a = Valor::Error(CodigoError::Valor);
-                    break;
-                }
-                a = Resultado(Redondear(x, static_cast<int>(digitos)));
+                t = std::fabs(digitos) > 300 ? Valor::Error(CodigoError::Valor)
+                                              : Resultado(Redondear(x, static_cast<int>(digitos)));
                 break;
             }
             case Op::VanN: {
+                pila[sp++] = t;
                 const int n = static_cast<int>(in.a);
-                Valor* args = pila + sp - n;
+                const Valor* args = pila + sp - n;
                 sp -= n;
                 double tasa;
                 Valor r;
                 if (!A_Numero(args[0], tasa, r)) {
-                    pila[sp++] = r;
+                    t = r;
                     break;
                 }
                 double suma = 0.0, factor = 1.0;
@@ -561,13 +587,16 @@ void Libro::Evaluar(std::uint32_t indice) {
                     suma += v * factor;
                 }
                 if (!error) r = tasa == -1.0 ? Valor::Error(CodigoError::Div0) : Resultado(suma);
-                pila[sp++] = r;
+                t = r;
                 break;
             }
             case Op::SiPrueba: {
-                const Valor c = pila[--sp];
+                // Saca la condición; en su lugar quedará el valor de la rama.
+                const Valor c = t;
+                t = pila[--sp];
                 if (c.tipo == TipoValor::Error || c.tipo == TipoValor::Texto) {
-                    pila[sp++] = c.tipo == TipoValor::Error ? c : Valor::Error(CodigoError::Valor);
+                    pila[sp++] = t;
+                    t = c.tipo == TipoValor::Error ? c : Valor::Error(CodigoError::Valor);
                     pc = in.d.b;
                 } else if (!(c.tipo == TipoValor::Numero && c.numero != 0.0)) {
                     pc = in.a;
@@ -578,7 +607,7 @@ void Libro::Evaluar(std::uint32_t indice) {
         }
     }
     // Una fórmula que solo nombra una celda vacía vale 0, como en una planilla.
-    valores_[f.celda] = pila[0].tipo == TipoValor::Vacio ? Valor::Numero(0.0) : pila[0];
+    valores_[f.celda] = t.tipo == TipoValor::Vacio ? Valor::Numero(0.0) : t;
 }
 
 }  // namespace cereza
