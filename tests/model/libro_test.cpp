@@ -26,6 +26,8 @@ struct CasoFormula {
     const char* esperado;
 };
 
+void PrintTo(const CasoFormula& c, std::ostream* os) { *os << c.formula; }
+
 class Formulas : public ::testing::TestWithParam<CasoFormula> {};
 
 TEST_P(Formulas, DaElValorEsperado) {
