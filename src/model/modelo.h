@@ -1,0 +1,21 @@
+// El libro del modelo que lleva el programa.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "model/libro.h"
+
+namespace cereza {
+
+// El texto de data/modelo.libro, incrustado al compilar.
+std::string_view Contenido_Modelo();
+
+// Un libro nuevo armado con ese contenido, con todas las entradas en 0.
+std::unique_ptr<Libro> Crear_Modelo();
+
+// El modelo del programa: uno solo, creado la primera vez que se usa y nunca
+// reiniciado; lo que se escribe para un caso queda hasta que se escriba otra vez.
+Libro& Modelo();
+
+}  // namespace cereza
