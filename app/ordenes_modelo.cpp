@@ -24,36 +24,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-int Numero_Hoja(const Libro& libro, const std::string& nombre) {
-    for (int h = 1; h <= libro.Cantidad_Hojas(); ++h)
-        if (libro.Nombre_Hoja(h) == nombre) return h;
-    throw ErrorOrden("No existe la hoja «" + nombre + "».");
-}
-
-// "Hoja!Ref" → hoja y referencia. El nombre de hoja puede tener blancos.
-void Partir_Celda(const std::string& texto, std::string& hoja, std::string& ref) {
-    const auto bang = texto.find('!');
-    if (bang == std::string::npos || bang == 0 || bang + 1 == texto.size())
-        throw ErrorOrden("«" + texto + "» no es una celda: se escribe Hoja!Ref, por ejemplo 'cash flow!C17'.");
-    hoja = texto.substr(0, bang);
-    ref = texto.substr(bang + 1);
-}
-
-void Poner(Libro& libro, const std::string& asignacion) {
-    const auto bang = asignacion.find('!');
-    const auto igual = asignacion.find('=', bang == std::string::npos ? 0 : bang);
-    if (igual == std::string::npos)
-        throw ErrorOrden("«" + asignacion + "» no es una asignación: se escribe Hoja!Ref=texto, por ejemplo 'Entrada!C3=2,5'.");
-    std::string hoja, ref;
-    Partir_Celda(asignacion.substr(0, igual), hoja, ref);
-    std::string texto = asignacion.substr(igual + 1);
-    try {
-        Escribir_Celda(libro, texto, ref, static_cast<std::int16_t>(Numero_Hoja(libro, hoja)), false);
-    } catch (const ErrorPuente& e) {
-        throw ErrorOrden(hoja + "!" + ref + ": " + e.what());
-    }
-}
-
 void Leer_Archivo(Libro& libro, const std::string& ruta) {
     std::ifstream archivo(ruta);
     if (!archivo) throw ErrorOrden("No se puede leer «" + ruta + "».");
@@ -65,21 +35,17 @@ void Leer_Archivo(Libro& libro, const std::string& ruta) {
         const auto inicio = linea.find_first_not_of(" \t");
         if (inicio == std::string::npos || linea[inicio] == '#') continue;
         try {
-            Poner(libro, linea.substr(inicio));
-        } catch (const ErrorOrden& e) {
+            Asignar_Celda(libro, linea.substr(inicio));
+        } catch (const ErrorPuente& e) {
             throw ErrorOrden(ruta + ", línea " + std::to_string(numero) + ": " + e.what());
         }
     }
     if (archivo.bad()) throw ErrorOrden("No se puede leer «" + ruta + "».");
 }
 
-void Mostrar(Libro& libro, const std::string& celda, std::ostream& salida) {
-    std::string hoja, ref;
-    Partir_Celda(celda, hoja, ref);
-    const int h = Numero_Hoja(libro, hoja);
-    const auto p = Leer_Posicion(ref);
-    if (!p) throw ErrorOrden("Referencia de celda no válida: «" + ref + "».");
-    salida << hoja << '!' << ref << '\t' << libro.Texto_Valor(libro.Valor_Celda(h, *p)) << '\n';
+void Mostrar(const Libro& libro, const std::string& celda, std::ostream& salida) {
+    const std::string valor = Texto_Celda_Nombrada(libro, celda);
+    salida << celda << '\t' << valor << '\n';
 }
 
 void Volcar(const Libro& libro, std::ostream& salida) {
@@ -107,7 +73,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, s
             return argumentos[++i];
         };
         try {
-            if (opcion == "--set") Poner(libro, valor());
+            if (opcion == "--set") Asignar_Celda(libro, valor());
             else if (opcion == "--input") Leer_Archivo(libro, valor());
             else if (opcion == "--get") Mostrar(libro, valor(), salida);
             else if (opcion == "--dump") Volcar(libro, salida);

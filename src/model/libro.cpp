@@ -295,6 +295,26 @@ void Libro::Preparar() {
     Recalcular_Todo();
 }
 
+std::vector<std::string> Libro::Vacias_Nombradas() const {
+    // Solo las referencias sueltas: en una suma de rango es normal que haya huecos.
+    std::vector<bool> vista(celdas_.size(), false);
+    std::vector<std::string> nombres;
+    for (const Formula& f : formulas_) {
+        if (!f.vigente) continue;
+        for (std::uint32_t pc = f.codigo.inicio; pc < f.codigo.inicio + f.codigo.largo; ++pc) {
+            const Instr& in = codigo_[pc];
+            const bool celda = in.op == Op::Celda || in.op == Op::SumaCelda || in.op == Op::RestaCelda ||
+                               in.op == Op::MultCelda || in.op == Op::DivCelda;
+            if (celda && celdas_[in.a].clase == Clase::Vacia && !vista[in.a]) {
+                vista[in.a] = true;
+                nombres.push_back(Nombre_Celda(in.a));
+            }
+        }
+    }
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
 void Libro::Recalcular_Todo() {
     std::size_t n = 0;
     for (std::uint32_t f : orden_total_) {

@@ -80,6 +80,9 @@ public:
     std::size_t Cantidad_Formulas() const { return formulas_.size(); }
     // Fórmulas calculadas por la última entrada (o por el último cálculo total).
     std::size_t Ultimas_Recalculadas() const { return ultimas_recalculadas_; }
+    // Las celdas vacías que alguna fórmula nombra sola, fuera de un rango
+    // ("hoja!B16"), en orden: para revisar el contenido del libro.
+    std::vector<std::string> Vacias_Nombradas() const;
     // Recalcula todas las fórmulas vigentes, en orden de dependencias.
     void Recalcular_Todo();
 

@@ -1,5 +1,7 @@
 #include "model/puente.h"
 
+#include <utility>
+
 #include "model/numeros.h"
 
 namespace cereza {
@@ -20,7 +22,43 @@ Posicion Decodificar(std::string_view celda) {
     return {static_cast<int>(fila), celda[0] - 'A' + 1};
 }
 
+int Hoja_Por_Nombre(const Libro& libro, std::string_view nombre) {
+    for (int h = 1; h <= libro.Cantidad_Hojas(); ++h)
+        if (libro.Nombre_Hoja(h) == nombre) return h;
+    throw ErrorPuente("No existe la hoja «" + std::string(nombre) + "» en el modelo.");
+}
+
+// "Hoja!Ref" → número de hoja y referencia.
+std::pair<int, std::string_view> Partir_Celda(const Libro& libro, std::string_view texto) {
+    const auto bang = texto.find('!');
+    if (bang == std::string_view::npos || bang == 0 || bang + 1 == texto.size())
+        throw ErrorPuente("«" + std::string(texto) + "» no es una celda: se escribe Hoja!Ref, por ejemplo 'cash flow!C17'.");
+    return {Hoja_Por_Nombre(libro, texto.substr(0, bang)), texto.substr(bang + 1)};
+}
+
 }  // namespace
+
+void Asignar_Celda(Libro& libro, std::string_view asignacion) {
+    const auto bang = asignacion.find('!');
+    const auto igual = asignacion.find('=', bang == std::string_view::npos ? 0 : bang);
+    if (igual == std::string_view::npos)
+        throw ErrorPuente("«" + std::string(asignacion) +
+                          "» no es una asignación: se escribe Hoja!Ref=texto, por ejemplo 'Entrada!C3=2,5'.");
+    const auto [hoja, ref] = Partir_Celda(libro, asignacion.substr(0, igual));
+    std::string texto(asignacion.substr(igual + 1));
+    try {
+        Escribir_Celda(libro, texto, ref, static_cast<std::int16_t>(hoja), false);
+    } catch (const ErrorPuente& e) {
+        throw ErrorPuente(std::string(asignacion.substr(0, igual)) + ": " + e.what());
+    }
+}
+
+std::string Texto_Celda_Nombrada(const Libro& libro, std::string_view celda) {
+    const auto [hoja, ref] = Partir_Celda(libro, celda);
+    const auto p = Leer_Posicion(ref);
+    if (!p) throw ErrorPuente("Referencia de celda no válida: «" + std::string(ref) + "».");
+    return libro.Texto_Valor(libro.Valor_Celda(hoja, *p));
+}
 
 void Escribir_Celda(Libro& libro, std::string& texto, std::string_view celda, std::int16_t hoja, bool porcentaje) {
     if (texto.empty()) texto = "0";

@@ -33,4 +33,15 @@ void Escribir_Celda(Libro& libro, std::string& texto, std::string_view celda, st
 std::string Leer_Celda(Libro& libro, std::string_view celda, std::string_view hoja, bool modo_texto,
                        bool porcentaje, std::string_view formato, bool reservado = false);
 
+// Para la línea de órdenes, las pruebas y las mediciones: celdas nombradas
+// como "Hoja!Ref", con el nombre de hoja tal cual (blancos y acentos incluidos).
+
+// "Hoja!Ref=texto": escribe el número `texto` por Escribir_Celda en la hoja
+// nombrada, sin porcentaje. Lanza ErrorPuente si algo no es válido.
+void Asignar_Celda(Libro& libro, std::string_view asignacion);
+
+// El valor de la celda "Hoja!Ref" tal como lo lee el libro (número llano,
+// rótulo, texto del error, o vacío). Admite columnas de dos letras.
+std::string Texto_Celda_Nombrada(const Libro& libro, std::string_view celda);
+
 }  // namespace cereza
