@@ -80,5 +80,3 @@ BENCHMARK(BM_Entrada_Que_Llega_A_Pocas)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cereza
-
-BENCHMARK_MAIN();
