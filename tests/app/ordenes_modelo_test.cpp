@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "model/modelo.h"
+#include "ordenes_modelo.h"
+
+namespace cereza {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Resultado {
+    int codigo;
+    std::string salida, errores;
+};
+
+Resultado Correr(const std::vector<std::string>& args) {
+    auto libro = Crear_Modelo();
+    std::ostringstream salida, errores;
+    int codigo = Ejecutar_Ordenes(args, *libro, salida, errores);
+    return {codigo, salida.str(), errores.str()};
+}
+
+class Temporal : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("cereza-ordenes-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Archivo(const std::string& nombre, const std::string& contenido) {
+        const auto ruta = (dir / nombre).string();
+        std::ofstream(ruta) << contenido;
+        return ruta;
+    }
+};
+
+TEST_F(Temporal, AplicaEnOrdenYMuestraLasCeldas) {
+    const auto entrada = Archivo("caso.txt", "# comentario\n\n  Entrada!C3=2,5\r\nEntrada!C46=100.000\n");
+    const auto r = Correr({"--get", "datos!B9", "--input", entrada, "--get", "datos!B9", "--set",
+                           "Entrada!C3=2,4", "--get", "datos!B9", "--get", "Inversiones!E49", "--get",
+                           "cash flow!C17", "--get", "datos!A8", "--get", "Inversiones!D22"});
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida,
+              "datos!B9\t0\ndatos!B9\t3\ndatos!B9\t2\nInversiones!E49\t\ncash flow!C17\t#NUM!\n"
+              "datos!A8\tSuperficie\nInversiones!D22\t100000\n");
+}
+
+TEST_F(Temporal, VuelcaCadaCeldaConSuContenidoYValor) {
+    const auto r = Correr({"--set", "Entrada!C3=2", "--dump"});
+    ASSERT_EQ(r.codigo, 0);
+    EXPECT_NE(r.salida.find("datos!B8\t=Entrada!C3\t2\n"), std::string::npos);
+    EXPECT_NE(r.salida.find("datos!A8\tSuperficie\tSuperficie\n"), std::string::npos);
+    EXPECT_NE(r.salida.find("Riego!D21\t=$C$21*(E12+E13+E14+E15+E16+E17+E18+E19+E20)\t0\n"), std::string::npos);
+    EXPECT_NE(r.salida.find("Entrada!B183\t0\t0\n"), std::string::npos);
+}
+
+TEST_F(Temporal, EscribeLaPlanilla) {
+    const auto ruta = (dir / "modelo.xlsx").string();
+    const auto r = Correr({"--set", "Entrada!C3=3", "--xlsx", ruta});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    std::ifstream f(ruta, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+    EXPECT_NE(bytes.find("xl/worksheets/sheet13.xml"), std::string::npos);  // las 13 hojas
+}
+
+TEST_F(Temporal, ExplicaLoQueNoPuedeHacer) {
+    struct Caso {
+        std::vector<std::string> args;
+        int codigo;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {{"--get", "Cashflow!C17"}, 1, "No existe la hoja «Cashflow»"},
+        {{"--set", "Entrada!AA3=1"}, 1, "AA3"},
+        {{"--set", "Entrada!C3=dos"}, 1, "\"dos\" no es un número"},
+        {{"--set", "Entrada!C3"}, 1, "Hoja!Ref=texto"},
+        {{"--get", "datos!3B"}, 1, "«3B»"},
+        {{"--get", "B8"}, 1, "Hoja!Ref"},
+        {{"--input", (dir / "no-existe.txt").string()}, 1, "No se puede leer"},
+        {{"--input", Archivo("malo.txt", "Entrada!C3=1\nEntrada!C4=x\n")}, 1, "malo.txt, línea 2"},
+        {{"--xlsx", (dir / "no" / "existe" / "m.xlsx").string()}, 1, "No se puede escribir"},
+        {{"--get"}, 2, "Falta el valor de --get"},
+        {{"--nada"}, 2, "Opción desconocida"},
+        {{}, 2, "Uso:"},
+    };
+    for (const auto& c : casos) {
+        const auto r = Correr(c.args);
+        EXPECT_EQ(r.codigo, c.codigo) << r.errores;
+        EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
+    }
+}
+
+}  // namespace
+}  // namespace cereza
