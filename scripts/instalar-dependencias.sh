@@ -12,7 +12,7 @@ paquetes=(
   libgl-dev libxkbcommon-dev
   libxlsxwriter-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  sqlite3 xvfb xauth
+  sqlite3 xvfb xauth fonts-liberation2 fonts-dejavu-core
 )
 
 faltan=()

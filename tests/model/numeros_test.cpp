@@ -237,3 +237,36 @@ TEST(Redondear, MitadesLejosDelCeroSobreElDecimal)
 
 }  // namespace
 }  // namespace cereza
+
+#include "model/formato_planilla.h"
+
+namespace cereza {
+namespace {
+
+TEST(FormatoPlanilla, ComoLoMostraríaUnaPlanilla) {
+    struct Caso {
+        double valor;
+        const char* codigo;
+        const char* texto;
+        bool rojo;
+    } casos[] = {
+        {1234.5, "General", "1234,5", false},
+        {1234.5, "#,##0", "1.235", false},
+        {0.1234, "0.00%", "12,34%", false},
+        {0.5, "0%", "50%", false},
+        {-29005.4, "#,##0 ;[Red](#,##0)", "(29.005)", true},
+        {29005.4, "#,##0 ;[Red](#,##0)", "29.005 ", false},
+        {96668, "[$$-2C0A]\\ #,##0", "$ 96.668", false},
+        {1500, "\"$\"\\ #,##0", "$ 1.500", false},
+        {0, "#,##0;(#,##0);\"-\"", "-", false},
+        {72.333, "0", "72", false},
+    };
+    for (const auto& c : casos) {
+        const auto r = Formatear_Codigo(c.valor, c.codigo);
+        EXPECT_EQ(r.texto, c.texto) << c.codigo;
+        EXPECT_EQ(r.rojo, c.rojo) << c.codigo;
+    }
+}
+
+}  // namespace
+}  // namespace cereza

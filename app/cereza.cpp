@@ -1,0 +1,29 @@
+// cereza: el programa de escritorio.
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "shell/aplicacion.h"
+#include "shell/frm_casos.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Cereza"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cereza"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Cereza"));
+    cereza::Aplicar_Estilo();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/arte/cereza.svg")));
+
+    // Los botones de los cuadros de Qt en castellano ("Sí", "No", "Cancelar").
+    QTranslator qt_es;
+    if (qt_es.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_es);
+
+    cereza::FrmCasos lista;
+    if (!lista.Cargar()) return 1;
+    lista.show();
+    return QApplication::exec();
+}

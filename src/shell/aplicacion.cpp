@@ -1,0 +1,86 @@
+#include "shell/aplicacion.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStyleFactory>
+#include <QDir>
+#include <QHash>
+#include <QPainter>
+#include <QSettings>
+#include <QSvgRenderer>
+#include <QThread>
+#include <QWidget>
+#include <cstdlib>
+
+#include "model/modelo.h"
+#include "shell/form1.h"
+#include "store/conexion.h"
+
+// Los recursos de una biblioteca estática hay que registrarlos a mano, desde
+// fuera de todo espacio de nombres.
+static void Registrar_Arte() { Q_INIT_RESOURCE(arte); }
+
+namespace cereza {
+
+void Iniciar_Recursos() {
+    static const bool hecho = (Registrar_Arte(), true);
+    (void)hecho;
+}
+
+namespace {
+
+std::function<void(int)>& terminador() {
+    static std::function<void(int)> t;
+    return t;
+}
+
+}  // namespace
+
+void Aplicar_Estilo() {
+    Iniciar_Recursos();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Las medidas de las ventanas son para letras angostas como Tahoma; si no
+    // está, Liberation Sans ocupa casi lo mismo (DejaVu Sans no cabe).
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    QFont letra(QStringLiteral("Tahoma"));
+    letra.setPointSizeF(8.25);
+    QApplication::setFont(letra);
+}
+
+void Definir_Terminador(std::function<void(int)> t) { terminador() = std::move(t); }
+
+void Terminar_Programa(int codigo) {
+    if (terminador()) {
+        terminador()(codigo);
+        return;
+    }
+    // Con el ciclo de eventos andando, exit() corta también los ciclos anidados
+    // (cuadros modales); antes de que arranque no queda más que salir ya.
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(codigo);
+    else std::exit(codigo);
+}
+
+QString Carpeta_Flash() { return QDir(Carpeta_Programa()).filePath(QStringLiteral("flash")); }
+
+QString Tira(const QString& nombre) { return QDir(Carpeta_Flash()).filePath(nombre + QStringLiteral(".json")); }
+
+Form1& Ventana_Inspeccion() {
+    static Form1* ventana = new Form1(Modelo());  // vive hasta el final del programa
+    return *ventana;
+}
+
+QString Clave_Inspeccion() {
+    return QSettings().value(QStringLiteral("inspeccion/clave"), QStringLiteral("pomu7391rex")).toString();
+}
+
+void Pintar_Fondo(QWidget* ventana, const QString& recurso) {
+    Iniciar_Recursos();
+    static QHash<QString, QSvgRenderer*> dibujos;
+    QSvgRenderer*& r = dibujos[recurso];
+    if (!r) r = new QSvgRenderer(recurso);
+    QPainter p(ventana);
+    if (r->isValid()) r->render(&p, QRectF(ventana->rect()));
+    else p.fillRect(ventana->rect(), ventana->palette().window());
+}
+
+}  // namespace cereza

@@ -1,0 +1,40 @@
+// Lo que comparten las ventanas del programa: la carpeta del programa, el fin
+// inmediato del programa y la ventana de inspección, única en toda la corrida.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace cereza {
+
+class Form1;
+
+// Registra el arte del programa (íconos, fondos). Se puede llamar muchas veces.
+void Iniciar_Recursos();
+
+// El aspecto del programa: estilo, letra (la de las ventanas es Tahoma; donde no
+// está, una de medidas parecidas) y paleta. Lo llaman el programa y las pruebas.
+void Aplicar_Estilo();
+
+// Termina el programa en el acto: no pregunta, no guarda, no cierra ventanas.
+void Terminar_Programa(int codigo = 0);
+// Las pruebas ponen aquí su propia forma de "terminar".
+void Definir_Terminador(std::function<void(int)> terminador);
+
+// La carpeta de las tiras de órdenes y de las páginas de gráficos.
+QString Carpeta_Flash();
+QString Tira(const QString& nombre);  // ruta de flash/<nombre>.json
+
+// La ventana de inspección del modelo; se crea la primera vez que se pide.
+Form1& Ventana_Inspeccion();
+
+// La clave de la ventana de inspección: de la configuración, con el valor de
+// siempre como defecto. Nunca se muestra ni se registra.
+QString Clave_Inspeccion();
+
+// El fondo de una ventana dibujado desde un SVG de los recursos.
+void Pintar_Fondo(QWidget* ventana, const QString& recurso);
+
+}  // namespace cereza

@@ -1,0 +1,48 @@
+// Mensajes y preguntas al usuario, todos por aquí. Las pruebas dejan las
+// respuestas preparadas y leen lo que se mostró, sin que nadie tenga que
+// apretar un botón.
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace cereza {
+
+enum class Icono { Ninguno, Informacion, Pregunta, Advertencia, Critico };
+
+class Dialogos {
+public:
+    // Un cuadro de mensaje; devuelve el botón elegido.
+    static QMessageBox::StandardButton Mensaje(QWidget* dueno, Icono icono, const QString& titulo,
+                                               const QString& texto,
+                                               QMessageBox::StandardButtons botones = QMessageBox::Ok);
+
+    // Un cuadro de entrada; nullopt si el usuario cancela.
+    static std::optional<QString> Pedir_Texto(QWidget* dueno, const QString& titulo, const QString& pregunta,
+                                              const QString& defecto = {});
+
+    // Arma la próxima entrada como contraseña: cada carácter escrito se
+    // muestra como el primer carácter de `mascara`. Lo escrito no cambia.
+    static void Entrada_Oculta(const QString& mascara);
+
+    // --- Para las pruebas ---
+    struct Mostrado {
+        bool es_entrada = false;
+        Icono icono = Icono::Ninguno;
+        QString titulo, texto, defecto;
+        QMessageBox::StandardButtons botones;
+        QChar mascara;  // nulo si la entrada no estaba oculta
+    };
+    // Con el modo de prueba activo no se abre ninguna ventana: cada cuadro
+    // toma la próxima respuesta preparada (o la de cancelar si no hay).
+    static void Modo_Prueba(bool activo);
+    static void Responder(QMessageBox::StandardButton boton);
+    static void Responder_Texto(std::optional<QString> texto);
+    static QList<Mostrado> Tomar_Mostrados();  // y vacía la lista
+};
+
+}  // namespace cereza

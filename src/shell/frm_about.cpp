@@ -1,0 +1,86 @@
+#include "shell/frm_about.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSvgWidget>
+#include <QSysInfo>
+
+#include "shell/aplicacion.h"
+#include "shell/dialogos.h"
+#include "shell/medidas.h"
+#include "shell/textos.h"
+
+namespace cereza {
+
+FrmAbout::FrmAbout(QWidget* dueno) : QDialog(dueno, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QStringLiteral("Acerca de ") + Titulo_Aplicacion());
+    setFixedSize(Tamano_Twips(6450, 2790));
+    setModal(true);
+
+    Iniciar_Recursos();
+    auto* picIcon = new QSvgWidget(QStringLiteral(":/arte/emblema.svg"), this);
+    picIcon->setGeometry(Rect_Twips(60, 60, 3060, 2655));
+
+    lblTitle = new QLabel(Descripcion_Aplicacion() + QStringLiteral(" bajo el sistema de conducción vastel."), this);
+    lblTitle->setGeometry(Rect_Twips(3210, 120, 3105, 960));
+    QFont letra(QStringLiteral("Tahoma"));
+    letra.setPointSizeF(9.75);
+    letra.setBold(true);
+    lblTitle->setFont(letra);
+    lblTitle->setWordWrap(true);
+    lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Command1 = new QPushButton(QStringLiteral("Para sitar este trabajo presione aqui"), this);
+    Command1->setGeometry(Rect_Twips(3240, 1920, 3075, 345));
+    cmdSysInfo = new QPushButton(QStringLiteral("&Info. del sistema..."), this);
+    cmdSysInfo->setGeometry(Rect_Twips(3240, 2340, 1485, 345));
+    cmdOK = new QPushButton(QStringLiteral("Aceptar"), this);
+    cmdOK->setGeometry(Rect_Twips(4800, 2340, 1500, 345));
+    // "Aceptar" es a la vez el botón por defecto y el de cancelar: Intro y Esc cierran.
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+    Command1->setAutoDefault(false);
+    cmdSysInfo->setAutoDefault(false);
+
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Command1, &QPushButton::clicked, this, &FrmAbout::Mostrar_Cita);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &FrmAbout::Mostrar_Informacion_Sistema);
+}
+
+QString FrmAbout::Cita() {
+    // Ficha de catálogo: título y mención de responsabilidad con edición,
+    // lugar, editor, año y soporte en tres líneas; el número normalizado; la
+    // materia y, al final, la clasificación.
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Cereza : modelo de simulación económica para la producción de cerezas bajo el sistema "
+                          "de conducción Vastel : manual del usuario / Equipo de desarrollo de Cereza. -- 1a ed.") +
+           crlf + QStringLiteral("[s.l.] : Proyecto Cereza, 2026.") + crlf +
+           QStringLiteral("1 programa informático con manual en HTML.") + crlf + crlf +
+           QStringLiteral("ISBN: sin asignar") + crlf + crlf +
+           QStringLiteral("1. Cerezas-Producción-Aspectos económicos. 2. Simulación por computadora. I. Título.") +
+           crlf + QStringLiteral("CDD 634.23");
+}
+
+QString FrmAbout::Informacion_Sistema() {
+    QStringList lineas;
+    const QString so = QSysInfo::prettyProductName();
+    if (!so.isEmpty() && so != QLatin1String("unknown")) lineas << QStringLiteral("Sistema operativo: ") + so;
+    if (!QSysInfo::kernelType().isEmpty())
+        lineas << QStringLiteral("Núcleo: ") + QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+    if (!QSysInfo::currentCpuArchitecture().isEmpty())
+        lineas << QStringLiteral("Arquitectura: ") + QSysInfo::currentCpuArchitecture();
+    if (lineas.isEmpty()) return {};
+    lineas << QStringLiteral("Qt: ") + QString::fromLatin1(qVersion());
+    return lineas.join(QStringLiteral("\r\n"));
+}
+
+void FrmAbout::Mostrar_Cita() { Dialogos::Mensaje(this, Icono::Ninguno, Titulo_Aplicacion(), Cita()); }
+
+void FrmAbout::Mostrar_Informacion_Sistema() {
+    const QString info = Informacion_Sistema();
+    Dialogos::Mensaje(this, info.isEmpty() ? Icono::Ninguno : Icono::Informacion, Titulo_Aplicacion(),
+                      info.isEmpty() ? QStringLiteral("La información del sistema no está disponible en este momento")
+                                     : info);
+}
+
+}  // namespace cereza

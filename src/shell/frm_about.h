@@ -1,0 +1,31 @@
+// La ventana "Acerca de".
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace cereza {
+
+class FrmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmAbout(QWidget* dueno = nullptr);
+
+    // La cita bibliográfica del manual que acompaña al programa.
+    static QString Cita();
+    // La información del sistema que Qt puede dar; vacía si no hay ninguna.
+    static QString Informacion_Sistema();
+
+    QLabel* lblTitle;
+    QPushButton* Command1;
+    QPushButton* cmdSysInfo;
+    QPushButton* cmdOK;
+
+private:
+    void Mostrar_Cita();
+    void Mostrar_Informacion_Sistema();
+};
+
+}  // namespace cereza

@@ -1,0 +1,236 @@
+#include "shell/frm_casos.h"
+
+#include <QDate>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QScreen>
+#include <QTableWidget>
+
+#include "shell/aplicacion.h"
+#include "shell/barra_progreso.h"
+#include "shell/dialogos.h"
+#include "shell/frm_about.h"
+#include "shell/frm_main.h"
+#include "shell/medidas.h"
+#include "shell/textos.h"
+#include "shell/tira_comandos.h"
+#include "shell/ventana_ayuda.h"
+#include "store/conexion.h"
+#include "store/sentencias.h"
+
+namespace cereza {
+
+FrmCasos::FrmCasos() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("FrmCasos"));
+    setWindowTitle(Descripcion_Aplicacion());
+    setFixedSize(Tamano_Twips(10185, 4185));
+
+    lblTitle = new QLabel(Descripcion_Aplicacion(), this);
+    lblTitle->setGeometry(Rect_Twips(120, 60, 6525, 360));
+    QFont letra(QStringLiteral("Tahoma"));
+    letra.setPointSizeF(9.75);
+    letra.setBold(true);
+    lblTitle->setFont(letra);
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+
+    gr = new QTableWidget(0, 2, this);
+    gr->setObjectName(QStringLiteral("gr"));
+    gr->setGeometry(Rect_Twips(120, 360, 6555, 3015));
+    gr->setHorizontalHeaderLabels({QString(), QStringLiteral("Nombre")});
+    gr->verticalHeader()->hide();
+    gr->setColumnWidth(0, Px(700));
+    gr->setColumnWidth(1, Px(5400));
+    gr->horizontalHeader()->setStretchLastSection(true);
+    gr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gr->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gr->setSelectionMode(QAbstractItemView::SingleSelection);
+    gr->setAlternatingRowColors(true);
+    gr->installEventFilter(this);
+    connect(gr, &QTableWidget::cellClicked, this, [this](int fila, int) { Tocar_Fila(fila); });
+    connect(gr, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) {
+        Tocar_Fila(fila);
+        Orden(QStringLiteral("op1"));
+    });
+    // Con el teclado, moverse por la lista también elige el caso.
+    connect(gr, &QTableWidget::currentCellChanged, this, [this](int fila, int, int, int) {
+        if (!llenando_ && fila >= 0 && gr->hasFocus()) tb_caso = gr->item(fila, 0)->text();
+    });
+
+    opciones = new TiraComandos(this);
+    opciones->setObjectName(QStringLiteral("opciones"));
+    opciones->setGeometry(Rect_Twips(0, 3600, 10215, 555));
+    opciones->Cargar(Tira(QStringLiteral("opciones")));
+    connect(opciones, &TiraComandos::Comando, this, &FrmCasos::Orden);
+
+    barra = new BarraProgreso(this);
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setGeometry(Rect_Twips(0, 3600, 10155, 555));
+    barra->hide();
+}
+
+FrmCasos::~FrmCasos() { delete principal_; }
+
+void FrmCasos::paintEvent(QPaintEvent*) {
+    Pintar_Fondo(this, QStringLiteral(":/arte/fondo-listado.svg"));
+    QPainter p(this);
+    // La línea de arriba de la tira (color BGR DBB095).
+    p.setPen(QPen(QColor(0x95, 0xB0, 0xDB), 2));
+    p.drawLine(0, Px(3600), Px(10200), Px(3600));
+}
+
+bool FrmCasos::Cargar() {
+    try {
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        Dialogos::Mensaje(this, Icono::Advertencia, QStringLiteral("Conexion ODBC."),
+                          QStringLiteral("(%1) %2\r\nConsulte con el Programador.").arg(e.numero).arg(e.descripcion));
+        Terminar_Programa(1);
+        return false;
+    }
+    Llenar_Grilla();
+    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
+    return true;
+}
+
+void FrmCasos::Llenar_Grilla() {
+    llenando_ = true;
+    gr->setRowCount(0);
+    try {
+        const auto casos = Listar_Casos();
+        for (const CasoListado& c : casos) {
+            const int k = gr->rowCount();
+            gr->insertRow(k);
+            gr->setItem(k, 0, new QTableWidgetItem(QStringLiteral("Cargando...")));
+            gr->setCurrentCell(k, 0);
+            gr->item(k, 0)->setText(QString::number(c.id));
+            gr->item(k, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            gr->setItem(k, 1, new QTableWidgetItem(c.nombre));
+        }
+    } catch (const ErrorBase& e) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),
+                          QStringLiteral("No se pudo leer la lista de casos.\r\n") + e.mensaje);
+    }
+    llenando_ = false;
+}
+
+void FrmCasos::Tocar_Fila(int fila) {
+    if (fila < 0 || fila >= gr->rowCount()) return;
+    gr->setCurrentCell(fila, 0);
+    tb_caso = gr->item(fila, 0)->text();
+}
+
+QString FrmCasos::Numero_Fila_Actual() const {
+    const int fila = gr->currentRow();
+    return fila >= 0 && gr->item(fila, 0) ? gr->item(fila, 0)->text() : QString();
+}
+
+bool FrmCasos::event(QEvent* e) {
+    // Cada vez que la lista vuelve a estar activa se descarga la ventana
+    // principal: cada caso se abre en una ventana recién cargada.
+    if (e->type() == QEvent::WindowActivate) {
+        barra->hide();
+        Descargar_Principal();
+    }
+    return QWidget::event(e);
+}
+
+bool FrmCasos::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == gr && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && gr->currentRow() >= 0) {
+            Tocar_Fila(gr->currentRow());
+            Orden(QStringLiteral("op1"));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+FrmMain& FrmCasos::Cargar_Principal() {
+    if (!principal_) principal_ = new FrmMain(this);
+    return *principal_;
+}
+
+void FrmCasos::Descargar_Principal() {
+    if (principal_) {
+        principal_->hide();
+        principal_->deleteLater();
+        principal_ = nullptr;
+    }
+}
+
+void FrmCasos::Orden(const QString& comando, const QString& /*argumento*/) {
+    if (comando == QLatin1String("op1")) Abrir();
+    else if (comando == QLatin1String("op2")) Nuevo();
+    else if (comando == QLatin1String("op3")) Borrar();
+    else if (comando == QLatin1String("op4")) Mostrar_Manual(this, Carpeta_Programa());
+    else if (comando == QLatin1String("op5")) {
+        FrmAbout acerca(this);
+        acerca.exec();
+    } else if (comando == QLatin1String("op6")) {
+        Terminar_Programa(0);
+        return;
+    }
+    barra->Barra_Progreso(100);
+}
+
+void FrmCasos::Abrir() {
+    if (gr->rowCount() == 0) {
+        Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(), QStringLiteral("No hay casos guardados."));
+        return;
+    }
+    if (tb_caso.isEmpty()) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(), QStringLiteral("Seleccione un caso."));
+        return;
+    }
+    barra->Definir_Color_Frente(QColor(128, 0, 0));
+    barra->Barra_Progreso(0);
+    barra->show();
+    barra->raise();
+    FrmMain& principal = Cargar_Principal();
+    principal.hide();
+    gr->setCurrentCell(gr->currentRow(), 0);
+    principal.tb_caso = Numero_Fila_Actual();
+    principal.show();
+    hide();
+}
+
+void FrmCasos::Nuevo() {
+    barra->Definir_Color_Frente(QColor(128, 0, 0));
+    barra->Barra_Progreso(0);
+    barra->show();
+    barra->raise();
+    FrmMain& principal = Cargar_Principal();
+    principal.tb_caso.clear();
+    principal.show();
+    hide();
+    const QString defecto =
+        QStringLiteral("Modelo ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const auto nombre = Dialogos::Pedir_Texto(&principal, QStringLiteral("Modelo de simulación Cereza"),
+                                              QStringLiteral("Ingrese el nombre del caso"), defecto);
+    principal.menu->Definir_Variable(QStringLiteral("nombre"), nombre.value_or(QString()));
+}
+
+void FrmCasos::Borrar() {
+    // Sin casos no hay ninguno que borrar.
+    if (gr->rowCount() == 0 || gr->currentRow() < 0) return;
+    gr->setCurrentCell(gr->currentRow(), 0);
+    bool ok = false;
+    const int id = Numero_Fila_Actual().toInt(&ok);
+    if (!ok) return;
+    try {
+        Borrar_Caso(id);
+    } catch (const ErrorBase& e) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),
+                          QStringLiteral("No se pudo borrar el caso %1.\r\n").arg(id) + e.mensaje);
+    }
+    Llenar_Grilla();
+}
+
+}  // namespace cereza

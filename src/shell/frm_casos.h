@@ -1,0 +1,62 @@
+// La lista de casos: la primera y única ventana al arrancar. Muestra los casos
+// guardados y lleva la tira con abrir, nuevo, borrar, ayuda, acerca de y salir.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "shell/frm_main.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace cereza {
+
+class BarraProgreso;
+class TiraComandos;
+
+class FrmCasos : public QWidget {
+    Q_OBJECT
+public:
+    FrmCasos();
+    ~FrmCasos() override;
+
+    // Abre la base y llena la lista. Si la base no se puede abrir avisa
+    // ("Conexion ODBC.") y termina el programa; devuelve false.
+    bool Cargar();
+
+    // Vuelve a llenar la lista desde la base.
+    void Llenar_Grilla();
+
+    // Una orden de la tira ("op1" … "op6"); las demás no hacen nada.
+    void Orden(const QString& comando, const QString& argumento = {});
+
+    // La ventana principal, si está cargada.
+    FrmMain* Ventana_Principal() const { return principal_; }
+
+    QLabel* lblTitle;
+    QTableWidget* gr;
+    TiraComandos* opciones;
+    BarraProgreso* barra;
+    QString tb_caso;  // número del caso tocado por última vez en la lista
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void Tocar_Fila(int fila);
+    FrmMain& Cargar_Principal();
+    void Descargar_Principal();
+    void Abrir();
+    void Nuevo();
+    void Borrar();
+    QString Numero_Fila_Actual() const;
+
+    QPointer<FrmMain> principal_;
+    bool llenando_ = false;
+};
+
+}  // namespace cereza

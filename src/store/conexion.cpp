@@ -1,0 +1,101 @@
+#include "store/conexion.h"
+
+#include <optional>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+
+#include "store/esquema.h"
+#include "store/sentencias.h"
+
+namespace cereza {
+namespace {
+
+constexpr auto kConexion = "cereza";
+constexpr auto kSqlite = "QSQLITE";
+
+// Las tablas sin las que el programa no puede guardar, cargar ni graficar.
+const QStringList kTablasRequeridas = {"caso", "TAB0", "TAB1", "TAB2", "TAB3", "TAB4", "TAB5", "TAB6", "resultados"};
+
+std::optional<QString> carpeta_definida;
+
+int Numero_De(const QSqlError& error) {
+    bool ok = false;
+    const int numero = error.nativeErrorCode().toInt(&ok);
+    return ok && numero != 0 ? numero : kErrorSinNumero;
+}
+
+// Abre `db` y la deja lista para el programa; el error, si lo hay, se
+// devuelve para quitar la conexión fuera de este alcance.
+std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, const QString& archivo,
+                                   const QSettings& ajustes) {
+    const QString nombre = QDir::toNativeSeparators(archivo);
+    if (!db.isValid())
+        return ErrorConexion(kErrorControlador, "No está disponible el controlador de base de datos " + driver + ".");
+    db.setDatabaseName(archivo);
+    // Usuario y clave solo viajan a un servidor; SQLite no los usa.
+    if (driver != kSqlite) {
+        db.setUserName(ajustes.value("base/usuario", "Administrador").toString());
+        db.setPassword(ajustes.value("base/clave", "quelbrantox7214").toString());
+    }
+    if (!db.open())
+        return ErrorConexion(Numero_De(db.lastError()),
+                             "No se pudo abrir la base de datos " + nombre + ": " + db.lastError().text());
+    try {
+        if (driver == kSqlite) Activar_Claves_Foraneas(db);
+        const QStringList tablas = Listar_Tablas(db);
+        for (const QString& requerida : kTablasRequeridas)
+            if (!tablas.contains(requerida, Qt::CaseInsensitive))
+                return ErrorConexion(kErrorFaltaTabla,
+                                     "La base de datos " + nombre + " no tiene la tabla " + requerida + ".");
+    } catch (const ErrorBase& e) {
+        return ErrorConexion(e.numero != 0 ? e.numero : kErrorSinNumero,
+                             "No se puede usar la base de datos " + nombre + ". " + e.mensaje);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Definir_Carpeta_Programa(const QString& carpeta) { carpeta_definida = carpeta; }
+
+QString Carpeta_Programa() { return carpeta_definida ? *carpeta_definida : QCoreApplication::applicationDirPath(); }
+
+void Conectar_Base() {
+    Cerrar_Base();
+    const QSettings ajustes;
+    const QString driver = ajustes.value("base/driver", kSqlite).toString();
+    QString archivo = ajustes.value("base/archivo", "db/data.db").toString();
+    if (driver == kSqlite) {
+        archivo = QDir(Carpeta_Programa()).absoluteFilePath(archivo);
+        if (!QFileInfo::exists(archivo)) Crear_Base(archivo);
+    }
+
+    std::optional<ErrorConexion> error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, kConexion);
+        error = Abrir(db, driver, archivo, ajustes);
+        if (error) db.close();
+    }
+    if (error) {
+        QSqlDatabase::removeDatabase(kConexion);
+        throw *error;
+    }
+}
+
+void Cerrar_Base() {
+    if (!QSqlDatabase::contains(kConexion)) return;
+    QSqlDatabase::database(kConexion, false).close();
+    QSqlDatabase::removeDatabase(kConexion);
+}
+
+QSqlDatabase Base() {
+    QSqlDatabase db = QSqlDatabase::database(kConexion, false);
+    if (!db.isOpen()) throw ErrorBase("No hay conexión abierta con la base de datos.");
+    return db;
+}
+
+}  // namespace cereza

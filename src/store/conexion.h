@@ -1,0 +1,32 @@
+// La única conexión del programa con la base de casos.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "store/errores.h"
+
+namespace cereza {
+
+// Carpeta del programa: de ella cuelga db/data.db. Es la del ejecutable
+// mientras nadie la cambie (las pruebas, una copia instalada).
+void Definir_Carpeta_Programa(const QString& carpeta);
+QString Carpeta_Programa();
+
+// Abre la base, o la vuelve a abrir reemplazando la conexión anterior. Lee de
+// QSettings:
+//   base/driver   controlador de Qt Sql, "QSQLITE" si falta;
+//   base/archivo  archivo (o nombre de base), "<carpeta del programa>/db/data.db"
+//                 si falta; una ruta relativa cuelga de la carpeta del programa;
+//   base/usuario, base/clave  solo para controladores de servidor.
+// Con QSQLITE, si el archivo no existe se crea con el esquema. Comprueba que
+// estén todas las tablas del programa. Lanza ErrorConexion si no puede.
+void Conectar_Base();
+
+// Cierra y quita la conexión, si hay una.
+void Cerrar_Base();
+
+// La conexión abierta, para las sentencias. Lanza ErrorBase si no hay.
+QSqlDatabase Base();
+
+}  // namespace cereza

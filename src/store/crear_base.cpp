@@ -1,0 +1,56 @@
+// crear-base: crea la base de casos vacía a partir del esquema incrustado.
+// La compilación la usa para armar db/data.db en la carpeta del programa.
+//
+//   crear-base [--sobrescribir] <archivo>
+//
+// Sin --sobrescribir no toca un archivo que ya existe. Con él, la base nueva
+// se arma al lado y reemplaza a la vieja solo cuando quedó completa.
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "store/esquema.h"
+
+namespace {
+
+int Fallar(const QString& mensaje) {
+    std::fprintf(stderr, "crear-base: %s\n", mensaje.toLocal8Bit().constData());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser opciones;
+    opciones.setApplicationDescription("Crea la base de casos vacía a partir del esquema.");
+    opciones.addHelpOption();
+    opciones.addOption({"sobrescribir", "Reemplaza el archivo si ya existe."});
+    opciones.addPositionalArgument("archivo", "Archivo de la base a crear.");
+    opciones.process(app);
+    if (opciones.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "%s", opciones.helpText().toLocal8Bit().constData());
+        return 2;
+    }
+
+    const QString archivo = QFileInfo(opciones.positionalArguments().constFirst()).absoluteFilePath();
+    const bool existe = QFileInfo::exists(archivo);
+    if (existe && !opciones.isSet("sobrescribir"))
+        return Fallar(archivo + " ya existe; use --sobrescribir para reemplazarlo.");
+
+    const QString nuevo = existe ? archivo + ".nuevo" : archivo;
+    try {
+        QFile::remove(nuevo);  // restos de una corrida interrumpida
+        cereza::Crear_Base(nuevo);
+    } catch (const cereza::ErrorConexion& e) {
+        return Fallar(QString::fromUtf8(e.what()));
+    }
+    if (existe && (!QFile::remove(archivo) || !QFile::rename(nuevo, archivo))) {
+        QFile::remove(nuevo);
+        return Fallar("no se pudo reemplazar " + archivo + ".");
+    }
+    return 0;
+}

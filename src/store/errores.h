@@ -1,0 +1,50 @@
+// Los dos errores de la base de casos. Se lanzan y los muestra la ventana que
+// llama; aquí no se muestra nada.
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include <QByteArray>
+#include <QString>
+
+namespace cereza {
+
+// Números propios para las fallas de conexión que no traen número del
+// controlador. Los de SQLite (14 no se puede abrir, 26 no es una base…) pasan
+// tal cual; estos quedan lejos de ellos.
+inline constexpr int kErrorSinNumero = 9000;      // el controlador no dio número
+inline constexpr int kErrorControlador = 9001;    // no está el controlador pedido
+inline constexpr int kErrorCarpeta = 9002;        // no se pudo crear la carpeta de la base
+inline constexpr int kErrorArchivoExiste = 9003;  // crear una base sobre un archivo que ya está
+inline constexpr int kErrorFaltaTabla = 9004;     // la base no tiene una de las tablas del programa
+
+// No se pudo abrir, crear o reconocer la base. Quien la recibe avisa
+// "(numero) descripcion" y termina el programa.
+class ErrorConexion : public std::exception {
+public:
+    ErrorConexion(int numero_, QString descripcion_)
+        : numero(numero_), descripcion(std::move(descripcion_)),
+          texto_(("(" + QString::number(numero) + ") " + descripcion).toUtf8()) {}
+    const char* what() const noexcept override { return texto_.constData(); }
+
+    int numero;
+    QString descripcion;
+
+private:
+    QByteArray texto_;
+};
+
+// Falló una sentencia con la conexión ya abierta. El mensaje va en castellano
+// con el texto del controlador; `numero` es el del controlador, o 0.
+class ErrorBase : public std::runtime_error {
+public:
+    explicit ErrorBase(const QString& mensaje_, int numero_ = 0)
+        : std::runtime_error(mensaje_.toStdString()), mensaje(mensaje_), numero(numero_) {}
+
+    QString mensaje;
+    int numero;
+};
+
+}  // namespace cereza

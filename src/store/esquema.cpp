@@ -1,0 +1,89 @@
+#include "store/esquema.h"
+
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace cereza {
+namespace {
+
+// Conexión aparte para crear: no toca la conexión del programa.
+constexpr auto kConexionCreacion = "cereza-creacion";
+
+ErrorConexion Error_Creacion(const QSqlError& error, const QString& archivo) {
+    bool ok = false;
+    int numero = error.nativeErrorCode().toInt(&ok);
+    if (!ok || numero == 0) numero = kErrorSinNumero;
+    return ErrorConexion(numero, "No se pudo crear la base de datos " + QDir::toNativeSeparators(archivo) + ": " +
+                                     error.text());
+}
+
+std::optional<ErrorConexion> Aplicar_Esquema(QSqlDatabase& db, const QString& archivo) {
+    db.setDatabaseName(archivo);
+    if (!db.open()) return Error_Creacion(db.lastError(), archivo);
+    if (!db.transaction()) return Error_Creacion(db.lastError(), archivo);
+    QSqlQuery consulta(db);
+    for (const QString& sentencia : Sentencias_Esquema(Esquema_Base_Sql())) {
+        if (!consulta.exec(sentencia)) {
+            auto error = Error_Creacion(consulta.lastError(), archivo);
+            db.rollback();
+            return error;
+        }
+    }
+    if (!db.commit()) return Error_Creacion(db.lastError(), archivo);
+    return std::nullopt;
+}
+
+}  // namespace
+
+QStringList Sentencias_Esquema(std::string_view sql) {
+    QStringList sentencias;
+    QString actual;
+    const QStringList lineas = QString::fromUtf8(sql.data(), static_cast<qsizetype>(sql.size())).split('\n');
+    for (const QString& linea : lineas) {
+        const QString limpia = linea.trimmed();
+        if (limpia.isEmpty() || limpia.startsWith(QLatin1String("--"))) continue;
+        if (limpia.endsWith(';')) {
+            actual += limpia.chopped(1);
+            sentencias << actual;
+            actual.clear();
+        } else {
+            actual += limpia + '\n';
+        }
+    }
+    if (!actual.trimmed().isEmpty()) sentencias << actual.trimmed();
+    return sentencias;
+}
+
+void Crear_Base(const QString& archivo) {
+    if (QFileInfo::exists(archivo))
+        throw ErrorConexion(kErrorArchivoExiste, "Ya existe " + QDir::toNativeSeparators(archivo) +
+                                                     ": no se crea una base encima de otro archivo.");
+    const QString carpeta = QFileInfo(archivo).absolutePath();
+    if (!QDir().mkpath(carpeta))
+        throw ErrorConexion(kErrorCarpeta,
+                            "No se pudo crear la carpeta de la base de datos " + QDir::toNativeSeparators(carpeta) + ".");
+
+    std::optional<ErrorConexion> error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConexionCreacion);
+        if (!db.isValid())
+            error = ErrorConexion(kErrorControlador, "No está disponible el controlador de base de datos QSQLITE.");
+        else
+            error = Aplicar_Esquema(db, archivo);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kConexionCreacion);
+    if (error) {
+        // Una base a medio crear no debe quedar: la próxima vez se intenta de nuevo.
+        QFile::remove(archivo);
+        throw *error;
+    }
+}
+
+}  // namespace cereza

@@ -1,0 +1,149 @@
+#include "store/sentencias.h"
+
+#include <stdexcept>
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "store/conexion.h"
+
+namespace cereza {
+namespace {
+
+[[noreturn]] void Fallar(const QSqlQuery& consulta, const QString& que) {
+    const QSqlError error = consulta.lastError();
+    bool ok = false;
+    const int numero = error.nativeErrorCode().toInt(&ok);
+    throw ErrorBase("Error de la base de datos al " + que + ": " + error.text(), ok ? numero : 0);
+}
+
+// Lecturas solo hacia adelante: nunca se vuelve atrás sobre el resultado.
+QSqlQuery Preparar(const QSqlDatabase& db, const QString& sql, const QString& que) {
+    QSqlQuery consulta(db);
+    consulta.setForwardOnly(true);
+    if (!consulta.prepare(sql)) Fallar(consulta, que);
+    return consulta;
+}
+
+void Ejecutar(QSqlQuery& consulta, const QString& que) {
+    if (!consulta.exec()) Fallar(consulta, que);
+}
+
+// Un QString nulo se ligaría como NULL; el programa guarda textos, aunque vacíos.
+QString Texto(const QString& texto) { return texto.isNull() ? QStringLiteral("") : texto; }
+
+const TablaCaso& Tabla(int tabla) {
+    if (tabla < 0 || tabla >= static_cast<int>(kTablasCaso.size()))
+        throw std::invalid_argument("No existe la tabla TAB" + std::to_string(tabla) + ".");
+    return kTablasCaso[static_cast<std::size_t>(tabla)];
+}
+
+// Las columnas numeradas de la tabla, entre comillas del controlador, y la
+// columna extra al final si la hay.
+QStringList Columnas(const QSqlDatabase& db, const TablaCaso& t) {
+    QStringList columnas;
+    for (int k = t.primera; k <= t.ultima; ++k)
+        columnas << db.driver()->escapeIdentifier(QString::number(k), QSqlDriver::FieldName);
+    if (t.extra) columnas << QString::fromLatin1(t.extra);
+    return columnas;
+}
+
+}  // namespace
+
+std::vector<CasoListado> Listar_Casos() {
+    QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT id, nombre FROM caso ORDER BY id"), "listar los casos");
+    Ejecutar(consulta, "listar los casos");
+    std::vector<CasoListado> casos;
+    while (consulta.next()) casos.push_back({consulta.value(0).toInt(), consulta.value(1).toString()});
+    return casos;
+}
+
+void Borrar_Caso(int id) {
+    QSqlQuery consulta = Preparar(Base(), QStringLiteral("DELETE FROM caso WHERE id = ?"), "borrar el caso");
+    consulta.addBindValue(id);
+    Ejecutar(consulta, "borrar el caso " + QString::number(id));
+}
+
+std::optional<DatosCaso> Leer_Caso(int id) {
+    const QString que = "leer el caso " + QString::number(id);
+    QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT nombre, van FROM caso WHERE id = ?"), que);
+    consulta.addBindValue(id);
+    Ejecutar(consulta, que);
+    if (!consulta.next()) return std::nullopt;
+    return DatosCaso{consulta.value(0).toString(), consulta.value(1).toString()};
+}
+
+void Insertar_Caso(int id, const QString& nombre, const QString& van) {
+    const QString que = "guardar el caso " + QString::number(id);
+    QSqlQuery consulta =
+        Preparar(Base(), QStringLiteral("INSERT INTO caso (id, nombre, van) VALUES (?, ?, ?)"), que);
+    consulta.addBindValue(id);
+    consulta.addBindValue(Texto(nombre));
+    consulta.addBindValue(Texto(van));
+    Ejecutar(consulta, que);
+}
+
+std::optional<FilaTab> Leer_Fila_Tab(int tabla, int id) {
+    const TablaCaso& t = Tabla(tabla);
+    const QSqlDatabase db = Base();
+    const QString que = QStringLiteral("leer %1 del caso %2").arg(QLatin1String(t.nombre)).arg(id);
+    QSqlQuery consulta = Preparar(
+        db, "SELECT " + Columnas(db, t).join(", ") + " FROM " + QLatin1String(t.nombre) + " WHERE ID = ?", que);
+    consulta.addBindValue(id);
+    Ejecutar(consulta, que);
+    if (!consulta.next()) return std::nullopt;
+    FilaTab fila;
+    for (int k = 0; k < t.primera; ++k) fila.textos << QString();
+    for (int k = t.primera; k <= t.ultima; ++k) fila.textos << consulta.value(k - t.primera).toString();
+    if (t.extra) fila.extra = consulta.value(t.ultima - t.primera + 1).toInt();
+    return fila;
+}
+
+void Insertar_Fila_Tab(int tabla, int id, const QStringList& textos, int extra) {
+    const TablaCaso& t = Tabla(tabla);
+    if (textos.size() != t.ultima + 1)
+        throw std::invalid_argument(std::string(t.nombre) + " pide " + std::to_string(t.ultima + 1) + " textos.");
+    const QSqlDatabase db = Base();
+    const QString que = QStringLiteral("guardar %1 del caso %2").arg(QLatin1String(t.nombre)).arg(id);
+    const QStringList columnas = Columnas(db, t);
+    QStringList marcas(columnas.size() + 1, QStringLiteral("?"));
+    QSqlQuery consulta = Preparar(db,
+                                  "INSERT INTO " + QLatin1String(t.nombre) + " (ID, " + columnas.join(", ") +
+                                      ") VALUES (" + marcas.join(", ") + ")",
+                                  que);
+    consulta.addBindValue(id);
+    for (int k = t.primera; k <= t.ultima; ++k) consulta.addBindValue(Texto(textos[k]));
+    if (t.extra) consulta.addBindValue(extra);
+    Ejecutar(consulta, que);
+}
+
+std::optional<Resultado> Leer_Resultado(const QString& id) {
+    const QString que = "leer el resultado " + id;
+    QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT setting, html FROM resultados WHERE id = ?"), que);
+    consulta.addBindValue(Texto(id));
+    Ejecutar(consulta, que);
+    if (!consulta.next()) return std::nullopt;
+    return Resultado{consulta.value(0).toString(), consulta.value(1).toString()};
+}
+
+void Activar_Claves_Foraneas(const QSqlDatabase& db) {
+    QSqlQuery consulta(db);
+    if (!consulta.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) Fallar(consulta, "activar las claves foráneas");
+}
+
+QStringList Listar_Tablas(const QSqlDatabase& db) {
+    // Con SQLite se consulta el catálogo a mano: QSqlDatabase::tables() calla
+    // los errores, y un archivo que no es una base tiene que dar el suyo.
+    if (db.driverName() != QLatin1String("QSQLITE")) return db.tables();
+    QSqlQuery consulta(db);
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        Fallar(consulta, "leer las tablas");
+    QStringList tablas;
+    while (consulta.next()) tablas << consulta.value(0).toString();
+    return tablas;
+}
+
+}  // namespace cereza

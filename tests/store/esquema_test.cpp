@@ -1,0 +1,64 @@
+#include "base_temporal.h"
+#include "store/esquema.h"
+
+namespace cereza {
+namespace {
+
+using Esquema = BaseTemporal;
+
+// "ID INTEGER", "0 TEXT", …, y las columnas que siguen, tal como las da la base.
+QStringList Columnas_Numeradas(int primera, int ultima, const QStringList& despues = {}) {
+    QStringList columnas{"ID INTEGER"};
+    for (int k = primera; k <= ultima; ++k) columnas << QString::number(k) + " TEXT";
+    return columnas + despues;
+}
+
+TEST_F(Esquema, UnaBaseNuevaTieneCadaTablaConSusColumnasEnOrden) {
+    Conectar_Base();
+    const struct {
+        const char* tabla;
+        QStringList columnas;
+    } casos[] = {
+        {"caso", {"id INTEGER", "nombre TEXT", "van TEXT"}},
+        {"TAB0", Columnas_Numeradas(0, 22, {"ch_maquinaria INTEGER"})},
+        {"TAB1", Columnas_Numeradas(0, 50)},
+        {"TAB2", Columnas_Numeradas(0, 29)},
+        {"TAB3", Columnas_Numeradas(0, 12)},
+        {"TAB4", Columnas_Numeradas(0, 17, {"metodo INTEGER"})},
+        {"TAB5", Columnas_Numeradas(1, 38)},
+        {"TAB6", Columnas_Numeradas(0, 23)},
+        {"resultados", {"id TEXT", "setting TEXT", "html TEXT"}},
+    };
+    for (const auto& c : casos) {
+        const QString tabla = QString::fromLatin1(c.tabla);
+        EXPECT_EQ(Consultar("SELECT name || ' ' || type FROM pragma_table_info('" + tabla + "') ORDER BY cid"),
+                  c.columnas)
+            << c.tabla;
+        EXPECT_EQ(Consultar("SELECT name FROM pragma_table_info('" + tabla + "') WHERE pk = 1"),
+                  QStringList{c.columnas.first().section(' ', 0, 0)})
+            << c.tabla;
+    }
+}
+
+TEST_F(Esquema, ResultadosTraeLasDoceFilasConTextosVacios) {
+    Conectar_Base();
+    EXPECT_EQ(Consultar("SELECT id FROM resultados ORDER BY rowid"),
+              (QStringList{"inversiones0", "inversiones1", "inversiones2", "costos0", "costos1", "costos2", "costos3",
+                           "costos4", "costos5", "costos6", "ingresos0", "fondos0"}));
+    EXPECT_EQ(Consultar("SELECT DISTINCT typeof(setting) || typeof(html) || setting || html FROM resultados"),
+              QStringList{"texttext"});
+}
+
+TEST_F(Esquema, LasSentenciasSeSeparanPorPuntoYComaAlFinalDeLinea) {
+    const auto sentencias = Sentencias_Esquema(
+        "-- comentario; con punto y coma;\n"
+        "CREATE TABLE a (\n  x TEXT DEFAULT ';'\n);\n"
+        "\n"
+        "INSERT INTO a VALUES ('1');  \n"
+        "INSERT INTO a VALUES ('sin cierre')");
+    EXPECT_EQ(sentencias, (QStringList{"CREATE TABLE a (\nx TEXT DEFAULT ';'\n)", "INSERT INTO a VALUES ('1')",
+                                       "INSERT INTO a VALUES ('sin cierre')"}));
+}
+
+}  // namespace
+}  // namespace cereza
