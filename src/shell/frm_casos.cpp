@@ -133,7 +133,9 @@ QString FrmCasos::Numero_Fila_Actual() const {
 bool FrmCasos::event(QEvent* e) {
     // Cada vez que la lista vuelve a estar activa se descarga la ventana
     // principal: cada caso se abre en una ventana recién cargada.
-    if (e->type() == QEvent::WindowActivate) {
+    // Una activación que llega cuando la lista ya se ocultó (quedó en cola
+    // mientras se abría un caso) no cuenta.
+    if (e->type() == QEvent::WindowActivate && isVisible() && !(principal_ && principal_->isVisible())) {
         barra->hide();
         Descargar_Principal();
     }

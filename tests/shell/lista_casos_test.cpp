@@ -1,0 +1,199 @@
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <QTableWidget>
+#include <QTest>
+
+#include "shell/barra_progreso.h"
+#include "shell/frm_casos.h"
+#include "shell/frm_main.h"
+#include "shell/tira_comandos.h"
+#include "shell/ventana_ayuda.h"
+#include "store/sentencias.h"
+#include "ventanas_temporales.h"
+
+namespace cereza {
+namespace {
+
+class ListaCasos : public VentanasTemporales {
+protected:
+    // Una base con estos casos, y la lista cargada y visible.
+    std::unique_ptr<FrmCasos> Abrir_Lista(const std::vector<std::pair<int, QString>>& casos = {}) {
+        Conectar_Base();
+        for (const auto& [id, nombre] : casos) Insertar_Caso(id, nombre, QStringLiteral("10"));
+        auto lista = std::make_unique<FrmCasos>();
+        EXPECT_TRUE(lista->Cargar());
+        lista->show();
+        return lista;
+    }
+    void Tocar(FrmCasos& lista, int fila) {
+        const QRect r = lista.gr->visualItemRect(lista.gr->item(fila, 1));
+        QTest::mouseClick(lista.gr->viewport(), Qt::LeftButton, {}, r.center());
+    }
+};
+
+TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
+    auto lista = Abrir_Lista();
+    EXPECT_EQ(lista->gr->rowCount(), 0);
+    EXPECT_EQ(lista->gr->horizontalHeaderItem(1)->text(), "Nombre");
+    lista->Orden("op1");
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "No hay casos guardados.");
+    EXPECT_EQ(m[0].icono, Icono::Informacion);
+    EXPECT_EQ(m[0].titulo, "Modelo de simulación económico para producción de cerezas");
+    EXPECT_EQ(lista->Ventana_Principal(), nullptr);
+    lista->Orden("op3");  // no hay caso que borrar: nada pasa
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+}
+
+TEST_F(ListaCasos, MuestraLosCasosEnOrdenConSusNombresTalCual) {
+    const QString raro = QStringLiteral("Caso \"grande\" de l'Abbé; '); DROP TABLE caso; --");
+    auto lista = Abrir_Lista({{7, "Siete"}, {2, raro}, {3, "Tres"}});
+    ASSERT_EQ(lista->gr->rowCount(), 3);
+    EXPECT_EQ(lista->gr->item(0, 0)->text(), "2");
+    EXPECT_EQ(lista->gr->item(0, 1)->text(), raro);
+    EXPECT_EQ(lista->gr->item(2, 0)->text(), "7");
+    EXPECT_EQ(lista->gr->currentRow(), 2) << "tras llenar, la fila actual es la última";
+    EXPECT_EQ(lista->lblTitle->text(), "Modelo de simulación económico para producción de cerezas");
+}
+
+TEST_F(ListaCasos, AbrirAntesDeTocarUnCasoPideElegirlo) {
+    auto lista = Abrir_Lista({{1, "Uno"}});
+    lista->Orden("op1");
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "Seleccione un caso.");
+    EXPECT_EQ(m[0].icono, Icono::Critico);
+    EXPECT_EQ(lista->Ventana_Principal(), nullptr);
+}
+
+TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
+    auto lista = Abrir_Lista({{1, "Uno"}, {4, "Cuatro"}, {9, "Nueve"}});
+    const QRect r = lista->gr->visualItemRect(lista->gr->item(1, 1));
+    // Un doble clic de verdad: el primer clic y el segundo, que llega como doble.
+    QTest::mouseClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_NE(lista->Ventana_Principal(), nullptr);
+    EXPECT_EQ(lista->Ventana_Principal()->tb_caso, "4");
+    EXPECT_TRUE(lista->Ventana_Principal()->isVisible());
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_EQ(lista->barra->Porcentaje(), 100);
+}
+
+TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
+    auto lista = Abrir_Lista({{1, "Uno"}, {2, "Dos"}});
+    for (int t = 0; t < 7; ++t) {
+        const auto& tabla = kTablasCaso[static_cast<std::size_t>(t)];
+        for (int id : {1, 2}) Insertar_Fila_Tab(t, id, QStringList(tabla.ultima + 1, QStringLiteral("0,00")));
+    }
+    Tocar(*lista, 0);
+    EXPECT_EQ(lista->tb_caso, "1");
+    lista->Orden("op3");
+    ASSERT_EQ(lista->gr->rowCount(), 1);
+    EXPECT_EQ(lista->gr->item(0, 1)->text(), "Dos");
+    EXPECT_FALSE(Leer_Caso(1).has_value());
+    for (int t = 0; t < 7; ++t) {
+        EXPECT_FALSE(Leer_Fila_Tab(t, 1).has_value()) << "TAB" << t;
+        EXPECT_TRUE(Leer_Fila_Tab(t, 2).has_value()) << "TAB" << t;
+    }
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty()) << "borrar no pregunta";
+}
+
+TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
+    auto lista = Abrir_Lista();
+    Dialogos::Responder_Texto(std::nullopt);
+    lista->Orden("op2");
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].es_entrada);
+    EXPECT_EQ(m[0].titulo, "Modelo de simulación Cereza");
+    EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
+    EXPECT_EQ(m[0].defecto, "Modelo " + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    FrmMain* principal = lista->Ventana_Principal();
+    ASSERT_NE(principal, nullptr);
+    EXPECT_TRUE(principal->isVisible());
+    EXPECT_TRUE(principal->tb_caso.isEmpty());
+    EXPECT_EQ(principal->menu->Variable("nombre"), "");
+
+    Dialogos::Responder_Texto(QStringLiteral("Monte norte"));
+    lista->Orden("op2");
+    EXPECT_EQ(lista->Ventana_Principal()->menu->Variable("nombre"), "Monte norte");
+}
+
+TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {
+    auto lista = Abrir_Lista();
+    EXPECT_EQ(lista->opciones->Palabras(), QStringList({"op1", "op2", "op3", "op4", "op5", "op6"}));
+    QString orden, argumento;
+    QObject::connect(lista->opciones, &TiraComandos::Comando, [&](const QString& o, const QString& a) {
+        orden = o;
+        argumento = a;
+    });
+    QTest::mouseClick(lista->opciones->findChild<QWidget*>("boton_op6"), Qt::LeftButton);
+    EXPECT_EQ(orden, "op6");
+    EXPECT_EQ(argumento, "");
+    EXPECT_EQ(terminado, 0);
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty()) << "salir no pregunta nada";
+}
+
+TEST_F(ListaCasos, AyudaAbreElManualEnSuTemaInicial) {
+    auto lista = Abrir_Lista();
+    lista->Orden("op4");
+    auto* ayuda = lista->findChild<VentanaAyuda*>();
+    ASSERT_NE(ayuda, nullptr);
+    EXPECT_TRUE(ayuda->isVisible());
+    EXPECT_TRUE(ayuda->Pagina_Actual().endsWith("help/index.html")) << ayuda->Pagina_Actual().toStdString();
+}
+
+TEST_F(ListaCasos, SinBaseAvisaYTermina) {
+    struct Caso {
+        const char* que;
+        std::function<void(const QString&)> preparar;
+    };
+    const Caso casos[] = {
+        {"no es una base", [](const QString& ruta) {
+             QDir().mkpath(QFileInfo(ruta).absolutePath());
+             QFile f(ruta);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         }},
+        {"es una carpeta", [](const QString& ruta) { QDir().mkpath(ruta); }},
+    };
+    for (const auto& c : casos) {
+        QTemporaryDir otra;
+        const QString ruta = otra.filePath("db/data.db");
+        c.preparar(ruta);
+        QSettings().setValue("base/archivo", ruta);
+        terminado = -1;
+        FrmCasos lista;
+        EXPECT_FALSE(lista.Cargar()) << c.que;
+        const auto m = Dialogos::Tomar_Mostrados();
+        ASSERT_EQ(m.size(), 1) << c.que;
+        EXPECT_EQ(m[0].titulo, "Conexion ODBC.");
+        EXPECT_EQ(m[0].icono, Icono::Advertencia);
+        EXPECT_TRUE(m[0].texto.startsWith("(")) << m[0].texto.toStdString();
+        EXPECT_TRUE(m[0].texto.endsWith(") " + m[0].texto.section(") ", 1).section("\r\n", 0, 0) +
+                                         "\r\nConsulte con el Programador."))
+            << m[0].texto.toStdString();
+        EXPECT_EQ(terminado, 1) << c.que;
+    }
+}
+
+TEST(BarraProgreso, EscribeElPorcentajeEInvierteLaParteCubierta) {
+    EXPECT_EQ(Texto_Barra(0), "%");
+    EXPECT_EQ(Texto_Barra(45), "45%");
+    EXPECT_EQ(Texto_Barra(100), "100%");
+    BarraProgreso barra;
+    barra.resize(200, 30);
+    barra.Barra_Progreso(50);
+    const QImage& img = barra.Imagen();
+    const QColor fondo = barra.palette().color(QPalette::Window);
+    // Dentro de lo cubierto, el fondo queda NOT(frente XOR fondo); fuera, intacto.
+    const QColor cubierto = img.pixelColor(3, 3);
+    EXPECT_EQ(cubierto.red(), 255 - (128 ^ fondo.red()));
+    EXPECT_EQ(cubierto.green(), 255 - (0 ^ fondo.green()));
+    EXPECT_EQ(img.pixelColor(196, 3), fondo);
+}
+
+}  // namespace
+}  // namespace cereza

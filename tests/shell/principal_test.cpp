@@ -1,0 +1,190 @@
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabBar>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "model/modelo.h"
+#include "shell/form1.h"
+#include "shell/frm_about.h"
+#include "shell/frm_casos.h"
+#include "shell/frm_main.h"
+#include "shell/tira_comandos.h"
+#include "store/sentencias.h"
+#include "ventanas_temporales.h"
+
+namespace cereza {
+namespace {
+
+class VentanaPrincipal : public VentanasTemporales {
+protected:
+    void SetUp() override {
+        VentanasTemporales::SetUp();
+        Conectar_Base();
+        Insertar_Caso(5, QStringLiteral("Cinco"), QStringLiteral("10"));
+        lista = std::make_unique<FrmCasos>();
+        ASSERT_TRUE(lista->Cargar());
+        lista->show();
+        Dialogos::Responder_Texto(QStringLiteral("Caso nuevo"));
+        lista->Orden("op2");
+        Dialogos::Tomar_Mostrados();
+        principal = lista->Ventana_Principal();
+        ASSERT_NE(principal, nullptr);
+    }
+    void Pulsar_Ctrl_P() { QTest::keyClick(principal->solapas->tabBar(), Qt::Key_P, Qt::ControlModifier); }
+
+    std::unique_ptr<FrmCasos> lista;
+    FrmMain* principal = nullptr;
+};
+
+TEST_F(VentanaPrincipal, TieneSuTituloSusSolapasYSuMenu) {
+    EXPECT_EQ(principal->windowTitle(),
+              "Modelo de simulación económico para producción de cerezas bajo el Sistema de Conducción Vastel");
+    QStringList titulos;
+    for (int i = 0; i < principal->solapas->count(); ++i) titulos << principal->solapas->tabText(i);
+    EXPECT_EQ(titulos, QStringList({"Datos", "Inversiones", "Cálculo costo riego", "Cálculo costo antiheladas",
+                                    "Cálculo costo fertilización", "Costos operativos", "Costos finacieros",
+                                    "Resultados"}));
+    // Las ocho solapas entran sin flechas de desplazamiento.
+    const QRect ultima = principal->solapas->tabBar()->tabRect(7);
+    EXPECT_LE(ultima.right(), principal->solapas->width());
+    EXPECT_EQ(principal->menu->Palabras(), QStringList({"guardar", "cerrar", "manual", "min"}));
+    EXPECT_EQ(principal->ShockwaveFlash1->Palabras().size(), 12);
+    auto* nombre = principal->menu->findChild<QLabel*>("variable_nombre");
+    ASSERT_NE(nombre, nullptr);
+    EXPECT_TRUE(nombre->text().contains("Caso nuevo"));
+}
+
+TEST_F(VentanaPrincipal, VolverAlListadoSegunLaRespuesta) {
+    struct Caso {
+        QMessageBox::StandardButton respuesta;
+        bool lista_visible, principal_visible;
+        int terminado;
+    } casos[] = {
+        {QMessageBox::Cancel, false, true, -1},
+        {QMessageBox::No, false, true, 0},
+        {QMessageBox::Yes, true, false, -1},
+    };
+    for (const auto& c : casos) {
+        terminado = -1;
+        Dialogos::Responder(c.respuesta);
+        principal->menu->Elegir("cerrar");
+        const auto m = Dialogos::Tomar_Mostrados();
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_EQ(m[0].texto, "Desea volver al listado de casos.");
+        EXPECT_EQ(m[0].titulo, "Modelos de simulación");
+        EXPECT_EQ(m[0].icono, Icono::Pregunta);
+        EXPECT_EQ(m[0].botones, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(lista->isVisible(), c.lista_visible);
+        EXPECT_EQ(principal->isVisible(), c.principal_visible);
+        EXPECT_EQ(terminado, c.terminado);
+    }
+    // Con la lista activa otra vez, la ventana principal se descarga.
+    QApplication::processEvents();
+    QTest::qWait(50);
+    lista->activateWindow();
+    QTRY_VERIFY(lista->Ventana_Principal() == nullptr);
+}
+
+TEST_F(VentanaPrincipal, LasPalabrasSinUsoNoHacenNadaYMinMinimiza) {
+    for (const char* palabra : {"help", "mail", "web", "move", "otra", "guardarx"})
+        principal->Orden_Menu("cualquiera", palabra);
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+    EXPECT_TRUE(principal->isVisible());
+    principal->Orden_Menu("menu", "min");
+    EXPECT_TRUE(principal->isMinimized());
+}
+
+TEST_F(VentanaPrincipal, SeArrastraDesdeElFondo) {
+    principal->move(100, 100);
+    const QPoint antes = principal->pos();
+    QTest::mousePress(principal, Qt::LeftButton, {}, QPoint(700, 500));
+    QMouseEvent mover(QEvent::MouseMove, QPointF(730, 520), principal->mapToGlobal(QPointF(730, 520)), Qt::NoButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(principal, &mover);
+    QTest::mouseRelease(principal, Qt::LeftButton, {}, QPoint(730, 520));
+    EXPECT_EQ(principal->pos(), antes + QPoint(30, 20));
+}
+
+TEST_F(VentanaPrincipal, CtrlPSoloEnResultadosYConLaClaveExacta) {
+    principal->solapas->setCurrentIndex(2);
+    Pulsar_Ctrl_P();
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty()) << "fuera de Resultados no pide nada";
+
+    principal->solapas->setCurrentIndex(7);
+    Dialogos::Responder_Texto(QStringLiteral("POMU7391REX"));
+    Pulsar_Ctrl_P();
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "Ingrese la contraseña");
+    EXPECT_EQ(m[0].titulo, "Modelo de simulación");
+    EXPECT_EQ(m[0].mascara, QChar('*'));
+    EXPECT_FALSE(Ventana_Inspeccion().isVisible()) << "la clave distingue mayúsculas";
+
+    Dialogos::Responder_Texto(QStringLiteral("pomu7391rex"));
+    Pulsar_Ctrl_P();
+    Dialogos::Tomar_Mostrados();
+    Form1& f = Ventana_Inspeccion();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowTitle(), "Form1");
+    EXPECT_EQ(f.Hojas()->count(), 13);
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(VentanaPrincipal, LaClaveDeInspeccionSaleDeLaConfiguracion) {
+    QSettings().setValue("inspeccion/clave", "otra-clave");
+    principal->solapas->setCurrentIndex(7);
+    Dialogos::Responder_Texto(QStringLiteral("pomu7391rex"));
+    Pulsar_Ctrl_P();
+    EXPECT_FALSE(Ventana_Inspeccion().isVisible());
+    Dialogos::Responder_Texto(QStringLiteral("otra-clave"));
+    Pulsar_Ctrl_P();
+    EXPECT_TRUE(Ventana_Inspeccion().isVisible());
+    Ventana_Inspeccion().hide();
+}
+
+TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
+    auto libro = Crear_Modelo();
+    Form1 f(*libro);
+    f.show();
+    ModeloHoja* m = f.Modelo_Hoja();
+    f.Hojas()->setCurrentIndex(7);  // c tractor
+    EXPECT_EQ(m->data(m->index(2, 0), Qt::DisplayRole).toString(), "$/hora maquina y equip propio");
+    EXPECT_EQ(m->Contenido(m->index(2, 1)), "=$E$8/B2");
+    EXPECT_EQ(m->data(m->index(2, 1), Qt::DisplayRole).toString(), "#DIV/0!");
+    std::string t = "3";
+    libro->Seleccionar_Hoja(13);
+    libro->Poner_Entrada(3, 3, "3");
+    libro->Poner_Entrada(22, 3, "1,5");
+    f.hide();
+    f.show();  // al volver a mostrarse, los valores del momento
+    EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toString(), "45");
+    EXPECT_EQ(m->data(m->index(2, 1), Qt::DisplayRole).toString(), "27") << "formato \"0\"";
+}
+
+TEST(AcercaDe, TextosYEscCierra) {
+    FrmAbout acerca;
+    EXPECT_EQ(acerca.windowTitle(), "Acerca de Modelo de simulación");
+    EXPECT_EQ(acerca.lblTitle->text(),
+              "Modelo de simulación económico para producción de cerezas bajo el sistema de conducción vastel.");
+    EXPECT_EQ(acerca.Command1->text(), "Para sitar este trabajo presione aqui");
+    EXPECT_EQ(acerca.cmdSysInfo->text(), "&Info. del sistema...");
+    EXPECT_EQ(acerca.cmdOK->text(), "Aceptar");
+    const QStringList lineas = FrmAbout::Cita().split("\r\n");
+    ASSERT_EQ(lineas.size(), 8);
+    EXPECT_TRUE(lineas[3].isEmpty());
+    EXPECT_TRUE(lineas[4].startsWith("ISBN"));
+    EXPECT_TRUE(lineas[5].isEmpty());
+    for (int tecla : {Qt::Key_Escape, Qt::Key_Return}) {
+        acerca.show();
+        QTest::keyClick(&acerca, static_cast<Qt::Key>(tecla));
+        EXPECT_FALSE(acerca.isVisible());
+    }
+}
+
+}  // namespace
+}  // namespace cereza

@@ -1,0 +1,59 @@
+// Cada prueba corre en una carpeta del programa temporal (tiras, manual y una
+// base nueva), con los cuadros de diálogo contestados por la prueba y el fin
+// del programa registrado en lugar de ejecutado.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "shell/aplicacion.h"
+#include "shell/dialogos.h"
+#include "store/conexion.h"
+#include "store/esquema.h"
+
+namespace cereza {
+
+inline void Copiar_Carpeta(const QString& desde, const QString& hasta) {
+    QDir().mkpath(hasta);
+    QDirIterator it(desde, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString origen = it.next();
+        const QString destino = hasta + origen.mid(desde.size());
+        QDir().mkpath(QFileInfo(destino).absolutePath());
+        QFile::copy(origen, destino);
+    }
+}
+
+class VentanasTemporales : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(carpeta.isValid());
+        QSettings().clear();
+        Definir_Carpeta_Programa(carpeta.path());
+        Copiar_Carpeta(CEREZA_CARPETA_CONSTRUIDA "/flash", carpeta.filePath("flash"));
+        Copiar_Carpeta(CEREZA_CARPETA_CONSTRUIDA "/help", carpeta.filePath("help"));
+        Dialogos::Modo_Prueba(true);
+        terminado = -1;
+        Definir_Terminador([this](int codigo) { terminado = codigo; });
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+        Cerrar_Base();
+        Definir_Terminador({});
+        Dialogos::Modo_Prueba(false);
+        QSettings().clear();
+    }
+
+    QString Ruta(const QString& relativa) const { return carpeta.filePath(relativa); }
+
+    QTemporaryDir carpeta;
+    int terminado = -1;
+};
+
+}  // namespace cereza
