@@ -1,6 +1,7 @@
 #include "shell/form1.h"
 
 #include <QBrush>
+#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,8 +100,8 @@ Form1::Form1(const Libro& libro, QWidget* padre)
 
     for (int h = 1; h <= libro.Cantidad_Hojas(); ++h) hojas_->addTab(QString::fromStdString(libro.Nombre_Hoja(h)));
     hojas_->setShape(QTabBar::RoundedSouth);
-    connect(hojas_, &QTabBar::currentChanged, this, [this](int i) {
-        modelo_->Mostrar_Hoja(i + 1);
+    connect(hojas_, &QTabBar::currentChanged, this, [this](int) {
+        Refrescar();
         formula_->clear();
     });
 
@@ -120,6 +121,11 @@ Form1::Form1(const Libro& libro, QWidget* padre)
 void Form1::Refrescar() {
     const QModelIndex actual = tabla_->currentIndex();
     modelo_->Mostrar_Hoja(hojas_->currentIndex() + 1);
+    // Columnas al ancho de su contenido, dentro de un margen razonable.
+    for (int c = 0; c < modelo_->columnCount(); ++c) {
+        tabla_->resizeColumnToContents(c);
+        tabla_->setColumnWidth(c, std::clamp(tabla_->columnWidth(c) + 8, 60, 300));
+    }
     if (actual.isValid()) tabla_->setCurrentIndex(modelo_->index(actual.row(), actual.column()));
 }
 
