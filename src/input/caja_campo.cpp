@@ -1,0 +1,99 @@
+#include "input/caja_campo.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QValidator>
+
+#include "input/campo.h"
+#include "input/formulario.h"
+
+namespace cereza {
+namespace {
+
+// Lo que entra a la caja, tecleado o pegado, pasa por el mismo filtro: solo
+// dígitos y la coma decimal ("." se vuelve ","). Un texto pegado con letras o
+// signo menos llega limpio o no llega.
+class FiltroCampo : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int& pos) const override {
+        const QString antes = texto.left(pos);
+        texto = Filtrar_Texto(texto);
+        pos = std::min(static_cast<int>(Filtrar_Texto(antes).size()), static_cast<int>(texto.size()));
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
+CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
+    : QLineEdit(padre), campo_(campo), formulario_(formulario) {
+    setObjectName(QStringLiteral("tb_tab%1_%2").arg(campo.Pagina()).arg(campo.Indice()));
+    setValidator(new FiltroCampo(this));
+    setAlignment(Qt::AlignRight);
+    // Nadie se mueve con Tab: se avanza con Intro o con el ratón.
+    setFocusPolicy(Qt::ClickFocus);
+    setText(campo.Texto());
+    Mostrar_Estado();
+    connect(&campo, &Campo::Texto_Cambiado, this, [this](const QString& t) {
+        if (text() != t) setText(t);
+    });
+    connect(&campo, &Campo::Estado_Cambiado, this, &CajaCampo::Mostrar_Estado);
+    connect(&campo, &Campo::Seleccion_Pedida, this, [this] { selectAll(); });
+    // Lo que escribe el usuario vuelve al campo y dispara su manejo de cambio.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { campo_.Definir_Texto(t); });
+}
+
+void CajaCampo::Mostrar_Estado() {
+    setEnabled(campo_.Habilitado());
+    QPalette p = palette();
+    p.setColor(QPalette::Base, campo_.Resaltado() ? Color_Foco() : QPalette().color(QPalette::Base));
+    setPalette(p);
+}
+
+void CajaCampo::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    // Volver a la ventana después de un mensaje no es tomar el foco.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    formulario_.Al_Tomar_Foco(campo_);
+    selectAll();
+}
+
+void CajaCampo::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    formulario_.Al_Perder_Foco(campo_);
+}
+
+void CajaCampo::keyPressEvent(QKeyEvent* e) {
+    const QString t = e->text();
+    const bool intro = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (intro) {
+        formulario_.Tecla(campo_, 13);
+        return;
+    }
+    // Las teclas de edición y de movimiento (flechas, Supr, Inicio, atajos) siguen su curso;
+    // los caracteres pasan por el filtro.
+    if (t.size() == 1 && t[0].isPrint()) {
+        const int tecla = formulario_.Tecla(campo_, t[0].unicode());
+        if (tecla == 0) return;
+        if (tecla != t[0].unicode()) {
+            QKeyEvent cambiada(e->type(), e->key(), e->modifiers(), QString(QChar(tecla)));
+            QLineEdit::keyPressEvent(&cambiada);
+            return;
+        }
+    } else if (e->key() == Qt::Key_Backspace) {
+        formulario_.Tecla(campo_, 8);
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+bool CajaCampo::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) return true;  // Tab no hace nada
+    }
+    return QLineEdit::event(e);
+}
+
+}  // namespace cereza

@@ -1,0 +1,35 @@
+// La caja de texto de un campo de entrada: muestra el estado de su Campo
+// (texto, habilitado, color de foco) y le pasa a las reglas lo que hace el
+// usuario (escribir, pegar, tomar y dejar el foco, Intro). Tab no mueve el foco.
+#pragma once
+
+#include <QLineEdit>
+
+namespace cereza {
+
+class Campo;
+class Formulario;
+
+class CajaCampo : public QLineEdit {
+    Q_OBJECT
+public:
+    CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre = nullptr);
+    Campo& campo() const { return campo_; }
+
+    // Color del fondo con el foco (rojo 254, verde 173, azul 173).
+    static QColor Color_Foco() { return {254, 173, 173}; }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void Mostrar_Estado();
+
+    Campo& campo_;
+    Formulario& formulario_;
+};
+
+}  // namespace cereza

@@ -1,0 +1,480 @@
+#include "input/catalogo.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace cereza {
+
+namespace {
+
+constexpr TipoCampo kLlano = TipoCampo::Llano;
+constexpr TipoCampo kPct = TipoCampo::Porcentaje;
+constexpr TipoCampo kPctDec = TipoCampo::PorcentajeDecimal;
+
+// Títulos de sección que se repiten.
+constexpr const char* kModulo = " Módulo de plantación";
+constexpr const char* kProductos = " Productos";
+constexpr const char* kInsumos = " Insumos";
+constexpr const char* kMejoras = "Mejoras";
+constexpr const char* kEquipoChacra = "Equipamiento de chacra (*)";
+constexpr const char* kEquipoOficina = "Equipamiento de oficina (*)";
+constexpr const char* kMaquinariaChacra = "Maquinaria de chacra (*)";
+constexpr const char* kEdilicios = "Edilicios (*)";
+constexpr const char* kConduccion = " Estructura de conducción";
+constexpr const char* kComerciales = " Inversiones comerciales";
+constexpr const char* kIntangibles = " Intangibles";
+constexpr const char* kComponentesRiego = " Componentes del sistema de riego";
+constexpr const char* kDistribucionRiego = " Subsistema distribución riego";
+constexpr const char* kAntiheladas = " Subsistema distribución riego antiheladas";
+constexpr const char* kVerdeo = "Pre plantación verdeo";
+constexpr const char* kFertAnual = " Fertilización anual en cultivo";
+constexpr const char* kProduccion = " Producción anual";
+constexpr const char* kLabores = " Labores y manejo";
+constexpr const char* kControl = " Control de enfermedades y malezas";
+constexpr const char* kEstructura = " Gastos fijos de estructura";
+constexpr const char* kCosecha = " Gastos de cosecha y postcosecha";
+constexpr const char* kComercializacion = " Gastos de comercialización";
+constexpr const char* kDestino = " Destino de la producción";
+constexpr const char* kFinanciamiento = " Financiamiento";
+
+// Textos de ayuda que comparten varios campos.
+constexpr const char* kAyudaParticipacion =
+    "Indique la participación porcentual de este cultivo respecto a la utilización de este tipo de bien.";
+constexpr const char* kAyudaCostoBien = "Indique el costo total de este tipo de bien.";
+constexpr const char* kAyudaResidual =
+    "En caso de considerar que el equipo de riego pueda tener valor residual o de reutilización indique el porcentaje "
+    "(no debe superar el 20%)";
+constexpr const char* kAyudaCanos =
+    "Generalmente se estima que el costo de caños y accesorios representa no más del 30% del costo total de "
+    "implementos del subsistema de riego.";
+constexpr const char* kAyudaGlifosato =
+    "Cuando el productor utilice el glifosato como método de eliminación de malezas en la preplantación, indique el "
+    "costo por litro.";
+constexpr const char* kAyudaEstabilizada =
+    "Indicar el porcentaje de producción para este periodo. Generalmente en este periodo la producción continúa "
+    "estabilizada en su máxima capacidad.";
+constexpr const char* kAyudaHasta90 =
+    "Indicar el porcentaje de producción para este periodo. Generalmente puede comenzar a disminuir la producción "
+    "alcanzando hasta 90% del máximo estimado.";
+constexpr const char* kAyudaHasta85 =
+    "Indicar el porcentaje de producción para este periodo. Generalmente puede comenzar a disminuir la producción "
+    "alcanzando hasta 85% del máximo estimado.";
+constexpr const char* kAyudaHasta80 =
+    "Indicar el porcentaje de producción para este periodo. Generalmente puede comenzar a disminuir la producción "
+    "alcanzando hasta 80% del máximo estimado.";
+
+// Página, índice, título, grupo, clase, texto inicial, habilitado, celda, ayuda.
+constexpr DefCampo kCampos[] = {
+    // Datos
+    {0, 0, "Superficie (ha)", kModulo, kLlano, "", true, "C3",
+     "Colocar el número de hectáreas implantadas o a implantar."},
+    {0, 1, "Metros / surco", kModulo, kLlano, "", true, "C4",
+     "Colocar la distancia entre surcos, lo habitual en Vastel es 5 metros."},
+    {0, 2, "Metros entre plantas", kModulo, kLlano, "", true, "C5",
+     "Colocar la distancia entre plantas, lo habitual en Vastel es 0,75 metros."},
+    {0, 3, "Plantas / ha", kModulo, kLlano, "", true, "C6",
+     "Indicar el número de plantas por hectárea. Están en relación con la distancia entre surcos y entre plantas. Un "
+     "sistema 5x2 equivale a 1.000 plantas por hectárea."},
+    {0, 4, "Rendimiento máximo por planta", kModulo, kLlano, "", true, "C7",
+     "Indicar kg/planta con monte estabilizado. Pueden esperarse rendimientos de 6 kilos promedio por planta, "
+     "pudiendo alcanzar hasta 8 Kilos excepcionalmente."},
+    {0, 5, "Cereza mercado interno ($ / kg)", kProductos, kLlano, "", true, "C12",
+     "Indicar el valor promedio ($/kg) a obtener en el mercado interno."},
+    {0, 6, "Cereza exportación ($ / kg)", kProductos, kLlano, "", true, "C13",
+     "Indicar el valor promedio ($/kg) a obtener en el mercado de exportación."},
+    {0, 7, "Cereza industria ($ / kg)", kProductos, kLlano, "", true, "C14",
+     "Indicar el valor promedio ($/kg) a obtener para la fruta destinada a la industria."},
+    {0, 8, "Costo de hora máquina ($ / ha)", " Maquinaria", kLlano, "", true, "C23",
+     "En caso de no utilizar maquinaria propia, coloque el costo promedio de la hora máquina y/o equipamiento por "
+     "hectárea para su zona."},
+    {0, 9, "Plantas ($ / unidad)", kInsumos, kLlano, "", true, "C11",
+     "Indicar el costo de la planta puesta en chacra (incluir el valor del flete en caso de necesitarlo)."},
+    {0, 10, "Jornal no calificado ($ / jornal)", kInsumos, kLlano, "", true, "C15",
+     "El valor de este jornal es utilizado para realizar tareas menores. Defina usted el costo por día hábil."},
+    {0, 11, "Jornal calificado ($ / jornal)", kInsumos, kLlano, "", true, "C16",
+     "Corresponde al valor diario por realizar tareas con personal especializado. Ejemplo: instalación de "
+     "equipamiento antiheladas."},
+    {0, 12, "Sueldo fijo ($ / mes)", kInsumos, kLlano, "", true, "C17",
+     "Coloque el monto total mensual requerido por toda la planta de personal fijo relacionado a esta actividad, "
+     "incluidas las cargas sociales."},
+    {0, 13, "Energía ($ / Kw)", kInsumos, kLlano, "", true, "C19", "Coloque el costo operativo del Kw para su zona."},
+    {0, 14, "Nafta común ($ / lt)", kInsumos, kLlano, "", true, "C20",
+     "Coloque el costo por litro de nafta común para su zona."},
+    {0, 15, "Nafta súper ($ / lt)", kInsumos, kLlano, "", true, "C21",
+     "Coloque el costo por litro de nafta súper para su zona."},
+    {0, 16, "Gasoil ($ / lt)", kInsumos, kLlano, "", true, "C22", "Coloque el costo por litro de gasoil para su zona."},
+    {0, 17, "Protectores plásticos", kInsumos, kLlano, "", true, "C24",
+     "Coloque el costo unitario del protector plástico puesto en chacra."},
+    {0, 18, "Bins ($ / unidad)", kInsumos, kLlano, "", true, "C25",
+     "Coloque el costo untiario del bin puesto en chacra."},
+    {0, 19, "Escaleras ($ / unidad)", kInsumos, kLlano, "", true, "C26",
+     "Coloque el costo unitario de la escalera puesto en chacra."},
+    {0, 20, "Alquiler colmenas ($ / unidad)", kInsumos, kLlano, "", true, "C27",
+     "Coloque el costo unitario del alquiler por temporada."},
+    {0, 21, "Cajas cartón ($ / unidad)", kInsumos, kLlano, "", true, "C28",
+     "En caso de que la empacadora no lo incluya en su comisión, coloque el costo unitario de la caja de cartón"},
+    {0, 22, "Promedio de gasto Contador o Monotributo ($ / mes)", kInsumos, kLlano, "", true, "C29",
+     "Indique el costo mensual del pago a estudio contable o pago de Monotributo."},
+
+    // Inversiones: participación (impar, %, columna B) y monto (par, columna C); 0–38 en chacra, 39–50 otras
+    {1, 0, "Emplazamiento (terreno)", kMejoras, kLlano, "", true, "C34",
+     "Indique el costo estimado de la hectárea sin mejoras para su zona."},
+    {1, 1, "Otras mejoras", kMejoras, kPct, "", true, "B35",
+     "Indique la participación porcentual de este cultivo respecto a la utilización de otras mejoras."},
+    {1, 2, "Otras mejoras", kMejoras, kLlano, "", true, "C35",
+     "Indique el costo estimado de las mejoras (caminos, sistematización de terreno, cortina forestal u otras con "
+     "que cuenta el establecimiento)."},
+    {1, 3, "Tanque de combustible", kEquipoChacra, kPct, "", true, "B40", kAyudaParticipacion},
+    {1, 4, "Tanque de combustible", kEquipoChacra, kLlano, "", true, "C40",
+     "Indique el costo del tanque de combustible puesto en chacra."},
+    {1, 5, "Tanque móvil de agua", kEquipoChacra, kPct, "", true, "B41", kAyudaParticipacion},
+    {1, 6, "Tanque móvil de agua", kEquipoChacra, kLlano, "", true, "C41",
+     "Indique el costo del tanque de agua móvil puesto en chacra."},
+    {1, 7, "Grupo electrógeno", kEquipoChacra, kPct, "", true, "B42", kAyudaParticipacion},
+    {1, 8, "Grupo electrógeno", kEquipoChacra, kLlano, "", true, "C42",
+     "En caso de contar con grupo electrógeno indique su costo."},
+    {1, 9, "Herramientas varias", kEquipoChacra, kPct, "", true, "B43", kAyudaParticipacion},
+    {1, 10, "Herramientas varias", kEquipoChacra, kLlano, "", true, "C43",
+     "Indique el costo del lote de herramientas."},
+    {1, 11, "Repuestos generales", kEquipoChacra, kPct, "", true, "B44", kAyudaParticipacion},
+    {1, 12, "Repuestos generales", kEquipoChacra, kLlano, "", true, "C44",
+     "Indique el costo del lote de repuestos generales que posee en la chacra por cualquier eventualidad."},
+    {1, 13, "Equipo para comunicaciones", kEquipoOficina, kPct, "", true, "B56", kAyudaParticipacion},
+    {1, 14, "Equipo para comunicaciones", kEquipoOficina, kLlano, "", true, "C56",
+     "Este caso puede contemplar el costo de instalación de una línea telefónica, internet, fax, celular, radios u "
+     "otros."},
+    {1, 15, "Computadora y otros", kEquipoOficina, kPct, "", true, "B57", kAyudaParticipacion},
+    {1, 16, "Computadora y otros", kEquipoOficina, kLlano, "", true, "C57",
+     "Indique el costo de todo el paquete informático que cuenta para la actividad."},
+    {1, 17, "Señalización y equipamiento", kEquipoOficina, kPct, "", true, "B58", kAyudaParticipacion},
+    {1, 18, "Señalización y equipamiento", kEquipoOficina, kLlano, "", true, "C58",
+     "En caso de contar con carteles indicadores u otro equipamiento utilizado para la chacra, indique su costo."},
+    {1, 19, "Mobiliario general", kEquipoOficina, kPct, "", true, "B59", kAyudaParticipacion},
+    {1, 20, "Mobiliario general", kEquipoOficina, kLlano, "", true, "C59",
+     "Indique el costo del mobiliario de oficina."},
+    {1, 21, "Tractor", kMaquinariaChacra, kPct, "", true, "B46", kAyudaParticipacion},
+    {1, 22, "Tractor", kMaquinariaChacra, kLlano, "", true, "C46", "Indique el costo del/los tractor/es."},
+    {1, 23, "Equipamiento labranza", kMaquinariaChacra, kPct, "", true, "B47", kAyudaParticipacion},
+    {1, 24, "Equipamiento labranza", kMaquinariaChacra, kLlano, "", true, "C47",
+     "Indique el costo del equipamiento de labranza."},
+    {1, 25, "Equipamiento labores", kMaquinariaChacra, kPct, "", true, "B48", kAyudaParticipacion},
+    {1, 26, "Equipamiento labores", kMaquinariaChacra, kLlano, "", true, "C48",
+     "Indique el costo del equipamiento de labores."},
+    {1, 27, "Utilitarios", kMaquinariaChacra, kPct, "", true, "B49", kAyudaParticipacion},
+    {1, 28, "Utilitarios", kMaquinariaChacra, kLlano, "", true, "C49", "Indique el costo del/los utilitarios."},
+    {1, 29, "Carro transportador", kMaquinariaChacra, kPct, "", true, "B50", kAyudaParticipacion},
+    {1, 30, "Carro transportador", kMaquinariaChacra, kLlano, "", true, "C50",
+     "Indique el costo del/los carros transportadores."},
+    {1, 31, "Pulverizadora manual", kMaquinariaChacra, kPct, "", true, "B51", kAyudaParticipacion},
+    {1, 32, "Pulverizadora manual", kMaquinariaChacra, kLlano, "", true, "C51",
+     "Indique le costo total de inversión en pulverizadora/s manual."},
+    {1, 33, "Otros", kMaquinariaChacra, kPct, "", true, "B52", kAyudaParticipacion},
+    {1, 34, "Otros", kMaquinariaChacra, kLlano, "", true, "C52",
+     "En caso utilizar otros bienes de inversión no detallados ingresar el costo aproximado del paquete."},
+    {1, 35, "Galpón general", kEdilicios, kPct, "", true, "B37", kAyudaParticipacion},
+    {1, 36, "Galpón general", kEdilicios, kLlano, "", true, "C37", kAyudaCostoBien},
+    {1, 37, "Vivienda", kEdilicios, kPct, "", true, "B38", kAyudaParticipacion},
+    {1, 38, "Vivienda", kEdilicios, kLlano, "", true, "C38", kAyudaCostoBien},
+    {1, 39, "Muertos", kConduccion, kLlano, "", true, "C70",
+     "Indique el costo unitario del poste/muerto, ya sea de hierro o madera."},
+    {1, 40, "Torniquetas", kConduccion, kLlano, "", true, "C71",
+     "Indique el costo unitario de la torniqueta utilizada para el sistema de conducción."},
+    {1, 41, "Postes", kConduccion, kLlano, "", true, "C72",
+     "Indique el costo unitario del poste, generalmente de 4 metros."},
+    {1, 42, "Alambre", kConduccion, kLlano, "", true, "C73", "Indique el costo del rollo de alambre."},
+    {1, 43, "Material de promoción", kComerciales, kPct, "", true, "B61", kAyudaParticipacion},
+    {1, 44, "Material de promoción", kComerciales, kLlano, "", true, "C61",
+     "Indique el costo de inversión del material de promoción."},
+    {1, 45, "Otras inversiones", kComerciales, kPct, "", true, "B62", kAyudaParticipacion},
+    {1, 46, "Otras inversiones", kComerciales, kLlano, "", true, "C62",
+     "En caso de realizar otras inversiones comerciales indique su costo."},
+    {1, 47, "Formulación de proyecto", kIntangibles, kLlano, "", true, "C64",
+     "Coloque todos los gastos relacionados a la formulación del proyecto, ya sean propios o contratados."},
+    {1, 48, "Certificación de producción", kIntangibles, kLlano, "", true, "C65",
+     "En caso de certificar la producción, indicar el costo directo total de la misma o el costo de oportunidad por "
+     "el cambio del sistema productivo."},
+    {1, 49, "Capacitación general", kIntangibles, kLlano, "", true, "C66",
+     "En caso de capacitar al personal relacionado con la actividad indique el costo de la misma (valor, viajes, "
+     "viáticos u otros)."},
+    {1, 50, "Capacitación específica", kIntangibles, kLlano, "", true, "C67",
+     "En caso de realizar capacitaciones específicas, indique el costo de la misma (valor, viajes, viáticos u "
+     "otros)."},
+
+    // Cálculo de costo de riego: de 2 a 19, cantidad (par) y costo unitario (impar)
+    {2, 0, "Valor residual (%)", " Detalle general del sistema de riego", kPct, "20 %", true, "C77", kAyudaResidual},
+    {2, 1, "Piletón", kComponentesRiego, kLlano, "", true, "C78", "Indique el costo de inversión del/los piletones."},
+    {2, 2, "Bomba de riego", kComponentesRiego, kLlano, "", true, "B79", "Indique el número de bombas de riego."},
+    {2, 3, "Bomba de riego", kComponentesRiego, kLlano, "", true, "C79",
+     "Indique el costo de inversión de cada bomba de riego."},
+    {2, 4, "Filtros", kComponentesRiego, kLlano, " ", true, "B80", "Indique la cantidad de filtros utilizados."},
+    {2, 5, "Filtros", kComponentesRiego, kLlano, "", true, "C80", "Indique el costo de inversión de cada filtro."},
+    {2, 6, "Manómetro", kComponentesRiego, kLlano, " ", true, "B81", "Indique el número de manómetros."},
+    {2, 7, "Manómetro", kComponentesRiego, kLlano, "", true, "C81", "Indique el costo de inversión de cada manómetro."},
+    {2, 8, "Venturi", kComponentesRiego, kLlano, " ", true, "B82", "Indique el número de Venturi."},
+    {2, 9, "Venturi", kComponentesRiego, kLlano, "", true, "C82", "Indique el costo de inversión en Venturi."},
+    {2, 10, "Bomba Venturi", kComponentesRiego, kLlano, " ", true, "B83", "Indique el número de bombas Venturi."},
+    {2, 11, "Bomba Venturi", kComponentesRiego, kLlano, " ", true, "C83",
+     "Indique el costo de inversión de cada bomba Venturi."},
+    {2, 12, "Válvula de alivio", kComponentesRiego, kLlano, " ", true, "B84",
+     "Indique el número de válvulas de alivio."},
+    {2, 13, "Válvula de alivio", kComponentesRiego, kLlano, " ", true, "C84",
+     "Indique el costo de inversión de cada válvula de alivio."},
+    {2, 14, "Válvula de aire", kComponentesRiego, kLlano, " ", true, "B85", "Indique el número de válvulas de aire."},
+    {2, 15, "Válvula de aire", kComponentesRiego, kLlano, " ", true, "C85",
+     "Indique el costo de inversión de cada válvula de aire."},
+    {2, 16, "Soportes", kComponentesRiego, kLlano, "", true, "B86",
+     "Indique el número de soportes (generalmente es el mismo que el número de filtros)."},
+    {2, 17, "Soportes", kComponentesRiego, kLlano, " ", true, "C86", "Indique el costo de inversión de cada soporte."},
+    {2, 18, "Platea (m ²)", kComponentesRiego, kLlano, "", true, "B87", "Indique los m2 de platea."},
+    {2, 19, "Platea (m ²)", kComponentesRiego, kLlano, " ", true, "C87", "Indique el costo del m2 de platea."},
+    {2, 20, "Caños y accesorios", kComponentesRiego, kPct, "", true, "B88", kAyudaCanos},
+    {2, 21, "Llaves esféricas", kDistribucionRiego, kLlano, "", true, "C90",
+     "Indique el costo unitario por llave esférica."},
+    {2, 22, "Conectores iniciales", kDistribucionRiego, kLlano, "", true, "C91",
+     "Indique el costo unitario de conectores iniciales."},
+    {2, 23, "Conectores de línea", kDistribucionRiego, kLlano, "", true, "C92",
+     "Indique el costo unitario de conectores de línea."},
+    {2, 24, "Mangueras", kDistribucionRiego, kLlano, "", true, "C93", "Indique el costo por metro lineal de manguera."},
+    {2, 25, "Goteros", kDistribucionRiego, kLlano, "", true, "C94",
+     "En caso de que la manguera de goteo no incluya los goteros, indique el costo unitario de estos."},
+    {2, 26, "Caño principal 75 mm", kDistribucionRiego, kLlano, "", true, "C95",
+     "Indique el costo por metro lineal de caño principal."},
+    {2, 27, "Caño manifold 50 mm", kDistribucionRiego, kLlano, "", true, "C96",
+     "Indique el costo por metro lineal de caño Manifold."},
+    {2, 28, "Accesorios (%)", kDistribucionRiego, kPct, "", true, "B97", kAyudaCanos},
+    {2, 29, "Zanjeado e instalaciones", " Instalación", kLlano, "", true, "C99",
+     "Indique el costo por metro lineal de zanjeado e instalaciones."},
+
+    // Cálculo de costo antiheladas
+    {3, 0, "Valor residual (%)", " Módulo de producción", kPct, "20 %", true, "C102", kAyudaResidual},
+    {3, 1, "Piletón (4x2)", kAntiheladas, kLlano, "", true, "C103", "Indique el costo total del piletón."},
+    {3, 2, "Bomba", kAntiheladas, kLlano, "", true, "C104",
+     "Indique el costo total en bomba/s suplementaria/s de riego antiheladas."},
+    {3, 3, "Motor naftero V8", kAntiheladas, kLlano, "", true, "C105",
+     "Indique el costo total en motore/s principal/es del sistema antiheladas. Generalmente es naftero V8."},
+    {3, 4, "Chasis soporte", kAntiheladas, kLlano, "", true, "C106",
+     "Indique el costo total de/los soporte/s de chasis."},
+    {3, 5, "Casilla de chapa", kAntiheladas, kLlano, "", true, "C107",
+     "Indique el costo total de la/s casilla/s de chapa o protección para los motores y demás equipamientos "
+     "antiheladas."},
+    {3, 6, "Tuberías PVC", kAntiheladas, kLlano, "", true, "C108",
+     "Indique el costo unitario de tuberías de PVC (por caño)."},
+    {3, 7, "Accesorios hierro cabezal", kAntiheladas, kLlano, "", true, "C109",
+     "Indique el costo total en accesorios de hierro para el cabezal."},
+    {3, 8, "Aspersores", kAntiheladas, kLlano, "", true, "C110", "Indique el costo unitario de cada aspersor."},
+    {3, 9, "Abrazadera conexión lateral", kAntiheladas, kLlano, "", true, "C111",
+     "Indique el costo total en abrazaderas de conexión lateral."},
+    {3, 10, "Accesorios aspersores", kAntiheladas, kLlano, "", true, "C112",
+     "Indique el costo total en accesorios generales."},
+    {3, 11, "Postes 4 metros", kAntiheladas, kLlano, "", true, "C113",
+     "Indique el costo unitario de cada poste de 4 metros."},
+    {3, 12, "Zanjeado y posteado", kAntiheladas, kLlano, "", true, "C114",
+     "Indique el costo por metro lineal de zanjeado y posteado."},
+
+    // Fertilización: 0–3 en los marcos de preplantación; de 5 a 16, cantidad/ha (impar) y costo (par)
+    {4, 0, "Glifosato", "Pre plantación Round Up", kLlano, "", false, "C118", kAyudaGlifosato},
+    {4, 1, "Semilla vicia", kVerdeo, kLlano, "", false, "C120",
+     "Cuando el productor además del glifosato realice un verdeo en preplantación, con vicia u otra leguminosa, "
+     "indique el costo por kilo de semilla."},
+    {4, 2, "Semilla avena", kVerdeo, kLlano, "", false, "C121",
+     "Cuando el productor además del glifosato realice un verdeo en preplantación, con avena y/u otra gramínea, "
+     "indique el costo por kilo de semilla."},
+    {4, 3, "Glifosato", kVerdeo, kLlano, "", false, "C122", kAyudaGlifosato},
+    {4, 4, "Nitrofoska azul", " Fertilización de base", kLlano, "", true, "C124",
+     "Cuando el productor realice una fertilización de base con nitrofoska azul u otro fertilizante, indique el "
+     "costo por kilo."},
+    {4, 5, "Nitrato de amonio", kFertAnual, kLlano, "", true, "B126",
+     "En caso de utilizar nitrato de amonio, indique la cantidad por hectárea. Generalmente se utiliza entre 200 y "
+     "300 gramos por planta."},
+    {4, 6, "Nitrato de amonio", kFertAnual, kLlano, "", true, "C126",
+     "Indique el costo unitario del nitrato de amonio."},
+    {4, 7, "Nitrato de potasio", kFertAnual, kLlano, "", true, "B127",
+     "En caso de utilizar nitrato de potasio, indique la cantidad por hectárea."},
+    {4, 8, "Nitrato de potasio", kFertAnual, kLlano, "", true, "C127",
+     "Indique el costo unitario del nitrato de potasio."},
+    {4, 9, "Acido fosfórico líquido", kFertAnual, kLlano, "", true, "B128",
+     "En caso de utilizar ácido fosfórico líquido, indique la cantidad por hectárea. Generalmente se utiliza una "
+     "sola vez en plantación"},
+    {4, 10, "Acido fosfórico líquido", kFertAnual, kLlano, "", true, "C128",
+     "Indique el costo unitario del ácido fosfórico líquido."},
+    {4, 11, "Sulfato de zinc (foliar)", kFertAnual, kLlano, "", true, "B129",
+     "En caso de utilizar sulfato de zinc (foliar), indique la cantidad por hectárea."},
+    {4, 12, "Sulfato de zinc (foliar)", kFertAnual, kLlano, "", true, "C129",
+     "Indique el costo unitario del sulfato de zinc (foliar)."},
+    {4, 13, "Sulfato de manganeso (foliar)", kFertAnual, kLlano, "", true, "B130",
+     "En caso de utilizar sulfato de manganeso (foliar), indique la cantidad por hectárea."},
+    {4, 14, "Sulfato de manganeso (foliar)", kFertAnual, kLlano, "", true, "C130",
+     "Indique el costo unitario del sulfato de manganeso (foliar). "},
+    {4, 15, "Acido bórico (foliar)", kFertAnual, kLlano, "", true, "B131",
+     "En caso de utilizar ácido bórico (foliar), indique la cantidad por hectárea."},
+    {4, 16, "Acido bórico (foliar)", kFertAnual, kLlano, "", true, "C131",
+     "Indique el costo unitario del ácido bórico (foliar)."},
+    {4, 17, "Otros gastos de fertilización", kFertAnual, kLlano, "", true, "C132",
+     "Indique el costo total de otros gastos realizados en la fertilización anual, excepto el costo de aplicación "
+     "que ya lo contempla el sistema."},
+
+    // Costos operativos: 1–20, la capacidad productiva de los años 1–20 (no hay índice 0)
+    {5, 1, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "B136",
+     "Indicar el porcentaje de producción para este periodo. Generalmente es nulo o muy bajo, no superando el 10%."},
+    {5, 2, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "C136",
+     "Indicar el porcentaje de producción para este periodo. Generalmente es bajo (hasta 30% del total estimado en "
+     "producción estabilizada)."},
+    {5, 3, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "D136",
+     "Indicar el porcentaje de producción para este periodo. Generalmente es bajo (hasta 55% del total estimado en "
+     "producción estabilizada)."},
+    {5, 4, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "E136",
+     "Indicar el porcentaje de producción para este periodo. Todavía no alcanza a estabilizar la producción (hasta "
+     "75% del total estimado)."},
+    {5, 5, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "F136",
+     "Indicar el porcentaje de producción para este periodo. Todavía no alcanza a estabilizar la producción (hasta "
+     "95% del total estimado)."},
+    {5, 6, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "G136",
+     "Indicar el porcentaje de producción para este periodo. Puede llegar a estabilizarce al máximo la producción "
+     "(100%)."},
+    {5, 7, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "H136",
+     "Indicar el porcentaje de producción para este periodo. Generalmente en este periodo se estabiliza la "
+     "producción en su máxima capacidad (100%)."},
+    {5, 8, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "I136", kAyudaEstabilizada},
+    {5, 9, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "J136", kAyudaEstabilizada},
+    {5, 10, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "K136", kAyudaEstabilizada},
+    {5, 11, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "B137", kAyudaEstabilizada},
+    {5, 12, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "C137", kAyudaEstabilizada},
+    {5, 13, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "D137", kAyudaEstabilizada},
+    {5, 14, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "E137",
+     "Indicar el porcentaje de producción para este periodo. Generalmente puede comenzar a disminuir la producción "
+     "alcanzando hasta 95% del máximo estimado."},
+    {5, 15, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "F137", kAyudaHasta90},
+    {5, 16, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "G137", kAyudaHasta90},
+    {5, 17, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "H137", kAyudaHasta85},
+    {5, 18, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "I137", kAyudaHasta85},
+    {5, 19, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "J137", kAyudaHasta80},
+    {5, 20, "Capacidad productiva del monte (%)", kProduccion, kPct, "", true, "K137", kAyudaHasta80},
+    {5, 21, "Insumos para atado", kLabores, kLlano, "", true, "C140",
+     "Colocar el costo total utilizado en insumo para el atado."},
+    {5, 22, "Horas maquinaria propia para labores", kLabores, kLlano, "", false, "C141",
+     "En este caso sólo indicar las horas totales de labores generales en caso de realizarlo con maquinaria y "
+     "equipameinto propio."},
+    {5, 23, "Otros gastos de labores", kLabores, kLlano, "", true, "C142",
+     "Atención: antes de indicar el costo total utilizado en otras labores generales, consulte el manual del "
+     "usuario."},
+    {5, 24, "Herbicida", kControl, kLlano, "", true, "C144",
+     "Indicar el gasto total general en herbicida utilizado en cada periodo."},
+    {5, 25, "Otros gastos en control de enfermedades", kControl, kLlano, "", true, "C146",
+     "Atención: antes de indicar otros gastos generales realizados en el control de malezas y enfermedades, consulte "
+     "el manual del usuario."},
+    {5, 26, "Otros gastos de riego", " Riego", kLlano, "", true, "C148",
+     "Atención: antes de indicar otros gastos generales realizados para el riego anual, consulte el manual del "
+     "usuario."},
+    {5, 27, "Gastos de control de heladas", " Control de heladas", kLlano, "", true, "C150",
+     "Atención: antes de indicar otros gastos generales realizados en el control de heladas, consulte el manual del "
+     "usuario."},
+    {5, 28, "Asistencia técnica y/o administrador", kEstructura, kLlano, "", true, "C152",
+     "Indicar el costo total de asistencia técnica y/o administrador general, expresado en $/hectárea/año."},
+    {5, 29, "Mantenimiento y reparación", kEstructura, kLlano, "", true, "C153",
+     "Indicar el costo total de mantenimiento y reparación anual."},
+    {5, 30, "Otros gastos de estructura", kEstructura, kLlano, "", true, "C154",
+     "En este caso indicar otros gastos de estructura que se estime como promedio mensual."},
+    {5, 31, "Gasto de selección y empaque", kCosecha, kLlano, "", true, "C158",
+     "Atención: antes de indicar el gasto de selección y empaque que le cobra la empresa empacadora, consulte el "
+     "manual del usuario."},
+    {5, 32, "Otros gastos", kCosecha, kLlano, "", true, "C159",
+     "Indicar otros gastos anuales de cosecha y postcosecha."},
+    {5, 33, "Otros gastos ", kComercializacion, kLlano, "", true, "C161",
+     "Atención: antes de indicar otros gastos de comercialización, consulte el manual del usuario."},
+    {5, 34, "Comisión empacadora", kComercializacion, kPct, "", true, "C162",
+     "Indicar el % de comisión cobrado por la empresa empacadora (suele ser entre el 5% y el 15%)."},
+    {5, 35, "Impuesto Ingresos Brutos", kComercializacion, kPctDec, "", true, "C163",
+     "Indicar el % del impuesto al Ingreso Bruto provincial correspondiente a su zona."},
+    {5, 36, "Mercado interno", kDestino, kPct, "", true, "C166",
+     "Indicar el % de producción destinada a comercializar en el mercado interno."},
+    {5, 37, "Exportación", kDestino, kPct, "", true, "C167",
+     "Indicar el % de producción destinada a comercializar en el mercado de exportación."},
+    {5, 38, "Industria", kDestino, kPct, "", true, "C168",
+     "Indicar el % de producción destinada a comercializar en el mercado de industrias de dulces y conservas. En "
+     "este caso suele ser el 10% en promedio."},
+
+    // Costos financieros: índice = 4 × fila + columna (monto, interés, cuotas, años de gracia)
+    {6, 0, "Periodo inicial o Año 0", kFinanciamiento, kLlano, "", true, "B175",
+     "Colocar el monto total a financiar en el periodo inicial o Año 0."},
+    {6, 1, "Periodo inicial o Año 0", kFinanciamiento, kPct, "", true, "C175",
+     "Colocar el valor de la tasa de interés anual (%) para el monto a financiar en el periodo inicial o año 0."},
+    {6, 2, "Periodo inicial o Año 0", kFinanciamiento, kLlano, "", true, "D175",
+     "Indicar el número de cuotas para la devolución del crédito o financiamiento externo en el periodo inicial o "
+     "Año 0."},
+    {6, 3, "Periodo inicial o Año 0", kFinanciamiento, kLlano, "", true, "E175",
+     "Indique los años de gracia otorgados para el financiamiento externo en el periodo inicial o Año 0."},
+    {6, 4, "Periodo 1 o Año 1", kFinanciamiento, kLlano, "", true, "B176",
+     "Colocar el monto total a financiar en el periodo 1 o Año 1."},
+    {6, 5, "Periodo 1 o Año 1", kFinanciamiento, kPct, "", true, "C176",
+     "Colocar el valor de la tasa de interés anual (%) para el monto a financiar en el periodo 1 o Año 1."},
+    {6, 6, "Periodo 1 o Año 1", kFinanciamiento, kLlano, "", true, "D176",
+     "Indicar el número de cuotas para la devolución del crédito o financiamiento externo en el periodo 1 o Año 1."},
+    {6, 7, "Periodo 1 o Año 1", kFinanciamiento, kLlano, "", true, "E176",
+     "Indique los años de gracia otorgados para el financiamiento externo en el periodo 1 o Año 1."},
+    {6, 8, "Periodo 2 o Año 2", kFinanciamiento, kLlano, "", true, "B177",
+     "Colocar el monto total a financiar en el periodo 2 o Año 2."},
+    {6, 9, "Periodo 2 o Año 2", kFinanciamiento, kPct, "", true, "C177",
+     "Colocar el valor de la tasa de interés anual (%) para el monto a financiar en el periodo 2 o Año 2."},
+    {6, 10, "Periodo 2 o Año 2", kFinanciamiento, kLlano, "", true, "D177",
+     "Indicar el número de cuotas para la devolución del crédito o financiamiento externo en el periodo 2 o Año 2."},
+    {6, 11, "Periodo 2 o Año 2", kFinanciamiento, kLlano, "", true, "E177",
+     "Indique los años de gracia otorgados para el financiamiento externo en el periodo 2 o Año 2."},
+    {6, 12, "Periodo 3 o Año 3", kFinanciamiento, kLlano, "", true, "B178",
+     "Colocar el monto total a financiar en el periodo 3 o Año 3."},
+    {6, 13, "Periodo 3 o Año 3", kFinanciamiento, kPct, "", true, "C178",
+     "Colocar el valor de la tasa de interés anual (%) para el monto a financiar en el periodo 3 o Año 3."},
+    {6, 14, "Periodo 3 o Año 3", kFinanciamiento, kLlano, "", true, "D178",
+     "Indicar el número de cuotas para la devolución del crédito o financiamiento externo en el periodo 3 o Año 3."},
+    {6, 15, "Periodo 3 o Año 3", kFinanciamiento, kLlano, "", true, "E178",
+     "Indique los años de gracia otorgados para el financiamiento externo en el periodo 3 o Año 3."},
+    {6, 16, "Periodo 4 o Año 4", kFinanciamiento, kLlano, "", true, "B179",
+     "Colocar el monto total a financiar en el periodo 4 o Año 4."},
+    {6, 17, "Periodo 4 o Año 4", kFinanciamiento, kPct, "", true, "C179",
+     "Colocar el valor de la tasa de interés anual (%) para el monto a financiar en el periodo 4 o Año 4."},
+    {6, 18, "Periodo 4 o Año 4", kFinanciamiento, kLlano, "", true, "D179",
+     "Indicar el número de cuotas para la devolución del crédito o financiamiento externo en el periodo 4 o Año 4."},
+    {6, 19, "Periodo 4 o Año 4", kFinanciamiento, kLlano, "", true, "E179",
+     "Indique los años de gracia otorgados para el financiamiento externo en el periodo 4 o Año 4."},
+    {6, 20, "Periodo 5 o Año 5", kFinanciamiento, kLlano, "", true, "B180",
+     "Colocar el monto total a financiar en el periodo 5 o Año 5."},
+    {6, 21, "Periodo 5 o Año 5", kFinanciamiento, kPct, "", true, "C180",
+     "Colocar el valor de la tasa de interés anual (%) para el monto a financiar en el periodo 5 o Año 5."},
+    {6, 22, "Periodo 5 o Año 5", kFinanciamiento, kLlano, "", true, "D180",
+     "Indicar el número de cuotas para la devolución del crédito o financiamiento externo en el periodo 5 o Año 5."},
+    {6, 23, "Periodo 5 o Año 5", kFinanciamiento, kLlano, "", true, "E180",
+     "Indique los años de gracia otorgados para el financiamiento externo en el periodo 5 o Año 5."},
+
+    // Resultados: sólo la tasa de descuento; los indicadores no son entradas
+    {7, 0, "Tasa de descuento del VAN (%)", " Resultados", kPct, "", true, "B183",
+     "Coloque el valor porcentual de la tasa de descuento o costo de oportunidad del capital utilizado para calcular "
+     "el Valor Actual Neto (VAN)."},
+};
+
+constexpr std::pair<int, int> Clave(const DefCampo& c) { return {c.pagina, c.indice}; }
+
+// Las búsquedas cuentan con el orden por página e índice, sin repetidos.
+constexpr bool Ordenado() {
+    for (std::size_t i = 1; i < std::size(kCampos); ++i)
+        if (Clave(kCampos[i - 1]) >= Clave(kCampos[i])) return false;
+    return true;
+}
+static_assert(Ordenado());
+static_assert(std::size(kCampos) == 198);
+
+}  // namespace
+
+std::span<const DefCampo> Catalogo() { return kCampos; }
+
+std::span<const DefCampo> Campos_Pagina(int pagina) {
+    const auto tramo = std::ranges::equal_range(kCampos, pagina, {}, &DefCampo::pagina);
+    return {tramo.begin(), tramo.end()};
+}
+
+const DefCampo* Buscar_Campo(int pagina, int indice) {
+    const std::pair clave{pagina, indice};
+    const auto it = std::ranges::lower_bound(kCampos, clave, {}, Clave);
+    return it != std::ranges::end(kCampos) && Clave(*it) == clave ? it : nullptr;
+}
+
+}  // namespace cereza

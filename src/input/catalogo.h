@@ -1,0 +1,39 @@
+// El catálogo de los campos de entrada de la ventana principal: cada campo por
+// su página e índice, con su título, su grupo, su clase, su texto y estado
+// iniciales, la celda de Entrada que alimenta y su texto de ayuda. Es la única
+// fuente para las páginas, el envío al modelo, el guardado y la carga.
+#pragma once
+
+#include <span>
+
+namespace cereza {
+
+// La clase de un campo, como la guarda su "DataField": "" número llano, "%"
+// porcentaje entero, "%%" porcentaje con decimales.
+enum class TipoCampo { Llano, Porcentaje, PorcentajeDecimal };
+
+struct DefCampo {
+    int pagina;           // 0 … 7
+    int indice;           // dentro del arreglo tb_tab<pagina>
+    const char* titulo;   // el rótulo junto al campo (en las grillas, el de la fila)
+    const char* grupo;    // el título de la sección donde está
+    TipoCampo tipo;
+    const char* inicial;  // texto al crear la ventana ("" casi siempre)
+    bool habilitado;      // estado al crear la ventana
+    const char* celda;    // referencia A1 en Entrada (hoja 13)
+    const char* ayuda;    // texto de ayuda al tomar el foco ("" si no tiene)
+};
+
+// Todos los campos, por página y por índice.
+std::span<const DefCampo> Catalogo();
+// Los de una página, en orden de índice.
+std::span<const DefCampo> Campos_Pagina(int pagina);
+// nullptr si la página no tiene ese índice.
+const DefCampo* Buscar_Campo(int pagina, int indice);
+
+constexpr const char* Texto_Tipo(TipoCampo t) {
+    return t == TipoCampo::Llano ? "" : t == TipoCampo::Porcentaje ? "%" : "%%";
+}
+constexpr bool Es_Porcentaje(TipoCampo t) { return t != TipoCampo::Llano; }
+
+}  // namespace cereza

@@ -1,0 +1,315 @@
+#include "input/formulario.h"
+
+#include "model/libro.h"
+#include "model/numeros.h"
+#include "model/puente.h"
+
+namespace cereza {
+namespace {
+
+constexpr std::int16_t kHojaEntrada = 13;
+constexpr std::int16_t kHojaPlantacion = 4;
+const QString kSupera100 =
+    QStringLiteral("El valor ingresado supera el 100%, por favor ingrese nuevamente el valor.");
+const QString kPorcentaje100 = QStringLiteral("El porcentaje no puede superar el 100%, por favor revise los valores");
+
+QString F(double valor, const char* mascara) { return QString::fromStdString(Formatear(valor, mascara)); }
+QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor)); }
+
+double Numero_O_Cero(const QString& texto) { return Leer_Texto_Campo(texto).value_or(0.0); }
+
+}  // namespace
+
+std::optional<double> Leer_Texto_Campo(const QString& texto) {
+    QString t = texto.trimmed();
+    double escala = 1.0;
+    if (t.endsWith(QLatin1Char('%'))) {  // forma de pantalla: "20 %" es 0,2
+        t.chop(1);
+        t = t.trimmed();
+        escala = 100.0;
+    }
+    const auto n = Leer_Numero(t.toStdString());
+    if (!n) return std::nullopt;
+    return *n / escala;
+}
+
+int Filtrar_Tecla(int codigo) {
+    if (codigo == '.' || codigo == ',') return ',';
+    if ((codigo >= 'a' && codigo <= 'z') || (codigo >= 'A' && codigo <= 'Z')) return 0;
+    if (codigo >= '0' && codigo <= '9') return codigo;
+    if (codigo == 8 || codigo == 13) return codigo;
+    return 0;
+}
+
+QString Filtrar_Texto(const QString& texto) {
+    QString r;
+    for (QChar c : texto) {
+        const int f = Filtrar_Tecla(c.unicode());
+        if (f != 0 && f != 8 && f != 13) r += QChar(f);
+    }
+    return r;
+}
+
+Formulario::Formulario(Libro& modelo, Vista& vista, QObject* padre) : QObject(padre), modelo_(modelo), vista_(vista) {
+    for (const DefCampo& def : Catalogo()) {
+        campos_.push_back(std::make_unique<Campo>(def));
+        Campo* c = campos_.back().get();
+        // Solo las cajas de estas páginas tienen manejo de cambio.
+        if (def.pagina != 0 && def.pagina != 4)
+            connect(c, &Campo::Texto_Cambiado, this, [this, c] { Cambio(*c); });
+    }
+}
+
+Formulario::~Formulario() = default;
+
+Campo* Formulario::tb_tab(int pagina, int indice) const {
+    for (const auto& c : campos_)
+        if (c->Pagina() == pagina && c->Indice() == indice) return c.get();
+    return nullptr;
+}
+
+void Formulario::Definir_Ayuda(const QString& texto) {
+    if (texto == lb_ay_) return;
+    lb_ay_ = texto;
+    emit Estado_Cambiado();
+}
+
+void Formulario::Mostrar_Ayuda(bool si) {
+    if (si == pb_ayuda_visible_) return;
+    pb_ayuda_visible_ = si;
+    emit Estado_Cambiado();
+}
+
+void Formulario::Ocultar_Ayuda() { Mostrar_Ayuda(false); }
+
+void Formulario::Enviar(int pagina, int indice) {
+    const DefCampo* def = Buscar_Campo(pagina, indice);
+    if (!def) return;
+    std::string texto = tb_tab(pagina, indice)->Texto().toStdString();
+    if (texto.empty()) texto = "0";
+    try {
+        Escribir_Celda(modelo_, texto, def->celda, kHojaEntrada, Es_Porcentaje(def->tipo));
+    } catch (const ErrorPuente&) {
+        // El filtro no deja llegar algo que no sea número; si aun así llega
+        // (un caso guardado dañado), el modelo recibe 0 antes que quedar viejo.
+        std::string cero = "0";
+        Escribir_Celda(modelo_, cero, def->celda, kHojaEntrada, false);
+    }
+}
+
+void Formulario::Foco_Campo(QChar modo, Campo& campo) {
+    if (campo.Texto().trimmed().isEmpty()) campo.Definir_Texto(QStringLiteral("0"));
+    if (modo == QLatin1Char('G')) {
+        Definir_Ayuda(QString::fromUtf8(campo.Def().ayuda));
+        const double v = Numero_O_Cero(campo.Texto());
+        switch (campo.Tipo()) {
+            case TipoCampo::Llano: campo.Definir_Texto(F(v, "#####0.00")); break;
+            case TipoCampo::Porcentaje:
+                campo.Definir_Texto(F(v, "##0.##"));
+                campo.Definir_Texto(Texto(Numero_O_Cero(campo.Texto()) * 100));
+                break;
+            case TipoCampo::PorcentajeDecimal:
+                campo.Definir_Texto(F(v, "##0.###"));
+                campo.Definir_Texto(Texto(Numero_O_Cero(campo.Texto()) * 100));
+                break;
+        }
+        campo.Definir_Resaltado(true);
+        campo.Seleccionar_Todo();
+    } else if (modo == QLatin1Char('L')) {
+        Enviar(campo.Pagina(), campo.Indice());
+        const double v = Numero_O_Cero(campo.Texto());
+        if (campo.Tipo() != TipoCampo::Llano) {
+            if (v > 100) {
+                vista_.Mensaje_Critico(kSupera100);
+                campo.Definir_Texto(F(v / 100, "##0 %"));
+                vista_.Dar_Foco(campo);
+                return;
+            }
+            campo.Definir_Texto(F(v / 100, campo.Tipo() == TipoCampo::Porcentaje ? "##0 %" : "##0.## %"));
+        } else {
+            campo.Definir_Texto(F(v, "###,##0.00"));
+        }
+        campo.Definir_Resaltado(false);
+    }
+}
+
+void Formulario::Al_Tomar_Foco(Campo& campo) { Foco_Campo(QLatin1Char('G'), campo); }
+
+void Formulario::Al_Perder_Foco(Campo& campo) {
+    Foco_Campo(QLatin1Char('L'), campo);
+    if (campo.Pagina() == 6) Validar_Plazos(20, campo.Indice());
+}
+
+QString Formulario::Valor_Campo(const Campo& campo) const {
+    const QString t = campo.Texto();
+    if (t.isEmpty()) return QStringLiteral("0.00");
+    switch (campo.Tipo()) {
+        case TipoCampo::Llano: return F(Numero_O_Cero(t), "###,##0.00");
+        case TipoCampo::Porcentaje:
+        case TipoCampo::PorcentajeDecimal:
+            // Forma de pantalla: la fracción redondeada como "##0.##" ("##0.###"),
+            // en puntos; forma de edición: el texto tal cual.
+            if (t.trimmed().endsWith(QLatin1Char('%')))
+                return Texto(Redondear(Numero_O_Cero(t), campo.Tipo() == TipoCampo::Porcentaje ? 2 : 3) * 100);
+            return t;
+    }
+    return t;
+}
+
+void Formulario::Validar_Porcentaje(Campo& campo) {
+    if (Numero_O_Cero(Valor_Campo(campo)) <= 100) return;
+    vista_.Mensaje_Critico(kPorcentaje100);
+    campo.Seleccionar_Todo();
+    campo.Definir_Texto(QStringLiteral("0"));
+    vista_.Dar_Foco(campo);
+}
+
+void Formulario::Cambio(Campo& campo) {
+    if (campo.Tipo() == TipoCampo::Porcentaje) Validar_Porcentaje(campo);
+    if (campo.Pagina() == 5 && campo.Indice() >= 36 && campo.Indice() <= 38) Sum_total(campo.Indice());
+}
+
+void Formulario::Validar_Plazos(int duracion, int indice) {
+    if (indice < 0 || indice > 23 || indice % 4 < 2) return;  // montos e intereses no cuentan
+    const int r = indice / 4;
+    const double total = Numero_O_Cero(tb_tab(6, 4 * r + 2)->Texto()) + Numero_O_Cero(tb_tab(6, 4 * r + 3)->Texto()) + r;
+    if (total <= duracion) return;
+    vista_.Mensaje_Critico(QStringLiteral("La suma del nro de cuotas mas los años de gracia no puede superar la "
+                                          "duración del modelo, por favor revise los valores\r\nMáximo restante es "
+                                          "entre nro de cuotas y años de gracia es %1 años.")
+                               .arg(duracion - r));
+    Campo& campo = *tb_tab(6, indice);
+    campo.Definir_Texto(QStringLiteral("0"));
+    vista_.Dar_Foco(campo);
+}
+
+void Formulario::Mover_Foco(int pagina, int indice) {
+    if (Campo* c = tb_tab(pagina, indice)) vista_.Dar_Foco(*c);
+}
+
+int Formulario::Tecla(Campo& campo, int codigo) {
+    const int p = campo.Pagina(), i = campo.Indice();
+    // En el último campo de los préstamos cada tecla controla los plazos, con el
+    // texto de antes de la tecla.
+    if (p == 6 && i == 23) Validar_Plazos(20, 23);
+    const int tecla = Filtrar_Tecla(codigo);
+    if (tecla != 13) return tecla;
+    switch (p) {
+        case 0:
+            if (i + 1 <= 22) Mover_Foco(0, i + 1 == 8 && !tb_tab(0, 8)->Habilitado() ? 9 : i + 1);
+            break;
+        case 1:
+            if (i + 1 <= 50) {
+                if (i == 38) vista_.Mostrar_Subpagina_Inversiones(1);
+                Mover_Foco(1, i + 1);
+            }
+            break;
+        case 2:
+            if (i + 1 <= 29) Mover_Foco(2, i + 1);
+            break;
+        case 3:
+            if (i + 1 <= 12) Mover_Foco(3, i + 1);
+            break;
+        case 4:
+            if (i == 0 && op_ferti_ == 0) Mover_Foco(4, 4);
+            else if (i + 1 <= 17) Mover_Foco(4, i + 1);
+            break;
+        case 5:
+            if (i + 1 <= 38) Mover_Foco(5, i + 1 == 22 && !tb_tab(5, 22)->Habilitado() ? 23 : i + 1);
+            break;
+        case 6:
+            if (i + 1 <= 23) Mover_Foco(6, i + 1);
+            break;
+        case 7:
+            Enviar(7, i);
+            if (Actualiza_Resultados) Actualiza_Resultados();
+            break;
+        default: break;
+    }
+    return tecla;
+}
+
+void Formulario::Refrescar_Maquinaria() {
+    const QString texto = QString::fromStdString(Leer_Celda(modelo_, "B3", "c tractor", false, false, "#,###,##0.00"));
+    if (texto == lb_maquinaria_) return;
+    lb_maquinaria_ = texto;
+    emit Estado_Cambiado();
+}
+
+void Formulario::Clic_Maquinaria(bool marcado) {
+    ch_maquinaria_ = marcado;
+    tb_tab(0, 8)->Definir_Habilitado(!marcado);
+    tb_tab(5, 22)->Definir_Habilitado(marcado);
+    std::string texto = (marcado ? lb_maquinaria_ : tb_tab(0, 8)->Texto()).toStdString();
+    if (!Leer_Numero(texto)) texto = "0";  // vacío o sin número: 0
+    Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
+    emit Estado_Cambiado();
+}
+
+void Formulario::Clic_Ferti(int i) {
+    if (i != 0 && i != 1) return;
+    op_ferti_ = i;
+    marco_ferti_[0] = i == 0;
+    marco_ferti_[1] = i == 1;
+    tb_tab(4, 0)->Definir_Habilitado(marco_ferti_[0]);
+    for (int k = 1; k <= 3; ++k) tb_tab(4, k)->Definir_Habilitado(marco_ferti_[1]);
+    Plantacion();
+    emit Estado_Cambiado();
+}
+
+void Formulario::Plantacion() {
+    std::string valor = "0";
+    if (op_ferti_ == 0) valor = Leer_Celda(modelo_, "E7", "costo de fertilizacion", false, false, "");
+    else if (op_ferti_ == 1) valor = Leer_Celda(modelo_, "E22", "costo de fertilizacion", false, false, "");
+    Escribir_Celda(modelo_, valor, "D9", kHojaPlantacion, false);
+}
+
+void Formulario::Sum_total(int indice) {
+    const double total = Numero_O_Cero(Valor_Campo(*tb_tab(5, 36))) + Numero_O_Cero(Valor_Campo(*tb_tab(5, 37))) +
+                         Numero_O_Cero(Valor_Campo(*tb_tab(5, 38)));
+    if (total <= 100) return;
+    Campo& campo = *tb_tab(5, indice);
+    const double m = Numero_O_Cero(Valor_Campo(campo)) - (total - 100);
+    campo.Seleccionar_Todo();
+    vista_.Mensaje_Critico(kPorcentaje100 + QStringLiteral("\r\nMáximo restante es ") + Texto(m) +
+                           QStringLiteral("%"));
+    campo.Definir_Texto(QString());
+    vista_.Dar_Foco(campo);
+}
+
+void Formulario::Cambiar_Pagina(int pagina) {
+    pagina_ = pagina;
+    Mostrar_Ayuda(true);
+    const bool mover = vista_.Visible();
+    switch (pagina) {
+        case 0:
+            if (mover) Mover_Foco(0, 0);
+            Refrescar_Maquinaria();
+            break;
+        case 1:
+            vista_.Mostrar_Subpagina_Inversiones(0);
+            if (mover) Mover_Foco(1, 0);
+            break;
+        case 2:
+        case 3:
+        case 6:
+            if (mover) Mover_Foco(pagina, 0);
+            break;
+        case 4:
+            if (mover && op_ferti_ == 0) Mover_Foco(4, 0);
+            else if (mover && op_ferti_ == 1) Mover_Foco(4, 1);
+            break;
+        case 5:
+            if (mover) Mover_Foco(5, 1);
+            break;
+        case 7:
+            if (mover) Mover_Foco(7, 0);
+            Mostrar_Ayuda(false);
+            if (Actualiza_Resultados) Actualiza_Resultados();
+            break;
+        default: break;
+    }
+    emit Estado_Cambiado();
+}
+
+}  // namespace cereza

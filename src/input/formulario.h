@@ -1,0 +1,113 @@
+// Las reglas de los campos de entrada de la ventana principal, sin ventanas:
+// el filtro de teclas, el paso con Intro, el despachador de foco con sus dos
+// formas de texto, las validaciones, el envío de cada campo a su celda, las
+// entradas derivadas (maquinaria propia, método de preplantación, destino de
+// la producción) y el cambio de página. La pantalla solo reenvía eventos y
+// muestra el estado de los campos.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "input/campo.h"
+
+namespace cereza {
+
+class Libro;
+
+// Lo que las reglas necesitan de la ventana.
+class Vista {
+public:
+    virtual ~Vista() = default;
+    // Un mensaje de error con el título de la aplicación y un botón Aceptar.
+    virtual void Mensaje_Critico(const QString& texto) = 0;
+    // Mueve el foco: el campo que lo tenía pasa por "L" y el nuevo por "G".
+    virtual void Dar_Foco(Campo& campo) = 0;
+    // ¿Se ve la ventana? Sin ventana a la vista el foco no se mueve.
+    virtual bool Visible() const = 0;
+    // Muestra una página del control de las inversiones (0 o 1).
+    virtual void Mostrar_Subpagina_Inversiones(int pagina) = 0;
+};
+
+// Valor de un texto de campo: "1.234,5" o "20" tal cual, "20 %" como 0,2.
+std::optional<double> Leer_Texto_Campo(const QString& texto);
+
+// Tecla filtrada: "." y "," dan la coma; letras, signos y blancos se anulan (0).
+int Filtrar_Tecla(int codigo);
+// El texto que queda de aplicar el filtro a cada carácter (para lo que se pega).
+QString Filtrar_Texto(const QString& texto);
+
+class Formulario : public QObject {
+    Q_OBJECT
+public:
+    Formulario(Libro& modelo, Vista& vista, QObject* padre = nullptr);
+    ~Formulario() override;
+
+    // tb_tab<pagina>(indice); nullptr si no existe.
+    Campo* tb_tab(int pagina, int indice) const;
+    const std::vector<std::unique_ptr<Campo>>& Campos() const { return campos_; }
+
+    // --- Eventos de los campos ---
+    void Foco_Campo(QChar modo, Campo& campo);
+    void Al_Tomar_Foco(Campo& campo);   // GotFocus
+    void Al_Perder_Foco(Campo& campo);  // LostFocus
+    // KeyPress: devuelve la tecla que queda (0 = anulada) y hace el paso con Intro.
+    int Tecla(Campo& campo, int codigo);
+
+    // Valor del campo en unidades de pantalla, para controles y guardado.
+    QString Valor_Campo(const Campo& campo) const;
+    // Envía un campo a su celda de Entrada (Enviar_Tab0 … Enviar_Tab7).
+    void Enviar(int pagina, int indice);
+    void Validar_Porcentaje(Campo& campo);
+    void Validar_Plazos(int duracion, int indice);
+
+    // --- Entradas derivadas ---
+    bool Maquinaria_Propia() const { return ch_maquinaria_; }
+    void Clic_Maquinaria(bool marcado);
+    QString lb_maquinaria() const { return lb_maquinaria_; }
+    // -1 sin elegir, 0 "Pre plantación Round Up", 1 "Pre plantación verdeo".
+    int Metodo_Ferti() const { return op_ferti_; }
+    bool Marco_Ferti(int i) const { return marco_ferti_[i]; }
+    void Clic_Ferti(int i);
+    void Plantacion();
+    void Sum_total(int indice);
+
+    // --- Páginas y ayuda ---
+    int Pagina() const { return pagina_; }
+    void Cambiar_Pagina(int pagina);
+    QString lb_ay() const { return lb_ay_; }
+    bool Ayuda_Visible() const { return pb_ayuda_visible_; }
+    void Ocultar_Ayuda();
+    // Lo llama la página "Resultados" (los indicadores).
+    std::function<void()> Actualiza_Resultados;
+    // Relee el costo de la maquinaria propia del modelo.
+    void Refrescar_Maquinaria();
+
+signals:
+    // Cambió algo que no es un campo: rótulo de maquinaria, ayuda, marcos, casilla.
+    void Estado_Cambiado();
+
+private:
+    void Cambio(Campo& campo);  // Change de la caja de texto
+    void Definir_Ayuda(const QString& texto);
+    void Mostrar_Ayuda(bool si);
+    void Mover_Foco(int pagina, int indice);
+
+    Libro& modelo_;
+    Vista& vista_;
+    std::vector<std::unique_ptr<Campo>> campos_;
+    bool ch_maquinaria_ = false;
+    QString lb_maquinaria_;
+    int op_ferti_ = -1;
+    bool marco_ferti_[2] = {false, false};
+    int pagina_ = 0;
+    QString lb_ay_;
+    bool pb_ayuda_visible_ = true;
+};
+
+}  // namespace cereza

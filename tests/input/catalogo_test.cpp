@@ -1,0 +1,243 @@
+// El catálogo de campos de entrada: cuántos hay por página, a qué celda de
+// Entrada va cada uno, su clase, sus textos y su ayuda.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "input/catalogo.h"
+#include "model/modelo.h"
+#include "model/puente.h"
+
+namespace cereza {
+namespace {
+
+using Clave = std::pair<int, int>;
+
+std::string Nombre(const DefCampo& c) {
+    return "tb_tab" + std::to_string(c.pagina) + "(" + std::to_string(c.indice) + ")";
+}
+
+const DefCampo& Campo(int pagina, int indice) {
+    const DefCampo* c = Buscar_Campo(pagina, indice);
+    if (c == nullptr) throw std::out_of_range("no hay campo " + std::to_string(pagina) + "," + std::to_string(indice));
+    return *c;
+}
+
+TEST(Catalogo, CadaPaginaTieneSusIndicesContiguosYEnOrden) {
+    struct Caso {
+        int pagina, primero, ultimo;
+    } casos[] = {{0, 0, 22}, {1, 0, 50}, {2, 0, 29}, {3, 0, 12}, {4, 0, 17}, {5, 1, 38}, {6, 0, 23}, {7, 0, 0}};
+    std::size_t total = 0;
+    for (const auto& c : casos) {
+        const auto campos = Campos_Pagina(c.pagina);
+        ASSERT_EQ(campos.size(), static_cast<std::size_t>(c.ultimo - c.primero + 1)) << "página " << c.pagina;
+        for (std::size_t k = 0; k < campos.size(); ++k) {
+            EXPECT_EQ(campos[k].pagina, c.pagina);
+            EXPECT_EQ(campos[k].indice, c.primero + static_cast<int>(k)) << "página " << c.pagina;
+            EXPECT_EQ(Buscar_Campo(c.pagina, campos[k].indice), &campos[k]);
+        }
+        total += campos.size();
+    }
+    EXPECT_EQ(total, 198u);
+    EXPECT_EQ(Catalogo().size(), 198u);
+    EXPECT_TRUE(Campos_Pagina(-1).empty());
+    EXPECT_TRUE(Campos_Pagina(8).empty());
+}
+
+TEST(Catalogo, UnIndiceFueraDeLaPaginaNoEsUnCampo) {
+    // tb_tab5 no tiene índice 0; de tb_tab7 sólo el 0 es entrada.
+    const Clave ausentes[] = {{5, 0}, {7, 1}, {7, 3}, {7, 9}, {0, 23}, {1, 51}, {2, 30},
+                              {3, 13}, {4, 18}, {5, 39}, {6, 24}, {8, 0}, {-1, 0}, {0, -1}};
+    for (const auto& [p, i] : ausentes) EXPECT_EQ(Buscar_Campo(p, i), nullptr) << p << "," << i;
+}
+
+TEST(Catalogo, CeldasClasesYTitulosDeCasosSenalados) {
+    struct Caso {
+        int pagina, indice;
+        const char* celda;
+        TipoCampo tipo;
+        const char* titulo;
+        const char* grupo;
+    } casos[] = {
+        {0, 0, "C3", TipoCampo::Llano, "Superficie (ha)", " Módulo de plantación"},
+        {0, 8, "C23", TipoCampo::Llano, "Costo de hora máquina ($ / ha)", " Maquinaria"},
+        {0, 9, "C11", TipoCampo::Llano, "Plantas ($ / unidad)", " Insumos"},
+        {1, 0, "C34", TipoCampo::Llano, "Emplazamiento (terreno)", "Mejoras"},
+        {1, 13, "B56", TipoCampo::Porcentaje, "Equipo para comunicaciones", "Equipamiento de oficina (*)"},
+        {1, 23, "B47", TipoCampo::Porcentaje, "Equipamiento labranza", "Maquinaria de chacra (*)"},
+        {1, 35, "B37", TipoCampo::Porcentaje, "Galpón general", "Edilicios (*)"},
+        {1, 42, "C73", TipoCampo::Llano, "Alambre", " Estructura de conducción"},
+        {2, 0, "C77", TipoCampo::Porcentaje, "Valor residual (%)", " Detalle general del sistema de riego"},
+        {2, 18, "B87", TipoCampo::Llano, "Platea (m ²)", " Componentes del sistema de riego"},
+        {2, 20, "B88", TipoCampo::Porcentaje, "Caños y accesorios", " Componentes del sistema de riego"},
+        {2, 28, "B97", TipoCampo::Porcentaje, "Accesorios (%)", " Subsistema distribución riego"},
+        {3, 0, "C102", TipoCampo::Porcentaje, "Valor residual (%)", " Módulo de producción"},
+        {4, 0, "C118", TipoCampo::Llano, "Glifosato", "Pre plantación Round Up"},
+        {4, 3, "C122", TipoCampo::Llano, "Glifosato", "Pre plantación verdeo"},
+        {4, 17, "C132", TipoCampo::Llano, "Otros gastos de fertilización", " Fertilización anual en cultivo"},
+        {5, 1, "B136", TipoCampo::Porcentaje, "Capacidad productiva del monte (%)", " Producción anual"},
+        {5, 20, "K137", TipoCampo::Porcentaje, "Capacidad productiva del monte (%)", " Producción anual"},
+        {5, 21, "C140", TipoCampo::Llano, "Insumos para atado", " Labores y manejo"},
+        {5, 33, "C161", TipoCampo::Llano, "Otros gastos ", " Gastos de comercialización"},
+        {5, 35, "C163", TipoCampo::PorcentajeDecimal, "Impuesto Ingresos Brutos", " Gastos de comercialización"},
+        {5, 38, "C168", TipoCampo::Porcentaje, "Industria", " Destino de la producción"},
+        {6, 0, "B175", TipoCampo::Llano, "Periodo inicial o Año 0", " Financiamiento"},
+        {6, 13, "C178", TipoCampo::Porcentaje, "Periodo 3 o Año 3", " Financiamiento"},
+        {6, 14, "D178", TipoCampo::Llano, "Periodo 3 o Año 3", " Financiamiento"},
+        {6, 23, "E180", TipoCampo::Llano, "Periodo 5 o Año 5", " Financiamiento"},
+        {7, 0, "B183", TipoCampo::Porcentaje, "Tasa de descuento del VAN (%)", " Resultados"},
+    };
+    for (const auto& c : casos) {
+        const DefCampo& f = Campo(c.pagina, c.indice);
+        SCOPED_TRACE(Nombre(f));
+        EXPECT_STREQ(f.celda, c.celda);
+        EXPECT_EQ(f.tipo, c.tipo);
+        EXPECT_STREQ(f.titulo, c.titulo);
+        EXPECT_STREQ(f.grupo, c.grupo);
+    }
+}
+
+// Las grillas y los pares de una fila se arman por regla; cada campo cae donde la regla dice.
+TEST(Catalogo, GrillasYParesSiguenSuRegla) {
+    auto celda = [](char columna, int fila) { return columna + std::to_string(fila); };
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(Campo(5, i).celda, celda(static_cast<char>('B' + (i - 1) % 10), 136 + (i - 1) / 10)) << i;
+    for (int i = 0; i < 24; ++i) {
+        const DefCampo& f = Campo(6, i);
+        EXPECT_EQ(f.celda, celda(static_cast<char>('B' + i % 4), 175 + i / 4)) << i;
+        EXPECT_EQ(f.tipo, i % 4 == 1 ? TipoCampo::Porcentaje : TipoCampo::Llano) << i;
+        EXPECT_STREQ(f.titulo, Campo(6, i - i % 4).titulo) << i;
+    }
+    // Pares: primero el campo de columna B, después el de columna C de la misma fila y con el mismo título.
+    struct Pares {
+        int pagina, desde, hasta;
+    } pares[] = {{1, 1, 38}, {1, 43, 46}, {2, 2, 19}, {4, 5, 16}};
+    for (const auto& p : pares)
+        for (int i = p.desde; i < p.hasta; i += 2) {
+            const DefCampo& b = Campo(p.pagina, i);
+            const DefCampo& c = Campo(p.pagina, i + 1);
+            SCOPED_TRACE(Nombre(b));
+            EXPECT_EQ(b.celda[0], 'B');
+            EXPECT_EQ(c.celda[0], 'C');
+            EXPECT_STREQ(b.celda + 1, c.celda + 1);
+            EXPECT_STREQ(b.titulo, c.titulo);
+            EXPECT_STREQ(b.grupo, c.grupo);
+        }
+}
+
+TEST(Catalogo, CadaCampoTieneSuPropiaCeldaEnUnBloqueDeEntrada) {
+    struct Bloque {
+        int desde, hasta;
+    } bloques[] = {{3, 29}, {34, 73}, {77, 99}, {102, 114}, {118, 132}, {136, 168}, {175, 180}, {183, 183}};
+    std::set<std::string> vistas;
+    for (const auto& f : Catalogo()) {
+        SCOPED_TRACE(Nombre(f));
+        const std::string celda = f.celda;
+        ASSERT_GE(celda.size(), 2u);
+        EXPECT_TRUE(celda[0] >= 'B' && celda[0] <= 'K');
+        EXPECT_NE(celda[1], '0');
+        ASSERT_EQ(celda.find_first_not_of("0123456789", 1), std::string::npos);
+        const int fila = std::stoi(celda.substr(1));
+        bool en_bloque = false;
+        for (const auto& b : bloques) en_bloque = en_bloque || (fila >= b.desde && fila <= b.hasta);
+        EXPECT_TRUE(en_bloque) << celda;
+        EXPECT_TRUE(vistas.insert(celda).second) << celda << " repetida";
+    }
+}
+
+// Los porcentajes son exactamente los campos cuya celda guarda una fracción.
+TEST(Catalogo, LosPorcentajesSonLosQueGuardanFracciones) {
+    std::set<Clave> porcentajes = {{2, 0}, {2, 20}, {2, 28}, {3, 0}, {5, 34}, {5, 36}, {5, 37}, {5, 38}, {7, 0}};
+    for (int i = 1; i <= 37; i += 2) porcentajes.insert({1, i});
+    porcentajes.insert({{1, 43}, {1, 45}});
+    for (int i = 1; i <= 20; ++i) porcentajes.insert({5, i});
+    for (int i = 1; i < 24; i += 4) porcentajes.insert({6, i});
+    for (const auto& f : Catalogo()) {
+        const Clave k{f.pagina, f.indice};
+        const TipoCampo esperado = k == Clave{5, 35}      ? TipoCampo::PorcentajeDecimal
+                                   : porcentajes.count(k) ? TipoCampo::Porcentaje
+                                                          : TipoCampo::Llano;
+        EXPECT_EQ(f.tipo, esperado) << Nombre(f);
+    }
+}
+
+TEST(Catalogo, TextosInicialesYCamposDeshabilitados) {
+    std::set<Clave> con_blanco;
+    for (int i : {4, 6, 8, 10, 11, 12, 13, 14, 15, 17, 19}) con_blanco.insert({2, i});
+    const std::set<Clave> deshabilitados = {{4, 0}, {4, 1}, {4, 2}, {4, 3}, {5, 22}};
+    for (const auto& f : Catalogo()) {
+        const Clave k{f.pagina, f.indice};
+        const char* inicial = k == Clave{2, 0} || k == Clave{3, 0} ? "20 %" : con_blanco.count(k) ? " " : "";
+        EXPECT_STREQ(f.inicial, inicial) << Nombre(f);
+        EXPECT_EQ(f.habilitado, !deshabilitados.count(k)) << Nombre(f);
+    }
+}
+
+TEST(Catalogo, TitulosSinBlancosDeMasSalvoElQueLoLleva) {
+    for (const auto& f : Catalogo()) {
+        const std::size_t n = std::strlen(f.titulo);
+        ASSERT_GT(n, 0u) << Nombre(f);
+        EXPECT_NE(f.titulo[0], ' ') << Nombre(f);
+        EXPECT_EQ(f.titulo[n - 1] == ' ', f.pagina == 5 && f.indice == 33) << Nombre(f);
+        EXPECT_GT(std::strlen(f.grupo), 0u) << Nombre(f);
+    }
+}
+
+TEST(Catalogo, AyudasCompartidasYTextosExactos) {
+    const std::string participacion =
+        "Indique la participación porcentual de este cultivo respecto a la utilización de este tipo de bien.";
+    for (const auto& f : Catalogo()) {
+        SCOPED_TRACE(Nombre(f));
+        EXPECT_GT(std::strlen(f.ayuda), 0u);
+        // El texto de participación es el de todos los porcentajes de Inversiones menos el primero.
+        const bool es_participacion = f.pagina == 1 && f.tipo == TipoCampo::Porcentaje && f.indice != 1;
+        EXPECT_EQ(f.ayuda == participacion, es_participacion);
+    }
+    const std::pair<Clave, Clave> iguales[] = {
+        {{1, 23}, {1, 3}}, {{5, 11}, {5, 8}}, {{5, 13}, {5, 8}}, {{4, 3}, {4, 0}},
+        {{3, 0}, {2, 0}},  {{2, 28}, {2, 20}}, {{1, 38}, {1, 36}}, {{5, 20}, {5, 19}},
+    };
+    for (const auto& [a, b] : iguales)
+        EXPECT_STREQ(Campo(a.first, a.second).ayuda, Campo(b.first, b.second).ayuda) << a.first << "," << a.second;
+    const std::pair<Clave, Clave> distintas[] = {{{5, 14}, {5, 13}}, {{5, 15}, {5, 14}}, {{1, 36}, {1, 34}}};
+    for (const auto& [a, b] : distintas)
+        EXPECT_STRNE(Campo(a.first, a.second).ayuda, Campo(b.first, b.second).ayuda) << a.first << "," << a.second;
+
+    struct Exacto {
+        int pagina, indice;
+        const char* texto;
+    } exactos[] = {
+        {1, 1, "Indique la participación porcentual de este cultivo respecto a la utilización de otras mejoras."},
+        {4, 14, "Indique el costo unitario del sulfato de manganeso (foliar). "},
+        {0, 21, "En caso de que la empacadora no lo incluya en su comisión, coloque el costo unitario de la caja de "
+                "cartón"},
+        {5, 11, "Indicar el porcentaje de producción para este periodo. Generalmente en este periodo la producción "
+                "continúa estabilizada en su máxima capacidad."},
+        {6, 1, "Colocar el valor de la tasa de interés anual (%) para el monto a financiar en el periodo inicial o "
+               "año 0."},
+        {7, 0, "Coloque el valor porcentual de la tasa de descuento o costo de oportunidad del capital utilizado para "
+               "calcular el Valor Actual Neto (VAN)."},
+    };
+    for (const auto& e : exactos) EXPECT_STREQ(Campo(e.pagina, e.indice).ayuda, e.texto) << e.pagina << "," << e.indice;
+}
+
+// Todo el catálogo contra el libro real: cada campo llega a su celda de Entrada
+// (hoja 13), los porcentajes como fracción, y ninguno pisa a otro.
+TEST(Catalogo, CadaCampoLlegaASuCeldaDelModelo) {
+    auto libro = Crear_Modelo();
+    for (const auto& f : Catalogo()) {
+        std::string texto = "12";
+        Escribir_Celda(*libro, texto, f.celda, 13, Es_Porcentaje(f.tipo));
+    }
+    for (const auto& f : Catalogo()) {
+        const std::string leido = Texto_Celda_Nombrada(*libro, std::string("Entrada!") + f.celda);
+        EXPECT_EQ(leido, Es_Porcentaje(f.tipo) ? "0,12" : "12") << Nombre(f) << " → " << f.celda;
+    }
+}
+
+}  // namespace
+}  // namespace cereza

@@ -1,0 +1,294 @@
+// Las reglas de edición sin ventanas: una vista falsa hace de pantalla y mueve
+// el foco como lo hace la de verdad (el que deja pasa por "L", el que llega por
+// "G"; un pedido de foco hecho en medio de un cambio se atiende al terminarlo).
+#include <gtest/gtest.h>
+
+#include "input/formulario.h"
+#include "model/modelo.h"
+#include "model/puente.h"
+
+namespace cereza {
+namespace {
+
+class VistaFalsa : public Vista {
+public:
+    void Mensaje_Critico(const QString& texto) override { mensajes << texto; }
+    void Dar_Foco(Campo& campo) override {
+        pendiente = &campo;
+        if (moviendo) return;
+        moviendo = true;
+        while (pendiente) {
+            Campo* destino = pendiente;
+            pendiente = nullptr;
+            if (destino == foco) continue;
+            Campo* antes = foco;
+            foco = destino;
+            if (antes) formulario->Al_Perder_Foco(*antes);
+            if (foco == destino) formulario->Al_Tomar_Foco(*destino);
+        }
+        moviendo = false;
+    }
+    bool Visible() const override { return visible; }
+    void Mostrar_Subpagina_Inversiones(int p) override { subpagina = p; }
+
+    Formulario* formulario = nullptr;
+    Campo* foco = nullptr;
+    Campo* pendiente = nullptr;
+    bool moviendo = false;
+    bool visible = true;
+    int subpagina = -1;
+    QStringList mensajes;
+};
+
+class Reglas : public ::testing::Test {
+protected:
+    Reglas() : libro(Crear_Modelo()), formulario(*libro, vista) { vista.formulario = &formulario; }
+
+    Campo& C(int p, int i) { return *formulario.tb_tab(p, i); }
+    // Lo que hace el usuario: tomar el campo, escribir tecla por tecla (cada
+    // tecla cambia el texto), y dejarlo yendo a otro campo.
+    void Escribir(Campo& c, const QString& texto) {
+        vista.Dar_Foco(c);
+        QString t;
+        for (QChar ch : texto) {
+            const int tecla = formulario.Tecla(c, ch.unicode());
+            if (tecla == 0) continue;
+            t = (c.Texto() == t || t.isEmpty()) ? t + QChar(tecla) : c.Texto() + QChar(tecla);
+            c.Definir_Texto(t);
+        }
+    }
+    void Salir_A(Campo& otro) { vista.Dar_Foco(otro); }
+    std::string Celda(const char* c) { return Texto_Celda_Nombrada(*libro, c); }
+    void Intro(Campo& c) { formulario.Tecla(c, 13); }
+
+    std::unique_ptr<Libro> libro;
+    VistaFalsa vista;
+    Formulario formulario;
+};
+
+TEST(FiltroTeclas, SoloDigitosComaRetrocesoEIntro) {
+    const std::pair<int, int> casos[] = {{'.', ','}, {',', ','}, {'a', 0}, {'Z', 0}, {'0', '0'}, {'9', '9'},
+                                         {8, 8},     {13, 13},   {'-', 0}, {' ', 0}, {22, 0},    {'%', 0}};
+    for (auto [tecla, queda] : casos) EXPECT_EQ(Filtrar_Tecla(tecla), queda) << tecla;
+    EXPECT_EQ(Filtrar_Texto(QStringLiteral("-1.5a b")), "1,5");
+}
+
+TEST_F(Reglas, LasDosFormasDelTextoDeCadaClase) {
+    struct Caso {
+        int pagina, indice;
+        QString escrito;
+        QString edicion;  // al volver a tomar el foco
+        QString pantalla;
+        const char* celda;
+        const char* en_modelo;
+    } casos[] = {
+        {0, 0, "1234,5", "1234,50", "1.234,50", "Entrada!C3", "1234,5"},
+        {0, 1, "1.5", "1,50", "1,50", "Entrada!C4", "1,5"},
+        {0, 2, "", "0,00", "0,00", "Entrada!C5", "0"},
+        {1, 35, "12,7", "13", "13 %", "Entrada!B37", "0,127"},
+        {5, 35, "3,5", "3,5", "3,5 %", "Entrada!C163", "0,035"},
+        {6, 13, "12", "12", "12 %", "Entrada!C178", "0,12"},
+    };
+    for (const auto& c : casos) {
+        Campo& campo = C(c.pagina, c.indice);
+        Escribir(campo, c.escrito);
+        Salir_A(C(7, 0));
+        EXPECT_EQ(campo.Texto(), c.pantalla) << c.celda;
+        EXPECT_FALSE(campo.Resaltado());
+        EXPECT_EQ(Celda(c.celda), c.en_modelo);
+        vista.Dar_Foco(campo);
+        EXPECT_EQ(campo.Texto(), c.edicion) << c.celda;
+        EXPECT_TRUE(campo.Resaltado());
+    }
+    EXPECT_TRUE(vista.mensajes.isEmpty());
+    // El 12,7 que se ve como 13 % vuelve al modelo como 0,13 al dejarlo otra vez.
+    vista.Dar_Foco(C(1, 35));
+    Salir_A(C(7, 0));
+    EXPECT_EQ(Celda("Entrada!B37"), "0,13");
+}
+
+TEST_F(Reglas, ElValorResidualEmpiezaEn20YSeEscribeAlDejarlo) {
+    Campo& residual = C(2, 0);
+    EXPECT_EQ(residual.Texto(), "20 %");
+    EXPECT_EQ(Celda("Entrada!C77"), "0") << "nada llega al modelo hasta dejar el campo";
+    vista.Dar_Foco(residual);
+    EXPECT_EQ(residual.Texto(), "20");
+    Salir_A(C(2, 1));
+    EXPECT_EQ(residual.Texto(), "20 %");
+    EXPECT_EQ(Celda("Entrada!C77"), "0,2");
+    EXPECT_EQ(C(2, 4).Texto(), " ") << "un blanco cuenta como vacío";
+    vista.Dar_Foco(C(2, 4));
+    EXPECT_EQ(C(2, 4).Texto(), "0,00");
+}
+
+TEST_F(Reglas, CientoCincuentaEnUnPorcentaje) {
+    Campo& campo = C(1, 35);
+    Escribir(campo, "150");
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    EXPECT_EQ(vista.mensajes[0], "El porcentaje no puede superar el 100%, por favor revise los valores");
+    EXPECT_EQ(campo.Texto(), "0");
+    EXPECT_EQ(vista.foco, &campo);
+
+    // Un porcentaje con decimales no se controla al escribir, sino al salir.
+    vista.mensajes.clear();
+    Campo& ingresos_brutos = C(5, 35);
+    Escribir(ingresos_brutos, "150");
+    EXPECT_TRUE(vista.mensajes.isEmpty());
+    Salir_A(C(5, 36));
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    EXPECT_EQ(vista.mensajes[0], "El valor ingresado supera el 100%, por favor ingrese nuevamente el valor.");
+    EXPECT_EQ(vista.foco, &ingresos_brutos) << "el foco vuelve al campo";
+    EXPECT_EQ(Celda("Entrada!C163"), "1,5") << "el valor ya se escribió";
+}
+
+TEST_F(Reglas, PlazosDeLosPrestamos) {
+    Escribir(C(6, 14), "10");
+    Escribir(C(6, 15), "8");
+    Salir_A(C(6, 16));
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    const QStringList lineas = vista.mensajes[0].split("\r\n");
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_EQ(lineas[0], "La suma del nro de cuotas mas los años de gracia no puede superar la duración del modelo, "
+                         "por favor revise los valores");
+    EXPECT_EQ(lineas[1], "Máximo restante es entre nro de cuotas y años de gracia es 17 años.");
+    EXPECT_EQ(vista.foco, &C(6, 15));
+    EXPECT_EQ(C(6, 15).Texto(), "0,00") << "puesto en 0 y de nuevo en edición";
+
+    vista.mensajes.clear();
+    Escribir(C(6, 2), "15");
+    Escribir(C(6, 3), "5");
+    Salir_A(C(6, 4));
+    EXPECT_TRUE(vista.mensajes.isEmpty()) << "15 + 5 + 0 = 20 entra";
+}
+
+TEST_F(Reglas, IntroAvanzaConSusSaltos) {
+    struct Caso {
+        int pagina, desde, hasta;
+        std::function<void()> antes;
+    } casos[] = {
+        {0, 3, 4, {}},
+        {0, 22, 22, {}},
+        {2, 29, 29, {}},
+        {5, 38, 38, {}},
+        {6, 23, 23, {}},
+        {5, 21, 23, {}},  // horas de maquinaria propia deshabilitadas
+        {0, 7, 8, {}},
+        {0, 7, 9, [this] { formulario.Clic_Maquinaria(true); }},
+        {5, 21, 22, {}},  // ahora sí hay maquinaria propia
+        {4, 0, 4, [this] { formulario.Clic_Ferti(0); }},
+        {4, 1, 2, [this] { formulario.Clic_Ferti(1); }},
+    };
+    for (const auto& c : casos) {
+        if (c.antes) c.antes();
+        vista.Dar_Foco(C(c.pagina, c.desde));
+        Intro(C(c.pagina, c.desde));
+        EXPECT_EQ(vista.foco, &C(c.pagina, c.hasta)) << c.pagina << ":" << c.desde;
+    }
+    vista.Dar_Foco(C(1, 38));
+    Intro(C(1, 38));
+    EXPECT_EQ(vista.subpagina, 1) << "muestra \"Otras inversiones\" antes de pasar al 39";
+    EXPECT_EQ(vista.foco, &C(1, 39));
+}
+
+TEST_F(Reglas, IntroEnLaTasaEscribeYActualiza) {
+    int actualizaciones = 0;
+    formulario.Actualiza_Resultados = [&] { ++actualizaciones; };
+    Escribir(C(7, 0), "12");
+    Intro(C(7, 0));
+    EXPECT_EQ(Celda("Entrada!B183"), "0,12");
+    EXPECT_EQ(actualizaciones, 1);
+    EXPECT_EQ(vista.foco, &C(7, 0));
+    formulario.Enviar(7, 3);  // índice que no está: nada
+}
+
+TEST_F(Reglas, AyudaDelCampoConFoco) {
+    vista.Dar_Foco(C(1, 23));
+    EXPECT_EQ(formulario.lb_ay(), "Indique la participación porcentual de este cultivo respecto a la utilización de "
+                                  "este tipo de bien.");
+    vista.Dar_Foco(C(5, 8));
+    const QString ocho = formulario.lb_ay();
+    vista.Dar_Foco(C(5, 11));
+    EXPECT_EQ(formulario.lb_ay(), ocho);
+    formulario.Cambiar_Pagina(7);
+    EXPECT_FALSE(formulario.Ayuda_Visible());
+    EXPECT_EQ(vista.foco, &C(7, 0));
+    EXPECT_TRUE(formulario.lb_ay().startsWith("Coloque el valor porcentual de la tasa de descuento"));
+    formulario.Cambiar_Pagina(2);
+    EXPECT_TRUE(formulario.Ayuda_Visible());
+    EXPECT_EQ(vista.foco, &C(2, 0));
+}
+
+TEST_F(Reglas, CambioDePagina) {
+    int actualizaciones = 0;
+    formulario.Actualiza_Resultados = [&] { ++actualizaciones; };
+    formulario.Cambiar_Pagina(1);
+    EXPECT_EQ(vista.subpagina, 0);
+    EXPECT_EQ(vista.foco, &C(1, 0));
+    formulario.Cambiar_Pagina(4);  // sin método elegido el foco no se mueve
+    EXPECT_EQ(vista.foco, &C(1, 0));
+    formulario.Clic_Ferti(1);
+    formulario.Cambiar_Pagina(4);
+    EXPECT_EQ(vista.foco, &C(4, 1));
+    formulario.Cambiar_Pagina(7);
+    EXPECT_EQ(actualizaciones, 1);
+    vista.visible = false;  // con la ventana oculta (carga de un caso) no se mueve el foco
+    formulario.Cambiar_Pagina(5);
+    EXPECT_EQ(vista.foco, &C(7, 0));
+}
+
+TEST_F(Reglas, DestinoDeLaProduccionNoPasaDe100) {
+    Escribir(C(5, 36), "50");
+    Escribir(C(5, 37), "40");
+    Escribir(C(5, 38), "20");
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    EXPECT_EQ(vista.mensajes[0],
+              "El porcentaje no puede superar el 100%, por favor revise los valores\r\nMáximo restante es 10%");
+    EXPECT_EQ(C(5, 38).Texto(), "");
+    EXPECT_EQ(vista.foco, &C(5, 38));
+    vista.mensajes.clear();
+    Escribir(C(5, 37), "30");
+    Escribir(C(5, 38), "20");
+    Salir_A(C(5, 1));
+    EXPECT_TRUE(vista.mensajes.isEmpty()) << "50 + 30 + 20 = 100 entra";
+    EXPECT_EQ(Celda("Entrada!C168"), "0,2");
+}
+
+TEST_F(Reglas, MaquinariaPropia) {
+    for (const char* e : {"Entrada!C3=3", "Entrada!C22=1,5", "Entrada!C46=100000", "Entrada!C47=20000"})
+        Asignar_Celda(*libro, e);
+    formulario.Cambiar_Pagina(0);
+    EXPECT_EQ(formulario.lb_maquinaria(), "72,33");
+    Escribir(C(0, 8), "45");
+    Salir_A(C(0, 9));
+    EXPECT_EQ(Celda("Entrada!C23"), "45");
+    formulario.Clic_Maquinaria(true);
+    EXPECT_EQ(Celda("Entrada!C23"), "72,33");
+    EXPECT_FALSE(C(0, 8).Habilitado());
+    EXPECT_TRUE(C(5, 22).Habilitado());
+    formulario.Clic_Maquinaria(false);
+    EXPECT_EQ(Celda("Entrada!C23"), "45");
+    EXPECT_TRUE(C(0, 8).Habilitado());
+    EXPECT_FALSE(C(5, 22).Habilitado());
+}
+
+TEST_F(Reglas, MetodoDePreplantacionCopiaSuCostoAD9) {
+    for (const char* e : {"Entrada!C3=2", "Entrada!C23=10", "Entrada!C118=5", "Entrada!C120=3"})
+        Asignar_Celda(*libro, e);
+    EXPECT_FALSE(formulario.Marco_Ferti(0));
+    EXPECT_FALSE(C(4, 1).Habilitado());
+    formulario.Clic_Ferti(1);
+    EXPECT_TRUE(formulario.Marco_Ferti(1));
+    EXPECT_TRUE(C(4, 1).Habilitado() && C(4, 3).Habilitado());
+    EXPECT_FALSE(C(4, 0).Habilitado());
+    EXPECT_EQ(Celda("Plantación!D9"), Celda("costo de fertilizacion!E22"));
+    formulario.Clic_Ferti(0);
+    EXPECT_EQ(Celda("Plantación!D9"), Celda("costo de fertilizacion!E7"));
+    EXPECT_EQ(Celda("Plantación!D9"), "80");  // 8 l × 5 + 4 h × 10
+    Asignar_Celda(*libro, "Entrada!C118=6");
+    EXPECT_EQ(Celda("Plantación!D9"), "80") << "hasta elegir otra vez el método";
+    formulario.Clic_Ferti(0);
+    EXPECT_EQ(Celda("Plantación!D9"), "88");
+}
+
+}  // namespace
+}  // namespace cereza
