@@ -119,6 +119,27 @@ void Insertar_Fila_Tab(int tabla, int id, const QStringList& textos, int extra) 
     Ejecutar(consulta, que);
 }
 
+void Iniciar_Escritura() {
+    QSqlQuery consulta(Base());
+    if (!consulta.exec(QStringLiteral("BEGIN IMMEDIATE"))) Fallar(consulta, "comenzar a guardar");
+}
+
+void Confirmar_Escritura() {
+    QSqlQuery consulta(Base());
+    if (!consulta.exec(QStringLiteral("COMMIT"))) Fallar(consulta, "terminar de guardar");
+}
+
+void Deshacer_Escritura() {
+    QSqlQuery consulta(Base());
+    consulta.exec(QStringLiteral("ROLLBACK"));
+}
+
+int Siguiente_Numero() {
+    QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT MAX(id) FROM caso"), "numerar el caso");
+    Ejecutar(consulta, "numerar el caso");
+    return consulta.next() ? consulta.value(0).toInt() + 1 : 1;
+}
+
 std::optional<Resultado> Leer_Resultado(const QString& id) {
     const QString que = "leer el resultado " + id;
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT setting, html FROM resultados WHERE id = ?"), que);

@@ -74,6 +74,15 @@ void Insertar_Caso(int id, const QString& nombre, const QString& van);
 std::optional<FilaTab> Leer_Fila_Tab(int tabla, int id);
 void Insertar_Fila_Tab(int tabla, int id, const QStringList& textos, int extra = 0);
 
+// Guardado: todo dentro de una transacción de escritura que toma la base desde
+// el comienzo (BEGIN IMMEDIATE), así dos copias del programa no pueden tomar
+// el mismo número ni ver un caso a medio escribir.
+void Iniciar_Escritura();
+void Confirmar_Escritura();
+void Deshacer_Escritura();  // no lanza: se usa al recuperarse de otro error
+// Uno más que el número más alto en uso; 1 si no hay casos.
+int Siguiente_Numero();
+
 // La plantilla de gráfico de un resultado ("inversiones0", "costos3"…), si existe.
 std::optional<Resultado> Leer_Resultado(const QString& id);
 

@@ -1,0 +1,132 @@
+#include "store/casos.h"
+
+#include <array>
+
+#include "input/formulario.h"
+#include "store/conexion.h"
+#include "store/sentencias.h"
+
+namespace cereza {
+namespace {
+
+// Los textos guardados de una página: columna k = campo k (Valor_Campo).
+QStringList Textos_Pagina(const Formulario& f, int tabla) {
+    const TablaCaso& t = kTablasCaso[static_cast<std::size_t>(tabla)];
+    QStringList textos;
+    for (int k = 0; k <= t.ultima; ++k) {
+        const Campo* c = k >= t.primera ? f.tb_tab(tabla, k) : nullptr;
+        textos << (c ? f.Valor_Campo(*c) : QString());
+    }
+    return textos;
+}
+
+// Escribe las ocho filas del caso. Quien llama abre y cierra la transacción.
+void Escribir_Filas(const Formulario& f, int numero, const QString& nombre) {
+    Insertar_Caso(numero, nombre, f.Valor_Campo(*f.tb_tab(7, 0)));
+    for (int tabla = 0; tabla < static_cast<int>(kTablasCaso.size()); ++tabla) {
+        // ch_maquinaria se guarda siempre en 0; metodo es 0 con "Round Up" y 1 si no.
+        const int extra = tabla == 4 ? (f.Metodo_Ferti() == 0 ? 0 : 1) : 0;
+        Insertar_Fila_Tab(tabla, numero, Textos_Pagina(f, tabla), extra);
+    }
+}
+
+// Pone el texto guardado en el campo y lo deja como lo dejaría el usuario: el
+// texto pasa al modelo y queda en su forma de pantalla.
+void Llenar(Formulario& f, Campo& campo, const QString& guardado) {
+    campo.Definir_Texto(guardado);
+    f.Foco_Campo(QLatin1Char('L'), campo);
+}
+
+}  // namespace
+
+bool Guardar_Caso(Formulario& formulario, VentanaCaso& ventana) {
+    try {
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        ventana.Avisar_Error(QStringLiteral("No se pudo abrir la base de casos: (%1) %2").arg(e.numero).arg(e.descripcion));
+        return false;
+    }
+    const bool nuevo = ventana.Numero().isEmpty();
+    bool sobrescribir = false;
+    if (!nuevo) {
+        sobrescribir = ventana.Preguntar_Sobrescribir();
+        if (!sobrescribir) {
+            ventana.Definir_Nombre(ventana.Pedir_Nombre_Copia().value_or(QString()));
+            if (ventana.Nombre().isEmpty()) return false;  // sin nombre no se guarda la copia
+        }
+    }
+    const QString nombre = ventana.Nombre();
+    try {
+        Iniciar_Escritura();
+        int numero = 0;
+        if (sobrescribir) {
+            bool ok = false;
+            numero = ventana.Numero().toInt(&ok);
+            if (!ok || numero < 1 || numero > kMaxNumeroCaso) throw ErrorBase(QStringLiteral("El número de caso «%1» no es válido.").arg(ventana.Numero()));
+            // Borrar y volver a escribir dentro de la misma transacción: si algo
+            // falla, el caso guardado queda como estaba.
+            Borrar_Caso(numero);
+        } else {
+            numero = Siguiente_Numero();
+            if (numero > kMaxNumeroCaso)
+                throw ErrorBase(QStringLiteral("La base ya tiene el caso número %1: no se pueden guardar casos con "
+                                               "un número mayor. Borre casos que ya no use.")
+                                    .arg(kMaxNumeroCaso));
+        }
+        Escribir_Filas(formulario, numero, nombre);
+        Confirmar_Escritura();
+        // Una copia deja la ventana unida al caso de antes.
+        if (nuevo) ventana.Definir_Numero(QString::number(numero));
+    } catch (const ErrorBase& e) {
+        Deshacer_Escritura();
+        ventana.Avisar_Error(QStringLiteral("El caso no se guardó.\r\n") + e.mensaje);
+        return false;
+    }
+    ventana.Informar(QStringLiteral("Los datos se guardaron satisfactoriamente !!"));
+    return true;
+}
+
+bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana) {
+    bool ok = false;
+    const int numero = ventana.Numero().toInt(&ok);
+    std::optional<DatosCaso> caso;
+    std::array<std::optional<FilaTab>, 7> filas;
+    try {
+        if (ok) caso = Leer_Caso(numero);
+        if (!caso) {
+            ventana.Avisar_Error(QStringLiteral("El caso %1 ya no está en la base: puede haberse borrado desde otra "
+                                                "ventana. Vuelva a la lista de casos.")
+                                     .arg(ventana.Numero()));
+            return false;
+        }
+        // Se lee todo antes de tocar un campo: un caso incompleto no deja la
+        // ventana ni el modelo a medias.
+        for (int t = 0; t < 7; ++t) {
+            filas[static_cast<std::size_t>(t)] = Leer_Fila_Tab(t, numero);
+            if (!filas[static_cast<std::size_t>(t)])
+                throw ErrorBase(QStringLiteral("Al caso %1 le falta la tabla %2.")
+                                    .arg(numero)
+                                    .arg(QLatin1String(kTablasCaso[static_cast<std::size_t>(t)].nombre)));
+        }
+    } catch (const ErrorBase& e) {
+        ventana.Avisar_Error(QStringLiteral("No se pudo abrir el caso.\r\n") + e.mensaje);
+        return false;
+    }
+
+    ventana.Definir_Nombre(caso->nombre);
+    Llenar(formulario, *formulario.tb_tab(7, 0), caso->van);
+    static const int kProgreso[7] = {30, 45, 60, 75, 80, -1, 90};
+    for (int t = 0; t < 7; ++t) {
+        const TablaCaso& tabla = kTablasCaso[static_cast<std::size_t>(t)];
+        const FilaTab& fila = *filas[static_cast<std::size_t>(t)];
+        for (int k = tabla.primera; k <= tabla.ultima; ++k)
+            Llenar(formulario, *formulario.tb_tab(t, k), fila.textos.value(k));
+        if (t == 4 && (fila.extra == 0 || fila.extra == 1)) formulario.Clic_Ferti(fila.extra);
+        if (kProgreso[t] >= 0) ventana.Progreso(kProgreso[t]);
+    }
+    ventana.Mostrar_Primera_Pagina();
+    formulario.Refrescar_Maquinaria();
+    return true;
+}
+
+}  // namespace cereza
