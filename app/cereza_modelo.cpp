@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <iostream>
 
 #include "model/libro.h"
@@ -5,6 +6,10 @@
 #include "ordenes_modelo.h"
 
 int main(int argc, char** argv) {
+    // La base de casos (--caso) necesita una aplicación de Qt, aunque sin ventanas.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Cereza"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cereza"));
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     try {
         return cereza::Ejecutar_Ordenes(argumentos, cereza::Modelo(), std::cout, std::cerr);

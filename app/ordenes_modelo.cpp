@@ -1,10 +1,18 @@
 #include "ordenes_modelo.h"
 
+#include <QDir>
 #include <fstream>
 #include <stdexcept>
 
+#include <QFileInfo>
+#include <iostream>
+
+#include "input/formulario.h"
 #include "model/exportar_xlsx.h"
 #include "model/puente.h"
+#include "results/indicadores.h"
+#include "store/casos.h"
+#include "store/conexion.h"
 
 namespace cereza {
 namespace {
@@ -16,6 +24,8 @@ constexpr const char* kUso =
     "  --get 'Hoja!Ref'         muestra Hoja!Ref, un tabulador y el valor de la celda\n"
     "  --dump                   todas las celdas con contenido: referencia, fórmula o constante, valor\n"
     "  --xlsx ARCHIVO           escribe el libro como planilla .xlsx\n"
+    "  --db RUTA                la base de casos de las opciones que siguen (sin --db, la del programa)\n"
+    "  --caso N                 abre el caso guardado N y muestra los indicadores de \"Resultados\"\n"
     "  --ayuda                  muestra esta ayuda\n";
 
 // Un pedido que no se puede cumplir; el texto va tal cual al usuario.
@@ -48,6 +58,56 @@ void Mostrar(const Libro& libro, const std::string& celda, std::ostream& salida)
     salida << celda << '\t' << valor << '\n';
 }
 
+// Abrir un caso sin ventana: lo que la ventana mostraría va a los errores.
+class CasoSinVentana : public VentanaCaso, public Vista {
+public:
+    CasoSinVentana(QString numero, std::ostream& errores) : numero_(std::move(numero)), errores_(errores) {}
+    QString Numero() const override { return numero_; }
+    void Definir_Numero(const QString& n) override { numero_ = n; }
+    QString Nombre() const override { return nombre_; }
+    void Definir_Nombre(const QString& n) override { nombre_ = n; }
+    bool Preguntar_Sobrescribir() override { return false; }
+    std::optional<QString> Pedir_Nombre_Copia() override { return std::nullopt; }
+    void Informar(const QString& t) override { errores_ << t.toStdString() << '\n'; }
+    void Avisar_Error(const QString& t) override { errores_ << "cereza-modelo: " << t.toStdString() << '\n'; }
+    void Progreso(int) override {}
+    void Mostrar_Primera_Pagina() override {}
+    void Mensaje_Critico(const QString& t) override { errores_ << "cereza-modelo: " << t.toStdString() << '\n'; }
+    void Dar_Foco(Campo&) override {}
+    bool Visible() const override { return false; }
+    void Mostrar_Subpagina_Inversiones(int) override {}
+
+private:
+    QString numero_, nombre_;
+    std::ostream& errores_;
+};
+
+void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
+                std::ostream& errores) {
+    bool ok = false;
+    const int n = QString::fromStdString(numero).toInt(&ok);
+    if (!ok || n < 1) throw std::invalid_argument("«" + numero + "» no es un número de caso.");
+    const QString archivo = base.empty() ? QDir(Carpeta_Programa()).filePath(QStringLiteral("db/data.db"))
+                                         : QString::fromStdString(base);
+    // Una base que no existe no se crea aquí: se avisa.
+    if (!QFileInfo(archivo).isFile()) throw ErrorOrden("No existe la base de casos «" + archivo.toStdString() + "».");
+    Usar_Archivo_Base(archivo);
+    try {
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
+    }
+    CasoSinVentana ventana(QString::number(n), errores);
+    Formulario formulario(libro, ventana);
+    const bool cargado = Cargar_Caso(formulario, ventana);
+    Cerrar_Base();
+    if (!cargado) throw ErrorOrden("No se pudo abrir el caso " + numero + ".");
+    CajasIndicadores cajas;
+    Actualiza_Resultados(libro, cajas);
+    salida << "Caso\t" << n << ' ' << ventana.Nombre().toStdString() << '\n';
+    for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja].toStdString() << '\n';
+}
+
 void Volcar(const Libro& libro, std::ostream& salida) {
     for (int h = 1; h <= libro.Cantidad_Hojas(); ++h) {
         const std::string nombre = libro.Nombre_Hoja(h);
@@ -66,6 +126,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, s
         errores << kUso;
         return 2;
     }
+    std::string base;
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& opcion = argumentos[i];
         auto valor = [&]() -> const std::string& {
@@ -78,6 +139,8 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, s
             else if (opcion == "--get") Mostrar(libro, valor(), salida);
             else if (opcion == "--dump") Volcar(libro, salida);
             else if (opcion == "--xlsx") Exportar_Xlsx(libro, valor());
+            else if (opcion == "--db") base = valor();
+            else if (opcion == "--caso") Abrir_Caso(libro, valor(), base, salida, errores);
             else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") salida << kUso;
             else throw std::invalid_argument("Opción desconocida: «" + opcion + "».");
         } catch (const std::invalid_argument& e) {

@@ -94,9 +94,8 @@ bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana) {
     try {
         if (ok) caso = Leer_Caso(numero);
         if (!caso) {
-            ventana.Avisar_Error(QStringLiteral("El caso %1 ya no está en la base: puede haberse borrado desde otra "
-                                                "ventana. Vuelva a la lista de casos.")
-                                     .arg(ventana.Numero()));
+            ventana.Avisar_Error(
+                QStringLiteral("No existe el caso %1 en la base de casos; puede haberse borrado.").arg(ventana.Numero()));
             return false;
         }
         // Se lee todo antes de tocar un campo: un caso incompleto no deja la

@@ -64,11 +64,21 @@ void Definir_Carpeta_Programa(const QString& carpeta) { carpeta_definida = carpe
 
 QString Carpeta_Programa() { return carpeta_definida ? *carpeta_definida : QCoreApplication::applicationDirPath(); }
 
+namespace {
+QString& Archivo_Elegido() {
+    static QString archivo;
+    return archivo;
+}
+}  // namespace
+
+void Usar_Archivo_Base(const QString& archivo) { Archivo_Elegido() = archivo; }
+
 void Conectar_Base() {
     Cerrar_Base();
     const QSettings ajustes;
     const QString driver = ajustes.value("base/driver", kSqlite).toString();
-    QString archivo = ajustes.value("base/archivo", "db/data.db").toString();
+    QString archivo = Archivo_Elegido().isEmpty() ? ajustes.value("base/archivo", "db/data.db").toString()
+                                                  : Archivo_Elegido();
     if (driver == kSqlite) {
         archivo = QDir(Carpeta_Programa()).absoluteFilePath(archivo);
         if (!QFileInfo::exists(archivo)) Crear_Base(archivo);

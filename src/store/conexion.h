@@ -13,6 +13,10 @@ namespace cereza {
 void Definir_Carpeta_Programa(const QString& carpeta);
 QString Carpeta_Programa();
 
+// Para toda la corrida, usa este archivo en lugar del de la configuración
+// (la línea de órdenes lo recibe en --db). Vacío vuelve a la configuración.
+void Usar_Archivo_Base(const QString& archivo);
+
 // Abre la base, o la vuelve a abrir reemplazando la conexión anterior. Lee de
 // QSettings:
 //   base/driver   controlador de Qt Sql, "QSQLITE" si falta;

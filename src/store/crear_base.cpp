@@ -1,8 +1,10 @@
 // crear-base: crea la base de casos vacía a partir del esquema incrustado.
 // La compilación la usa para armar db/data.db en la carpeta del programa.
 //
-//   crear-base [--sobrescribir] <archivo>
+//   crear-base [--sobrescribir] [--ejemplo ARCHIVO --nombre NOMBRE] <archivo>
 //
+// Con --ejemplo, la base nueva trae además ese caso (líneas Hoja!Ref=valor)
+// guardado con el nombre dado.
 // Sin --sobrescribir no toca un archivo que ya existe. Con él, la base nueva
 // se arma al lado y reemplaza a la vieja solo cuando quedó completa.
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "store/conexion.h"
+#include "store/ejemplo.h"
 #include "store/esquema.h"
 
 namespace {
@@ -29,6 +33,8 @@ int main(int argc, char** argv) {
     opciones.setApplicationDescription("Crea la base de casos vacía a partir del esquema.");
     opciones.addHelpOption();
     opciones.addOption({"sobrescribir", "Reemplaza el archivo si ya existe."});
+    opciones.addOption({"ejemplo", "Guarda en la base el caso de este archivo.", "archivo"});
+    opciones.addOption({"nombre", "Nombre del caso de ejemplo.", "nombre"});
     opciones.addPositionalArgument("archivo", "Archivo de la base a crear.");
     opciones.process(app);
     if (opciones.positionalArguments().size() != 1) {
@@ -45,8 +51,19 @@ int main(int argc, char** argv) {
     try {
         QFile::remove(nuevo);  // restos de una corrida interrumpida
         cereza::Crear_Base(nuevo);
+        if (opciones.isSet("ejemplo")) {
+            cereza::Usar_Archivo_Base(nuevo);
+            cereza::Conectar_Base();
+            cereza::Importar_Caso(opciones.value("ejemplo"), opciones.value("nombre"));
+            cereza::Cerrar_Base();
+        }
     } catch (const cereza::ErrorConexion& e) {
+        QFile::remove(nuevo);
         return Fallar(QString::fromUtf8(e.what()));
+    } catch (const cereza::ErrorBase& e) {
+        cereza::Cerrar_Base();
+        QFile::remove(nuevo);
+        return Fallar(e.mensaje);
     }
     if (existe && (!QFile::remove(archivo) || !QFile::rename(nuevo, archivo))) {
         QFile::remove(nuevo);

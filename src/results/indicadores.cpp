@@ -1,0 +1,69 @@
+#include "results/indicadores.h"
+
+#include "model/libro.h"
+#include "model/numeros.h"
+#include "model/puente.h"
+
+namespace cereza {
+
+const std::array<Indicador, 9> kIndicadores = {{
+    {1, "Inversión total"},
+    {2, "TIR sin financiamiento"},
+    {3, "Valor Actual Neto sin financiamiento"},
+    {6, "Recupero inversión sin financiamiento"},
+    {8, "Máxima exposición sin financiamiento"},
+    {4, "TIR con financiamiento"},
+    {5, "Valor Actual Neto con financiamiento"},
+    {7, "Recupero inversión con financiamiento"},
+    {9, "Máxima exposición con financiamiento"},
+}};
+
+namespace {
+
+QString Leer(Libro& modelo, const char* celda, const char* hoja, const char* mascara) {
+    return QString::fromStdString(Leer_Celda(modelo, celda, hoja, false, false, mascara));
+}
+
+QString Anio(int y) { return QStringLiteral("Año ") + QString::number(y); }
+
+}  // namespace
+
+AniosSerie Anios_Serie(const std::vector<double>& acumulado) {
+    AniosSerie r;
+    double minimo = 0;
+    for (std::size_t y = 0; y < acumulado.size(); ++y) {
+        const double v = acumulado[y];
+        if (v < minimo) {
+            r.maxima_exposicion = static_cast<int>(y);
+            minimo = v;
+        }
+        if (v > 0 && r.recupero < 0) r.recupero = static_cast<int>(y);
+    }
+    return r;
+}
+
+void Actualiza_Resultados(Libro& modelo, CajasIndicadores& cajas) {
+    cajas[1] = Leer(modelo, "E47", "Inversiones", "$ #,###,##0.00");
+    cajas[2] = Leer(modelo, "C17", "cash flow", "##.00 %");
+    cajas[4] = Leer(modelo, "C24", "cash flow", "##.00 %");
+    cajas[3] = Leer(modelo, "C18", "cash flow", "$ #,###,##0.00");
+    cajas[5] = Leer(modelo, "C25", "cash flow", "$ #,###,##0.00");
+    Calcular_PRI_ME(modelo, cajas);
+}
+
+void Calcular_PRI_ME(Libro& modelo, CajasIndicadores& cajas) {
+    // Años 0 a 19, columnas C a V: el año 20 no entra.
+    std::vector<double> a, b;
+    for (int y = 0; y < 20; ++y) {
+        const std::string col(1, static_cast<char>('C' + y));
+        a.push_back(Leer_Numero(Leer_Celda(modelo, col + "14", "cash flow", false, false, "")).value_or(0.0));
+        b.push_back(Leer_Numero(Leer_Celda(modelo, col + "23", "cash flow", false, false, "")).value_or(0.0));
+    }
+    const AniosSerie sin = Anios_Serie(a), con = Anios_Serie(b);
+    if (sin.maxima_exposicion >= 0) cajas[8] = Anio(sin.maxima_exposicion);
+    if (con.maxima_exposicion >= 0) cajas[9] = Anio(con.maxima_exposicion);
+    if (sin.recupero >= 0) cajas[6] = Anio(sin.recupero);
+    if (con.recupero >= 0) cajas[7] = Anio(con.recupero);
+}
+
+}  // namespace cereza
