@@ -6,6 +6,9 @@
 
 #include "model/modelo.h"
 #include "ordenes_modelo.h"
+#include "store/conexion.h"
+#include "store/ejemplo.h"
+#include "store/esquema.h"
 
 namespace cereza {
 namespace {
@@ -64,6 +67,41 @@ TEST_F(Temporal, EscribeLaPlanilla) {
     const std::string bytes((std::istreambuf_iterator<char>(f)), {});
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
     EXPECT_NE(bytes.find("xl/worksheets/sheet13.xml"), std::string::npos);  // las 13 hojas
+}
+
+TEST_F(Temporal, AbreUnCasoGuardadoYMuestraSusIndicadores) {
+    const std::string base = (dir / "casos.db").string();
+    Crear_Base(QString::fromStdString(base));
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    Cerrar_Base();
+    const auto r = Correr({"--db", base, "--caso", "1"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida,
+              "Caso\t1 Ejemplo\n"
+              "Inversión total\t$ 288.580,33\n"
+              "TIR sin financiamiento\t16,53 %\n"
+              "Valor Actual Neto sin financiamiento\t$ 222.978,24\n"
+              "Recupero inversión sin financiamiento\tAño 7\n"
+              "Máxima exposición sin financiamiento\tAño 2\n"
+              "TIR con financiamiento\t18,18 %\n"
+              "Valor Actual Neto con financiamiento\t$ 232.432,88\n"
+              "Recupero inversión con financiamiento\tAño 7\n"
+              "Máxima exposición con financiamiento\tAño 2\n");
+    // Lo mismo que da el archivo del caso leído con --input.
+    const auto t = Correr({"--input", CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "--get", "cash flow!C18"});
+    EXPECT_EQ(t.salida, "cash flow!C18\t222978,238615361\n");
+
+    for (const auto& [args, mensaje] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--db", base, "--caso", "2"}, "No existe el caso 2"},
+             {{"--db", (dir / "otra.db").string(), "--caso", "1"}, "No existe la base de casos"},
+             {{"--db", base, "--caso", "uno"}, "no es un número de caso"}}) {
+        const auto e = Correr(args);
+        EXPECT_NE(e.codigo, 0);
+        EXPECT_NE(e.errores.find(mensaje), std::string::npos) << e.errores;
+    }
+    EXPECT_FALSE(fs::exists(dir / "otra.db")) << "una base que falta no se crea";
 }
 
 TEST_F(Temporal, ExplicaLoQueNoPuedeHacer) {
