@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "model/modelo.h"
+#include "model/puente.h"
+#include "results/exportar_grafico.h"
+#include "results/indicadores.h"
+
+namespace cereza {
+namespace {
+
+std::unique_ptr<Libro> Modelo_Con_Ejemplo() {
+    auto libro = Crear_Modelo();
+    std::ifstream f(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
+    std::string linea;
+    while (std::getline(f, linea))
+        if (!linea.empty() && linea[0] != '#') Asignar_Celda(*libro, linea);
+    return libro;
+}
+
+QByteArray Leer(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(Indicadores, AniosDeRecuperoYMaximaExposicion) {
+    struct Caso {
+        std::vector<double> serie;
+        int recupero, exposicion;
+    } casos[] = {
+        {{-1000, -1500, -1500, -200, 300, 900}, 4, 1},
+        {{50, 10, -5}, 0, 2},
+        {std::vector<double>(19, -10), -1, 0},
+        {{-10, -20, 0, 0}, -1, 1},
+    };
+    for (auto& c : casos) {
+        const auto r = Anios_Serie(c.serie);
+        EXPECT_EQ(r.recupero, c.recupero);
+        EXPECT_EQ(r.maxima_exposicion, c.exposicion);
+    }
+    std::vector<double> tarde(20, -5);
+    tarde[19] = 1;
+    EXPECT_EQ(Anios_Serie(tarde).recupero, 19);
+}
+
+TEST(Indicadores, DelCasoDeEjemploYDeUnModeloVacio) {
+    auto libro = Modelo_Con_Ejemplo();
+    CajasIndicadores cajas;
+    Actualiza_Resultados(*libro, cajas);
+    EXPECT_EQ(cajas[1], "$ 288.580,33");
+    EXPECT_EQ(cajas[2], "16,53 %");
+    EXPECT_EQ(cajas[3], "$ 222.978,24");
+    EXPECT_EQ(cajas[4], "18,18 %");
+    EXPECT_EQ(cajas[6], "Año 7");
+    EXPECT_EQ(cajas[8], "Año 2");
+
+    auto vacio = Crear_Modelo();
+    Actualiza_Resultados(*vacio, cajas);
+    EXPECT_EQ(cajas[1], "$ 0,00") << "un error del modelo se muestra como 0";
+    EXPECT_EQ(cajas[2], ",00 %");
+    EXPECT_EQ(cajas[6], "Año 7") << "sin año que califique, la caja queda como estaba";
+}
+
+TEST(Graficos, TortaConErroresYConValores) {
+    auto vacio = Crear_Modelo();
+    const QString sin_datos = Datos_Grafico(*vacio, *Buscar_Grafico("inversiones0"));
+    EXPECT_EQ(sin_datos,
+              "<pie>\r\n"
+              "    <slice title=\"Inversiones en chacra\">#DIV/0!</slice>\r\n"
+              "    <slice title=\"Inversiones en monte de cereza\">#DIV/0!</slice>\r\n"
+              "    <slice title=\"Inversiones comerciales\">0</slice>\r\n"
+              "    <slice title=\"Intangibles\">#DIV/0!</slice>\r\n"
+              "</pie>\r\n");
+    auto libro = Modelo_Con_Ejemplo();
+    const QString c6 = Datos_Grafico(*libro, *Buscar_Grafico("costos6"));
+    EXPECT_TRUE(c6.startsWith("<pie>\r\n    <slice title=\"Cajas de 5 kilos\">")) << c6.toStdString();
+    const QString c5 = Datos_Grafico(*libro, *Buscar_Grafico("costos5"));
+    EXPECT_TRUE(c5.contains("<slice title=\"Reposición anual de cajones \">")) << "el blanco final queda";
+    EXPECT_EQ(Datos_Grafico(*libro, *Buscar_Grafico("costos3")).count("<slice "), 8);
+    EXPECT_EQ(Datos_Grafico(*libro, *Buscar_Grafico("costos4")).count("<slice "), 2);
+}
+
+TEST(Graficos, EvolucionConSusEjesYRedondeos) {
+    auto libro = Crear_Modelo();
+    Asignar_Celda(*libro, "Plantación!D9=0");  // cualquier celda; lo que importa es la forma
+    const QString c0 = Datos_Grafico(*libro, *Buscar_Grafico("costos0"));
+    EXPECT_TRUE(c0.startsWith("<chart>\r\n    <xaxis>\r\n        <value xid=\"0\">1</value>\r\n"));
+    EXPECT_TRUE(c0.contains("        <value xid=\"19\">20</value>\r\n    </xaxis>\r\n    <graphs>\r\n        <graph gid=\"1\">\r\n"));
+    EXPECT_EQ(c0.count("<graph gid="), 3);
+    EXPECT_EQ(c0.count("            <value xid="), 60);
+    EXPECT_TRUE(c0.endsWith("        </graph>\r\n    </graphs>\r\n</chart>\r\n"));
+    const QString f0 = Datos_Grafico(*libro, *Buscar_Grafico("fondos0"));
+    EXPECT_TRUE(f0.contains("    <series>\r\n        <value xid=\"0\">0</value>\r\n"));
+    EXPECT_TRUE(f0.contains("        <value xid=\"20\">20</value>\r\n    </series>"));
+    EXPECT_EQ(f0.count("            <value xid="), 42);
+    // 0 se escribe 0 y 12,49 da 12 (el ingreso del año 1).
+    const QString i0 = Datos_Grafico(*libro, *Buscar_Grafico("ingresos0"));
+    EXPECT_TRUE(i0.contains("            <value xid=\"0\">0</value>"));
+    for (const char* e : {"Entrada!C3=1", "Entrada!C6=1", "Entrada!C7=1", "Entrada!B136=1", "Entrada!C166=1"})
+        Asignar_Celda(*libro, e);
+    Asignar_Celda(*libro, "Entrada!C12=12,49");
+    EXPECT_TRUE(Datos_Grafico(*libro, *Buscar_Grafico("ingresos0")).contains("<value xid=\"1\">12</value>"));
+}
+
+TEST(Graficos, EscribeLosTresArchivosEnUtf8ConCrLf) {
+    QTemporaryDir dir;
+    auto libro = Modelo_Con_Ejemplo();
+    const auto e = Exportar_Grafico(*libro, *Buscar_Grafico("costos6"), "<settings/>", "<html>página</html>",
+                                    dir.filePath("flash"));
+    EXPECT_EQ(e.titulo, "Comercialización (año estabilizado)");
+    EXPECT_TRUE(e.con_total);
+    EXPECT_TRUE(e.total.startsWith("Costo Total:\r\n$ "));
+    const QByteArray datos = Leer(dir.filePath("flash/data.xml"));
+    EXPECT_FALSE(datos.startsWith("\xEF\xBB\xBF")) << "sin BOM";
+    EXPECT_TRUE(datos.contains("Comisi\xC3\xB3n empacadora")) << "la ó en dos bytes";
+    EXPECT_EQ(Leer(dir.filePath("flash/settings.xml")), "<settings/>\r\n");
+    EXPECT_EQ(Leer(dir.filePath("flash/resultado.html")), "<html>p\xC3\xA1gina</html>\r\n");
+
+    auto vacio = Crear_Modelo();
+    const auto t = Exportar_Grafico(*vacio, *Buscar_Grafico("inversiones0"), "s", "h", dir.filePath("flash"));
+    EXPECT_EQ(t.total, "Costo Total:\r\n$ 0,00");
+    const auto c = Exportar_Grafico(*vacio, *Buscar_Grafico("fondos0"), "s", "h", dir.filePath("flash"));
+    EXPECT_FALSE(c.con_total);
+}
+
+TEST(Graficos, AvisaLoQueNoPuedeHacer) {
+    QTemporaryDir dir;
+    auto libro = Crear_Modelo();
+    EXPECT_THROW(Exportar_Grafico(*libro, *Buscar_Grafico("costos1"), "s", "", dir.path()), ErrorGrafico);
+    QFile bloqueo(dir.filePath("archivo"));
+    ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
+    bloqueo.close();
+    // Una "carpeta" que es un archivo no se puede usar.
+    EXPECT_THROW(Exportar_Grafico(*libro, *Buscar_Grafico("costos1"), "s", "h", dir.filePath("archivo")), ErrorGrafico);
+    EXPECT_EQ(Buscar_Grafico("Costos1"), nullptr) << "los identificadores se comparan tal cual";
+}
+
+TEST(Tablas, RubrosYAnios) {
+    auto libro = Modelo_Con_Ejemplo();
+    const Grilla c3 = Armar_Tabla(*libro, *Buscar_Tabla("costos3"));
+    EXPECT_EQ(c3.filas.size(), 8);
+    EXPECT_EQ(c3.filas[0][0], "Atado ramas");
+    EXPECT_EQ(c3.encabezados, QStringList({"Costo de labores y manejo", "Importe ($)"}));
+    const Grilla c0 = Armar_Tabla(*libro, *Buscar_Tabla("costos0"));
+    EXPECT_EQ(c0.filas.size(), 20);
+    EXPECT_EQ(c0.filas[0][0], "1");
+    EXPECT_EQ(c0.filas[19][0], "20");
+    EXPECT_EQ(c0.filas[0].size(), 4);
+    EXPECT_EQ(c0.filas[0][3], QString::fromStdString(Leer_Celda(*libro, "F9", "operativos", false, false, "###,###,##0.00")));
+    const Grilla i0 = Armar_Tabla(*libro, *Buscar_Tabla("ingresos0"));
+    EXPECT_EQ(i0.filas.size(), 21);
+    EXPECT_EQ(i0.filas[0][0], "0");
+    auto vacio = Crear_Modelo();
+    const Grilla v = Armar_Tabla(*vacio, *Buscar_Tabla("inversiones0"));
+    EXPECT_EQ(v.filas[0][1], "0,00") << "un error del modelo se muestra como 0,00";
+    EXPECT_EQ(v.ancho, 5350);
+}
+
+}  // namespace
+}  // namespace cereza
