@@ -15,13 +15,18 @@ namespace {
 // signo menos llega limpio o no llega.
 class FiltroCampo : public QValidator {
 public:
-    using QValidator::QValidator;
+    FiltroCampo(const bool& del_programa, QObject* padre) : QValidator(padre), del_programa_(del_programa) {}
     State validate(QString& texto, int& pos) const override {
+        // Lo que pone el programa ("20 %", "1.234,50") no se filtra.
+        if (del_programa_) return Acceptable;
         const QString antes = texto.left(pos);
         texto = Filtrar_Texto(texto);
         pos = std::min(static_cast<int>(Filtrar_Texto(antes).size()), static_cast<int>(texto.size()));
         return Acceptable;
     }
+
+private:
+    const bool& del_programa_;
 };
 
 }  // namespace
@@ -29,14 +34,14 @@ public:
 CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
     : QLineEdit(padre), campo_(campo), formulario_(formulario) {
     setObjectName(QStringLiteral("tb_tab%1_%2").arg(campo.Pagina()).arg(campo.Indice()));
-    setValidator(new FiltroCampo(this));
+    setValidator(new FiltroCampo(del_programa_, this));
     setAlignment(Qt::AlignRight);
     // Nadie se mueve con Tab: se avanza con Intro o con el ratón.
     setFocusPolicy(Qt::ClickFocus);
-    setText(campo.Texto());
+    Poner_Texto(campo.Texto());
     Mostrar_Estado();
     connect(&campo, &Campo::Texto_Cambiado, this, [this](const QString& t) {
-        if (text() != t) setText(t);
+        if (text() != t) Poner_Texto(t);
     });
     connect(&campo, &Campo::Estado_Cambiado, this, &CajaCampo::Mostrar_Estado);
     connect(&campo, &Campo::Seleccion_Pedida, this, [this] { selectAll(); });
@@ -44,10 +49,19 @@ CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { campo_.Definir_Texto(t); });
 }
 
+void CajaCampo::Poner_Texto(const QString& texto) {
+    del_programa_ = true;
+    setText(texto);
+    del_programa_ = false;
+}
+
 void CajaCampo::Mostrar_Estado() {
     setEnabled(campo_.Habilitado());
-    QPalette p = palette();
-    p.setColor(QPalette::Base, campo_.Resaltado() ? Color_Foco() : QPalette().color(QPalette::Base));
+    // Solo el color de foco se pone a mano; lo demás (también el gris de una
+    // caja deshabilitada) es el de la paleta de siempre.
+    QPalette p;
+    if (campo_.Resaltado()) p.setColor(QPalette::Active, QPalette::Base, Color_Foco());
+    if (campo_.Resaltado()) p.setColor(QPalette::Inactive, QPalette::Base, Color_Foco());
     setPalette(p);
 }
 

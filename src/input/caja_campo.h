@@ -27,9 +27,11 @@ protected:
 
 private:
     void Mostrar_Estado();
+    void Poner_Texto(const QString& texto);
 
     Campo& campo_;
     Formulario& formulario_;
+    bool del_programa_ = false;
 };
 
 }  // namespace cereza

@@ -1,1 +1,40 @@
+// Las ocho páginas de entrada de la ventana principal: el título de cada una,
+// sus grupos, rótulos y cajas, armados sobre el catálogo de campos. La casilla
+// de maquinaria propia, los botones del método de preplantación y sus marcos
+// solo reenvían el clic a las reglas y muestran su estado.
 #pragma once
+
+#include <QHash>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+class QWidget;
+
+namespace cereza {
+
+class Campo;
+class CajaCampo;
+class Formulario;
+
+struct Paginas {
+    QTabWidget* SSTab1 = nullptr;                 // solapas internas de "Inversiones"
+    QHash<const Campo*, CajaCampo*> cajas;        // la caja de cada campo
+    QCheckBox* ch_maquinaria = nullptr;
+    QLabel* lb_maquinaria = nullptr;
+    QRadioButton* Op_ferti[2] = {};
+    QGroupBox* fr_ferti[2] = {};
+    QLineEdit* salidas[10] = {};                  // tb_tab7(1) … tb_tab7(9); el 0 no se usa
+    QWidget* lugar_menu_resultados = nullptr;     // hueco del menú de resultados (página 7)
+    QWidget* lugar_grafico = nullptr;             // hueco del gráfico (página 7)
+};
+
+// Llena las 8 páginas de `solapas` ("pagina_0" … "pagina_7") con su título,
+// grupos, rótulos y cajas, y ata la casilla, los botones y los marcos a
+// `formulario`.
+Paginas Crear_Paginas(Formulario& formulario, QTabWidget* solapas);
+
+}  // namespace cereza

@@ -1,8 +1,11 @@
 #include "shell/aplicacion.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QDir>
 #include <QHash>
 #include <QPainter>
@@ -13,7 +16,9 @@
 #include <cstdlib>
 
 #include "model/modelo.h"
+#include "results/frm_tabla_resultados.h"
 #include "shell/form1.h"
+#include "shell/frm_main.h"
 #include "store/conexion.h"
 
 // Los recursos de una biblioteca estática hay que registrarlos a mano, desde
@@ -67,6 +72,28 @@ QString Tira(const QString& nombre) { return QDir(Carpeta_Flash()).filePath(nomb
 Form1& Ventana_Inspeccion() {
     static Form1* ventana = new Form1(Modelo());  // vive hasta el final del programa
     return *ventana;
+}
+
+FrmMain*& Ventana_Principal_Actual() {
+    static FrmMain* actual = nullptr;
+    return actual;
+}
+
+FrmTablaResultados& Ventana_Tablas() {
+    static FrmTablaResultados* ventana = new FrmTablaResultados(
+        Modelo(),
+        [] {
+            FrmMain* m = Ventana_Principal_Actual();
+            return m ? m->tipo_tabla() : QStringLiteral("Text1");
+        },
+        [] {
+            if (FrmMain* m = Ventana_Principal_Actual()) m->solapas->setCurrentIndex(7);
+        });
+    return *ventana;
+}
+
+QString Nombre_Caso_Nuevo() {
+    return QStringLiteral("Modelo ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
 
 QString Clave_Inspeccion() {

@@ -30,6 +30,16 @@ QString Tira(const QString& nombre);  // ruta de flash/<nombre>.json
 // La ventana de inspección del modelo; se crea la primera vez que se pide.
 Form1& Ventana_Inspeccion();
 
+class FrmMain;
+class FrmTablaResultados;
+
+// La ventana principal abierta (nula si no hay).
+FrmMain*& Ventana_Principal_Actual();
+// La ventana de tablas: una sola para toda la corrida, como la de inspección.
+FrmTablaResultados& Ventana_Tablas();
+// "Modelo " y la fecha de hoy en el formato corto del usuario.
+QString Nombre_Caso_Nuevo();
+
 // La clave de la ventana de inspección: de la configuración, con el valor de
 // siempre como defecto. Nunca se muestra ni se registra.
 QString Clave_Inspeccion();

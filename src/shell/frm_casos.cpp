@@ -199,6 +199,13 @@ void FrmCasos::Abrir() {
     principal.hide();
     gr->setCurrentCell(gr->currentRow(), 0);
     principal.tb_caso = Numero_Fila_Actual();
+    if (!principal.Cargar_Caso()) {
+        // El caso no se pudo leer: la lista sigue a la vista y la ventana se descarta.
+        Descargar_Principal();
+        barra->hide();
+        Llenar_Grilla();
+        return;
+    }
     principal.show();
     hide();
 }
@@ -212,10 +219,8 @@ void FrmCasos::Nuevo() {
     principal.tb_caso.clear();
     principal.show();
     hide();
-    const QString defecto =
-        QStringLiteral("Modelo ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     const auto nombre = Dialogos::Pedir_Texto(&principal, QStringLiteral("Modelo de simulación Cereza"),
-                                              QStringLiteral("Ingrese el nombre del caso"), defecto);
+                                              QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo());
     principal.menu->Definir_Variable(QStringLiteral("nombre"), nombre.value_or(QString()));
 }
 

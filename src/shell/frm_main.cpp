@@ -10,7 +10,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "input/caja_campo.h"
+#include "model/modelo.h"
+#include "results/area_graficos.h"
+#include "results/frm_tabla_resultados.h"
 #include "shell/aplicacion.h"
+#include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
 #include "shell/form1.h"
 #include "shell/frm_casos.h"
@@ -19,6 +28,7 @@
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
 #include "store/conexion.h"
+#include "store/sentencias.h"
 
 namespace cereza {
 
@@ -32,6 +42,17 @@ public:
         return QProxyStyle::pixelMetric(m, o, w);
     }
 };
+
+// Pone `hijo` a ocupar todo `lugar`.
+void Llenar_Lugar(QWidget* lugar, QWidget* hijo) {
+    if (!lugar) return;
+    QLayout* caja = lugar->layout();
+    if (!caja) {
+        caja = new QVBoxLayout(lugar);
+        caja->setContentsMargins(0, 0, 0, 0);
+    }
+    caja->addWidget(hijo);
+}
 
 const char* const kSolapas[] = {"Datos",
                                 "Inversiones",
@@ -70,13 +91,32 @@ FrmMain::FrmMain(FrmCasos* lista)
     solapas->installEventFilter(this);
     solapas->tabBar()->installEventFilter(this);
 
-    // El menú de resultados vive en la solapa "Resultados".
-    ShockwaveFlash1 = new TiraComandos(solapas->widget(7));
+    // Las páginas de datos y sus reglas.
+    formulario_ = std::make_unique<Formulario>(Modelo(), *this);
+    paginas_ = Crear_Paginas(*formulario_, solapas);
+    formulario_->Actualiza_Resultados = [this] { Actualiza_Resultados(); };
+
+    // El menú de resultados y el área de gráficos viven en la solapa "Resultados".
+    ShockwaveFlash1 = new TiraComandos(paginas_.lugar_menu_resultados);
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
     ShockwaveFlash1->Cargar(Tira(QStringLiteral("menu_res")));
-    ShockwaveFlash1->setGeometry(Rect_Twips(60, 60, 2900, 5000));
+    Llenar_Lugar(paginas_.lugar_menu_resultados, ShockwaveFlash1);
+    area_ = new AreaGraficos(
+        Modelo(),
+        [](const QString& id) -> std::optional<std::pair<QString, QString>> {
+            try {
+                if (const auto r = Leer_Resultado(id)) return std::make_pair(r->setting, r->html);
+            } catch (const ErrorBase&) {
+            }
+            return std::nullopt;
+        },
+        [this](const QString& texto) { Dialogos::Mensaje(this, Icono::Advertencia, Titulo_Aplicacion(), texto); },
+        Carpeta_Flash(), paginas_.lugar_grafico);
+    Llenar_Lugar(paginas_.lugar_grafico, area_);
     connect(ShockwaveFlash1, &TiraComandos::Comando, this,
-            [this](const QString&, const QString& argumento) { tipo_tabla = argumento; });
+            [this](const QString&, const QString& argumento) { area_->Orden(argumento); });
+    connect(area_, &AreaGraficos::Pedir_Tabla, this, [] { Ventana_Tablas().Abrir(); });
+    connect(solapas, &QTabWidget::currentChanged, this, [this](int pagina) { formulario_->Cambiar_Pagina(pagina); });
 
     pb_ayuda = new QFrame(this);
     pb_ayuda->setObjectName(QStringLiteral("pb_ayuda"));
@@ -90,17 +130,84 @@ FrmMain::FrmMain(FrmCasos* lista)
     lb_ay->setWordWrap(true);
     lb_ay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     caja->addWidget(lb_ay);
-    pb_ayuda->hide();  // se muestra cuando un campo toma el foco
+    QFont verdana(QStringLiteral("Verdana"));
+    verdana.setPointSizeF(8.25);
+    lb_ay->setFont(verdana);
+    lb_ay->setAlignment(Qt::AlignCenter);
+    connect(formulario_.get(), &Formulario::Estado_Cambiado, this, &FrmMain::Mostrar_Ayuda);
+    Mostrar_Ayuda();
+    Ventana_Principal_Actual() = this;
+}
+
+FrmMain::~FrmMain() {
+    if (Ventana_Principal_Actual() == this) Ventana_Principal_Actual() = nullptr;
+}
+
+QString FrmMain::tipo_tabla() const { return area_->tipo_tabla(); }
+
+void FrmMain::Mostrar_Ayuda() {
+    lb_ay->setText(formulario_->lb_ay());
+    pb_ayuda->setVisible(formulario_->Ayuda_Visible());
+    pb_ayuda->raise();
+}
+
+void FrmMain::Mensaje_Critico(const QString& texto) {
+    Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), texto);
+}
+
+void FrmMain::Dar_Foco(Campo& campo) {
+    if (!isVisible()) return;
+    CajaCampo* caja = paginas_.cajas.value(&campo);
+    if (!caja) return;
+    // Después de que termine el cambio de foco en curso: pedir el foco en medio
+    // de una pérdida de foco lo haría saltar sin pasar por los manejadores.
+    QTimer::singleShot(0, caja, [caja] { caja->setFocus(Qt::OtherFocusReason); });
+}
+
+void FrmMain::Mostrar_Subpagina_Inversiones(int pagina) {
+    if (paginas_.SSTab1) paginas_.SSTab1->setCurrentIndex(pagina);
+}
+
+QString FrmMain::Nombre() const { return menu->Variable(QStringLiteral("nombre")); }
+void FrmMain::Definir_Nombre(const QString& nombre) { menu->Definir_Variable(QStringLiteral("nombre"), nombre); }
+
+bool FrmMain::Preguntar_Sobrescribir() {
+    return Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(), QStringLiteral("Desea sobrescribir el caso"),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> FrmMain::Pedir_Nombre_Copia() {
+    return Dialogos::Pedir_Texto(this, Descripcion_Aplicacion(), QStringLiteral("Ingrese el nombre del caso"),
+                                 Nombre_Caso_Nuevo());
+}
+
+void FrmMain::Informar(const QString& texto) { Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(), texto); }
+void FrmMain::Avisar_Error(const QString& texto) { Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), texto); }
+void FrmMain::Progreso(int porcentaje) { lista_->barra->Barra_Progreso(porcentaje); }
+
+void FrmMain::Mostrar_Primera_Pagina() {
+    if (solapas->currentIndex() == 0) formulario_->Cambiar_Pagina(0);
+    else solapas->setCurrentIndex(0);
+}
+
+bool FrmMain::Cargar_Caso() { return cereza::Cargar_Caso(*formulario_, *this); }
+bool FrmMain::Guardar_Caso() { return cereza::Guardar_Caso(*formulario_, *this); }
+
+void FrmMain::Actualiza_Resultados() {
+    formulario_->Ocultar_Ayuda();
+    cereza::Actualiza_Resultados(Modelo(), cajas_);
+    for (int i = 1; i <= 9; ++i)
+        if (paginas_.salidas[i]) paginas_.salidas[i]->setText(cajas_[static_cast<std::size_t>(i)]);
 }
 
 void FrmMain::paintEvent(QPaintEvent*) { Pintar_Fondo(this, QStringLiteral(":/arte/fondo-principal.svg")); }
 
 void FrmMain::Orden_Menu(const QString& /*orden*/, const QString& argumento) {
-    if (argumento == QLatin1String("cerrar")) Volver_Listado();
+    if (argumento == QLatin1String("guardar")) Guardar_Caso();
+    else if (argumento == QLatin1String("cerrar")) Volver_Listado();
     else if (argumento == QLatin1String("manual")) Mostrar_Manual(this, Carpeta_Programa());
     else if (argumento == QLatin1String("min")) showMinimized();
-    // "guardar" llega con el guardado de casos; "help", "mail", "web" y "move"
-    // no hacen nada.
+    // "help", "mail", "web" y "move" no hacen nada.
 }
 
 void FrmMain::Volver_Listado() {

@@ -5,6 +5,12 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+#include "input/formulario.h"
+#include "input/paginas.h"
+#include "results/indicadores.h"
+#include "store/casos.h"
 
 class QFrame;
 class QLabel;
@@ -12,18 +18,32 @@ class QTabWidget;
 
 namespace cereza {
 
+class AreaGraficos;
 class FrmCasos;
 class TiraComandos;
 
-class FrmMain : public QWidget {
+class FrmMain : public QWidget, public Vista, public VentanaCaso {
     Q_OBJECT
 public:
     explicit FrmMain(FrmCasos* lista);
+    ~FrmMain() override;
 
     // Número del caso: vacío para un caso que nunca se guardó.
     QString tb_caso;
-    // El resultado elegido por última vez en el menú de resultados.
-    QString tipo_tabla;
+    // El resultado elegido por última vez en el menú de resultados ("Text1" al empezar).
+    QString tipo_tabla() const;
+
+    Formulario& formulario() { return *formulario_; }
+    const Paginas& paginas() const { return paginas_; }
+    AreaGraficos* Area_Graficos() const { return area_; }
+    CajasIndicadores& Indicadores() { return cajas_; }
+
+    // Abre el caso de tb_caso con la ventana oculta; false si no se pudo.
+    bool Cargar_Caso();
+    // "guardar".
+    bool Guardar_Caso();
+    // Los nueve indicadores de la página "Resultados".
+    void Actualiza_Resultados();
 
     TiraComandos* menu;
     QTabWidget* solapas;
@@ -38,6 +58,23 @@ public:
     // La combinación Ctrl+P en las solapas: la ventana de inspección, con clave.
     void Pedir_Inspeccion();
 
+    // Vista
+    void Mensaje_Critico(const QString& texto) override;
+    void Dar_Foco(Campo& campo) override;
+    bool Visible() const override { return isVisible(); }
+    void Mostrar_Subpagina_Inversiones(int pagina) override;
+    // VentanaCaso
+    QString Numero() const override { return tb_caso; }
+    void Definir_Numero(const QString& n) override { tb_caso = n; }
+    QString Nombre() const override;
+    void Definir_Nombre(const QString& nombre) override;
+    bool Preguntar_Sobrescribir() override;
+    std::optional<QString> Pedir_Nombre_Copia() override;
+    void Informar(const QString& texto) override;
+    void Avisar_Error(const QString& texto) override;
+    void Progreso(int porcentaje) override;
+    void Mostrar_Primera_Pagina() override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
@@ -46,7 +83,13 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void Mostrar_Ayuda();
+
     FrmCasos* lista_;
+    std::unique_ptr<Formulario> formulario_;
+    Paginas paginas_;
+    AreaGraficos* area_ = nullptr;
+    CajasIndicadores cajas_;
     // Arrastre de la ventana desde el fondo.
     bool arrastrando_ = false;
     QPoint punto_;

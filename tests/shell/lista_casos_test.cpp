@@ -20,7 +20,11 @@ protected:
     // Una base con estos casos, y la lista cargada y visible.
     std::unique_ptr<FrmCasos> Abrir_Lista(const std::vector<std::pair<int, QString>>& casos = {}) {
         Conectar_Base();
-        for (const auto& [id, nombre] : casos) Insertar_Caso(id, nombre, QStringLiteral("10"));
+        for (const auto& [id, nombre] : casos) {
+            Insertar_Caso(id, nombre, QStringLiteral("10"));
+            for (int t = 0; t < 7; ++t)
+                Insertar_Fila_Tab(t, id, QStringList(kTablasCaso[static_cast<std::size_t>(t)].ultima + 1, "0.00"));
+        }
         auto lista = std::make_unique<FrmCasos>();
         EXPECT_TRUE(lista->Cargar());
         lista->show();
@@ -83,10 +87,6 @@ TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
 
 TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
     auto lista = Abrir_Lista({{1, "Uno"}, {2, "Dos"}});
-    for (int t = 0; t < 7; ++t) {
-        const auto& tabla = kTablasCaso[static_cast<std::size_t>(t)];
-        for (int id : {1, 2}) Insertar_Fila_Tab(t, id, QStringList(tabla.ultima + 1, QStringLiteral("0,00")));
-    }
     Tocar(*lista, 0);
     EXPECT_EQ(lista->tb_caso, "1");
     lista->Orden("op3");
