@@ -35,8 +35,6 @@ capturas: compilar
 	cmake --build $(BUILD_DIR) --target cereza-capturas -j$(JOBS)
 	rm -rf $(BUILD_DIR)/capturas && mkdir -p $(BUILD_DIR)/capturas docs/capturas
 	cp -r $(BUILD_DIR)/db $(BUILD_DIR)/flash $(BUILD_DIR)/help $(BUILD_DIR)/capturas/
-	sqlite3 $(BUILD_DIR)/capturas/db/data.db "INSERT OR IGNORE INTO caso (id, nombre, van) VALUES \
-	  (2, 'Monte de 5 ha con riego por goteo', '10'), (3, 'Ensayo con crédito a 6 años', '12')"
 	$(BUILD_DIR)/cereza-capturas $(BUILD_DIR)/capturas docs/capturas
 
 clean:

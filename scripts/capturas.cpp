@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -44,11 +45,26 @@ int main(int argc, char** argv) {
         acerca.show();
         guardar(&acerca, "acerca.png");
         acerca.hide();
-        Dialogos::Responder_Texto(QStringLiteral("Monte nuevo"));
-        lista.Orden(QStringLiteral("op2"));
-        QTimer::singleShot(200, [&] {
+        // El caso de ejemplo, abierto como lo abre el usuario.
+        lista.tb_caso = QStringLiteral("1");
+        lista.gr->setCurrentCell(0, 0);
+        lista.Orden(QStringLiteral("op1"));
+        QTimer::singleShot(300, [&] {
             FrmMain* principal = lista.Ventana_Principal();
+            if (!principal) {
+                std::fprintf(stderr, "cereza-capturas: no se pudo abrir el caso 1\n");
+                app.exit(1);
+                return;
+            }
             guardar(principal, "principal.png");
+            for (int p = 0; p < 8; ++p) {
+                principal->solapas->setCurrentIndex(p);
+                QApplication::processEvents();
+                guardar(principal, qPrintable(QStringLiteral("pagina-%1.png").arg(p)));
+            }
+            principal->solapas->setCurrentIndex(1);
+            principal->paginas().SSTab1->setCurrentIndex(1);
+            guardar(principal, "pagina-1-otras.png");
             principal->solapas->setCurrentIndex(7);
             guardar(principal, "resultados.png");
             Form1& f = Ventana_Inspeccion();
