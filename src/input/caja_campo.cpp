@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QValidator>
 
 #include "input/campo.h"
@@ -44,7 +45,7 @@ CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
         if (text() != t) Poner_Texto(t);
     });
     connect(&campo, &Campo::Estado_Cambiado, this, &CajaCampo::Mostrar_Estado);
-    connect(&campo, &Campo::Seleccion_Pedida, this, [this] { selectAll(); });
+    connect(&campo, &Campo::Seleccion_Pedida, this, &CajaCampo::Seleccionar_Todo);
     // Lo que escribe el usuario vuelve al campo y dispara su manejo de cambio.
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { campo_.Definir_Texto(t); });
 }
@@ -70,7 +71,15 @@ void CajaCampo::focusInEvent(QFocusEvent* e) {
     // Volver a la ventana después de un mensaje no es tomar el foco.
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     formulario_.Al_Tomar_Foco(campo_);
+}
+
+void CajaCampo::Seleccionar_Todo() {
     selectAll();
+    // El clic que dio el foco todavía va a ubicar el cursor: seleccionar otra
+    // vez cuando termine, para que lo que se escriba reemplace todo el texto.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) selectAll();
+    });
 }
 
 void CajaCampo::focusOutEvent(QFocusEvent* e) {

@@ -28,6 +28,7 @@ protected:
 private:
     void Mostrar_Estado();
     void Poner_Texto(const QString& texto);
+    void Seleccionar_Todo();
 
     Campo& campo_;
     Formulario& formulario_;

@@ -155,7 +155,10 @@ bool FrmCasos::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 FrmMain& FrmCasos::Cargar_Principal() {
-    if (!principal_) principal_ = new FrmMain(this);
+    // Cada caso en una ventana recién cargada, aunque la activación de la lista
+    // todavía no haya descargado la anterior.
+    Descargar_Principal();
+    principal_ = new FrmMain(this);
     return *principal_;
 }
 

@@ -34,6 +34,12 @@ chromium_sin_ventana() {
     --virtual-time-budget=4000 --user-data-dir="$tmp/perfil" "$@" 2>/dev/null
 }
 
+# Sin ventana, chromium arma la página más baja y la agranda recién al sacar la
+# captura: la página va en un marco de medida fija para que no cambie.
+marco='<!DOCTYPE html><html><body style="margin:0;overflow:hidden">'
+marco+='<iframe src="resultado.html" style="display:block;border:0;width:577px;height:321px"></iframe>'
+marco+='</body></html>'
+
 fallas=0
 for datos in "$aqui"/datos/*.xml; do
   caso="$(basename "$datos" .xml)"
@@ -45,7 +51,8 @@ for datos in "$aqui"/datos/*.xml; do
   una_linea "$graficos/$id.html" > "$dir/resultado.html"
   una_linea "$graficos/$id.settings.xml" > "$dir/settings.xml"
 
-  (cd "$tmp" && chromium_sin_ventana --screenshot="$salida/$caso.png" "file://$dir/resultado.html" >/dev/null)
+  printf '%s' "$marco" > "$dir/captura.html"
+  chromium_sin_ventana --screenshot="$salida/$caso.png" "file://$dir/captura.html" >/dev/null
   dom="$(chromium_sin_ventana --dump-dom "file://$dir/resultado.html")"
 
   problema=""

@@ -1,0 +1,415 @@
+/*
+ * Gráficos de la solapa "Resultados".
+ *
+ * Cada página de resultado carga vendor/chart.umd.min.js y este archivo, y
+ * termina con cerezaGrafico({resultado: "costos1"}). Se leen dos archivos de la
+ * misma carpeta: data.xml (los números que escribe el programa: <pie> con
+ * <slice title="...">valor</slice>, o <chart> con <xaxis> o <series> y
+ * <graphs>) y settings.xml (cómo se dibujan).
+ *
+ * settings.xml:
+ *   <grafico tipo="torta|lineas|barras" titulo="Título del resultado"
+ *            unidad="$" hueco="50">
+ *     <eje x="Año" y="$"/>
+ *     <serie gid="1" nombre="Costos fijos" color="#7a1f2b" ancho="2"/>
+ *     <colores>#7a1f2b #c8553d #e9a03b</colores>
+ *     <aviso>Revise los datos del caso (por ejemplo la superficie).</aviso>
+ *   </grafico>
+ *
+ *   tipo     torta: data.xml con <pie>; lineas o barras: data.xml con <chart>.
+ *   titulo   se muestra arriba de la página.
+ *   unidad   delante de los importes de leyendas y cuadros de ayuda ("$").
+ *   hueco    torta: porcentaje del radio que queda vacío (0 es torta llena).
+ *   eje      títulos de los ejes x e y (lineas y barras).
+ *   serie    una por gráfico de data.xml, por gid: nombre en la leyenda,
+ *            color y grosor de la línea en píxeles (opcional).
+ *   colores  torta: colores de las porciones en orden, separados por espacios.
+ *   aviso    consejo que sigue al aviso cuando el modelo da un error.
+ *
+ * Los archivos pueden llegar en una sola línea: aquí no hay comentarios de
+ * línea y todo termina en punto y coma.
+ */
+(function () {
+  'use strict';
+
+  var LETRA = '"Liberation Sans", Tahoma, sans-serif';
+  var CEREZA = '#7a1f2b';
+  var PALETA = ['#7a1f2b', '#c8553d', '#e9a03b', '#7d8f3a', '#3f6f8f', '#8e6c8a', '#b8a99a', '#4f4f4f'];
+  var AVISO = 'Revise los datos del caso (por ejemplo la superficie).';
+
+  /* El programa muestra su recuadro de total sobre el rincón superior derecho
+     de las tortas: la cabecera le deja ese lugar libre. */
+  var ESTILO =
+    'html,body{margin:0;height:100%;background:#fff;}' +
+    'body{font:13px ' + LETRA + ';color:#222;display:flex;flex-direction:column;overflow:hidden;}' +
+    '.cabecera{padding:6px 10px 2px 10px;flex:0 0 auto;}' +
+    'body.torta .cabecera{padding-right:150px;}' +
+    '.cabecera h1{margin:0;font-size:13px;font-weight:bold;color:' + CEREZA + ';' +
+    'white-space:nowrap;overflow:hidden;text-overflow:ellipsis;}' +
+    '#ver-tabla{display:inline-block;margin-top:2px;font-size:12px;color:' + CEREZA + ';}' +
+    '#ver-tabla:hover{color:#a8323f;}' +
+    '#grafico{flex:1 1 auto;min-height:0;display:flex;padding:4px 10px 8px 10px;box-sizing:border-box;}' +
+    '.lienzo{position:relative;flex:1 1 auto;min-width:0;min-height:0;}' +
+    '.leyenda{flex:0 0 auto;max-width:70%;align-self:center;margin-left:12px;border-collapse:collapse;font-size:12px;}' +
+    '.leyenda td{padding:2px 4px;vertical-align:middle;}' +
+    '.leyenda td.num{text-align:right;white-space:nowrap;}' +
+    '.leyenda .nombre{max-width:190px;}' +
+    '.leyenda .muestra{display:inline-block;width:10px;height:10px;border-radius:2px;}' +
+    '.leyenda tr.total td{border-top:1px solid #c9b2b5;font-weight:bold;}' +
+    '.aviso{margin:12px 0;padding:10px 12px;border-left:4px solid ' + CEREZA + ';' +
+    'background:#f8eff0;color:#3a1016;max-width:520px;align-self:flex-start;line-height:1.4;}';
+
+  /* Números en la notación del programa: punto de miles y coma decimal. */
+  var fmtEntero = hacerFormato(0);
+  var fmtUnDecimal = hacerFormato(1);
+
+  function hacerFormato(decimales) {
+    var intl = null;
+    try {
+      intl = new Intl.NumberFormat('es-AR', { minimumFractionDigits: decimales, maximumFractionDigits: decimales });
+      if (intl.format(1234567.25) !== (decimales ? '1.234.567,3' : '1.234.567')) { intl = null; }
+    } catch (e) { intl = null; }
+    if (intl) { return function (n) { return intl.format(n); }; }
+    return function (n) {
+      var partes = Math.abs(n).toFixed(decimales).split('.');
+      var entero = partes[0].replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+      return (n < 0 && Number(partes.join('.')) !== 0 ? '-' : '') + entero + (partes[1] ? ',' + partes[1] : '');
+    };
+  }
+
+  function importe(n, unidad) { return (unidad ? unidad + ' ' : '') + fmtEntero(n); }
+  function porcentaje(p) { return fmtUnDecimal(p) + ' %'; }
+
+  function leer(nombre, listo) {
+    var xhr = new XMLHttpRequest();
+    var fin = false;
+    function terminar(texto) { if (!fin) { fin = true; listo(texto); } }
+    try {
+      xhr.open('GET', nombre, true);
+      xhr.overrideMimeType('text/plain; charset=utf-8');
+      xhr.onload = function () {
+        /* file:// responde con estado 0 */
+        var ok = xhr.status === 0 || (xhr.status >= 200 && xhr.status < 300);
+        terminar(ok && xhr.responseText ? xhr.responseText : null);
+      };
+      xhr.onerror = function () { terminar(null); };
+      xhr.send();
+    } catch (e) { terminar(null); }
+  }
+
+  function analizarXml(texto) {
+    /* Los títulos llegan sin escapar: un "&" suelto rompería el documento. */
+    var limpio = texto.replace(/^\uFEFF/, '').replace(/&(?!(amp|lt|gt|quot|apos|#\d+|#x[0-9a-fA-F]+);)/g, '&amp;');
+    var doc = new DOMParser().parseFromString(limpio, 'application/xml');
+    if (doc.getElementsByTagName('parsererror').length) { return null; }
+    return doc;
+  }
+
+  function hijos(nodo, nombre) {
+    var res = [];
+    for (var n = nodo.firstElementChild; n; n = n.nextElementSibling) {
+      if (n.nodeName === nombre) { res.push(n); }
+    }
+    return res;
+  }
+
+  /* Un valor de data.xml: número entero, vacío (cero) o texto de error del modelo. */
+  function valor(texto) {
+    var t = (texto || '').trim();
+    if (t === '') { return { n: 0 }; }
+    if (/^-?\d+([.,]\d+)?$/.test(t)) { return { n: Number(t.replace(',', '.')) }; }
+    return { error: t };
+  }
+
+  function leerAjustes(texto) {
+    var doc = texto && analizarXml(texto);
+    var raiz = doc && doc.documentElement;
+    if (!raiz || raiz.nodeName !== 'grafico') { return null; }
+    var aj = {
+      tipo: raiz.getAttribute('tipo') || 'torta',
+      titulo: raiz.getAttribute('titulo') || '',
+      unidad: raiz.hasAttribute('unidad') ? raiz.getAttribute('unidad') : '$',
+      hueco: raiz.hasAttribute('hueco') ? Number(raiz.getAttribute('hueco')) : 50,
+      ejeX: '', ejeY: '', series: {}, colores: PALETA, aviso: AVISO
+    };
+    var eje = hijos(raiz, 'eje')[0];
+    if (eje) { aj.ejeX = eje.getAttribute('x') || ''; aj.ejeY = eje.getAttribute('y') || ''; }
+    hijos(raiz, 'serie').forEach(function (s) {
+      aj.series[s.getAttribute('gid')] = {
+        nombre: s.getAttribute('nombre') || '',
+        color: s.getAttribute('color') || '',
+        ancho: Number(s.getAttribute('ancho')) || 2
+      };
+    });
+    var colores = hijos(raiz, 'colores')[0];
+    if (colores && colores.textContent.trim()) { aj.colores = colores.textContent.trim().split(/\s+/); }
+    var aviso = hijos(raiz, 'aviso')[0];
+    if (aviso) { aj.aviso = aviso.textContent.trim(); }
+    return aj;
+  }
+
+  /* Torta: [{titulo, n | error}] en el orden de data.xml. */
+  function leerTorta(doc) {
+    var raiz = doc.documentElement;
+    if (raiz.nodeName !== 'pie') { return null; }
+    return hijos(raiz, 'slice').map(function (s) {
+      var v = valor(s.textContent);
+      v.titulo = (s.getAttribute('title') || '').trim();
+      return v;
+    });
+  }
+
+  /* Gráfico: {rotulos: [...], graficos: [{gid, valores: [{n | error}]}]}. */
+  function leerGrafico(doc) {
+    var raiz = doc.documentElement;
+    if (raiz.nodeName !== 'chart') { return null; }
+    var eje = hijos(raiz, 'xaxis')[0] || hijos(raiz, 'series')[0];
+    var grupo = hijos(raiz, 'graphs')[0];
+    if (!eje || !grupo) { return null; }
+    var indice = {};
+    var rotulos = hijos(eje, 'value').map(function (v, i) {
+      indice[v.getAttribute('xid')] = i;
+      return v.textContent.trim();
+    });
+    var graficos = hijos(grupo, 'graph').map(function (g) {
+      var valores = rotulos.map(function () { return { n: 0 }; });
+      hijos(g, 'value').forEach(function (v) {
+        var i = indice[v.getAttribute('xid')];
+        if (i !== undefined) { valores[i] = valor(v.textContent); }
+      });
+      return { gid: g.getAttribute('gid'), valores: valores };
+    });
+    return { rotulos: rotulos, graficos: graficos };
+  }
+
+  function errores(valores) {
+    var vistos = [];
+    valores.forEach(function (v) { if (v.error && vistos.indexOf(v.error) < 0) { vistos.push(v.error); } });
+    return vistos;
+  }
+
+  function elemento(etiqueta, clase, texto) {
+    var e = document.createElement(etiqueta);
+    if (clase) { e.className = clase; }
+    if (texto !== undefined) { e.textContent = texto; }
+    return e;
+  }
+
+  function avisar(zona, texto) {
+    zona.appendChild(elemento('div', 'aviso', texto));
+  }
+
+  function lienzo(zona) {
+    var caja = elemento('div', 'lienzo');
+    var canvas = document.createElement('canvas');
+    caja.appendChild(canvas);
+    zona.appendChild(caja);
+    return canvas;
+  }
+
+  function configurarChart() {
+    Chart.defaults.font.family = LETRA;
+    Chart.defaults.font.size = 12;
+    Chart.defaults.color = '#333';
+    Chart.defaults.animation.duration = 250;
+    Chart.defaults.maintainAspectRatio = false;
+    Chart.defaults.responsive = true;
+    Chart.defaults.plugins.tooltip.backgroundColor = 'rgba(58,16,22,0.92)';
+  }
+
+  /* Porcentaje escrito sobre las porciones que tienen lugar. */
+  var rotulosTorta = {
+    id: 'rotulosTorta',
+    afterDatasetsDraw: function (chart) {
+      var total = chart.$cerezaTotal;
+      var meta = chart.getDatasetMeta(0);
+      var datos = chart.data.datasets[0].data;
+      if (!total) { return; }
+      var ctx = chart.ctx;
+      ctx.save();
+      ctx.font = 'bold 11px ' + LETRA;
+      ctx.fillStyle = '#fff';
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      meta.data.forEach(function (arco, i) {
+        var parte = datos[i] / total;
+        if (parte < 0.06 || !chart.getDataVisibility(i) || arco.outerRadius - arco.innerRadius < 34) { return; }
+        var p = arco.tooltipPosition();
+        ctx.fillText(porcentaje(parte * 100), p.x, p.y);
+      });
+      ctx.restore();
+    }
+  };
+
+  function dibujarTorta(zona, aj, porciones) {
+    var total = 0;
+    var negativos = false;
+    porciones.forEach(function (p) { if (p.n > 0) { total += p.n; } else if (p.n < 0) { negativos = true; } });
+    if (total === 0 && !negativos) { avisar(zona, 'No hay valores para graficar.'); return; }
+    if (total === 0) { avisar(zona, 'Los valores son negativos y no se pueden mostrar en la torta.'); return; }
+
+    var colores = porciones.map(function (p, i) { return aj.colores[i % aj.colores.length]; });
+    var datos = porciones.map(function (p) { return Math.max(p.n, 0); });
+    var chart = new Chart(lienzo(zona), {
+      type: aj.hueco > 0 ? 'doughnut' : 'pie',
+      data: {
+        labels: porciones.map(function (p) { return p.titulo; }),
+        datasets: [{ data: datos, backgroundColor: colores, borderColor: '#fff', borderWidth: 1.5, hoverOffset: 6 }]
+      },
+      options: {
+        cutout: Math.max(0, Math.min(aj.hueco, 90)) + '%',
+        layout: { padding: 6 },
+        plugins: {
+          legend: { display: false },
+          tooltip: {
+            callbacks: {
+              label: function (c) {
+                var p = porciones[c.dataIndex];
+                return ' ' + importe(p.n, aj.unidad) + ' (' + porcentaje(p.n / total * 100) + ')';
+              }
+            }
+          }
+        }
+      },
+      plugins: [rotulosTorta]
+    });
+    chart.$cerezaTotal = total;
+
+    var tabla = elemento('table', 'leyenda');
+    porciones.forEach(function (p, i) {
+      var fila = tabla.insertRow();
+      var celda = fila.insertCell();
+      var muestra = elemento('span', 'muestra');
+      muestra.style.background = colores[i];
+      celda.appendChild(muestra);
+      fila.insertCell().appendChild(elemento('div', 'nombre', p.titulo));
+      fila.insertCell().textContent = importe(p.n, aj.unidad);
+      fila.insertCell().textContent = porcentaje(p.n / total * 100);
+      fila.cells[2].className = 'num';
+      fila.cells[3].className = 'num';
+    });
+    var pie = tabla.insertRow();
+    pie.className = 'total';
+    pie.insertCell();
+    pie.insertCell().textContent = 'Total';
+    pie.insertCell().textContent = importe(total, aj.unidad);
+    pie.insertCell().textContent = porcentaje(100);
+    pie.cells[2].className = 'num';
+    pie.cells[3].className = 'num';
+    zona.appendChild(tabla);
+    if (negativos) { avisar(zona, 'Los valores negativos no se dibujan en la torta.'); }
+  }
+
+  function dibujarEvolucion(zona, aj, datos) {
+    var barras = aj.tipo === 'barras';
+    var hayValores = datos.graficos.some(function (g) { return g.valores.some(function (v) { return v.n !== 0; }); });
+    if (!hayValores) { avisar(zona, 'No hay valores para graficar.'); return; }
+
+    var conjuntos = datos.graficos.map(function (g, i) {
+      var s = aj.series[g.gid] || {};
+      var color = s.color || PALETA[i % PALETA.length];
+      return {
+        label: s.nombre || ('Gráfico ' + g.gid),
+        data: g.valores.map(function (v) { return v.n; }),
+        borderColor: color,
+        backgroundColor: color,
+        borderWidth: barras ? 0 : (s.ancho || 2),
+        pointRadius: barras ? 0 : 2,
+        pointHoverRadius: 4,
+        tension: 0,
+        maxBarThickness: 14,
+        categoryPercentage: 0.75,
+        barPercentage: 0.9
+      };
+    });
+    function tituloEje(texto) {
+      return { display: !!texto, text: texto, font: { size: 12, weight: 'bold' }, color: '#555', padding: 2 };
+    }
+    new Chart(lienzo(zona), {
+      type: barras ? 'bar' : 'line',
+      data: { labels: datos.rotulos, datasets: conjuntos },
+      options: {
+        interaction: { mode: 'index', intersect: false },
+        layout: { padding: { top: 0, right: 4 } },
+        scales: {
+          x: {
+            title: tituloEje(aj.ejeX),
+            grid: { display: false },
+            ticks: { maxRotation: 0, autoSkipPadding: 4 }
+          },
+          y: {
+            title: tituloEje(aj.ejeY),
+            grid: {
+              color: function (c) { return c.tick && c.tick.value === 0 ? '#888' : '#e6e0e1'; }
+            },
+            ticks: { callback: function (v) { return fmtEntero(v); } }
+          }
+        },
+        plugins: {
+          legend: {
+            position: 'top',
+            labels: { boxWidth: 12, boxHeight: 12, padding: 10 }
+          },
+          tooltip: {
+            callbacks: {
+              title: function (items) { return (aj.ejeX ? aj.ejeX + ' ' : '') + items[0].label; },
+              label: function (c) { return ' ' + c.dataset.label + ': ' + importe(c.parsed.y, aj.unidad); }
+            }
+          }
+        }
+      }
+    });
+  }
+
+  function dibujar(zona, aj, textoDatos) {
+    var doc = textoDatos && analizarXml(textoDatos);
+    if (!doc) { avisar(zona, 'No se pudieron leer los datos del gráfico (data.xml).'); return; }
+    var torta = aj.tipo === 'torta';
+    var datos = torta ? leerTorta(doc) : leerGrafico(doc);
+    if (!datos) { avisar(zona, 'Los datos del gráfico (data.xml) no tienen la forma esperada.'); return; }
+
+    var todos = torta ? datos : [].concat.apply([], datos.graficos.map(function (g) { return g.valores; }));
+    var errs = errores(todos);
+    if (errs.length) {
+      avisar(zona, 'El modelo no puede calcular este resultado con los datos cargados (' +
+        errs.join(', ') + '). ' + aj.aviso);
+      return;
+    }
+    if (torta) { dibujarTorta(zona, aj, datos); } else { dibujarEvolucion(zona, aj, datos); }
+  }
+
+  window.cerezaGrafico = function (config) {
+    var cfg = config || {};
+    var estilo = document.createElement('style');
+    estilo.textContent = ESTILO;
+    document.head.appendChild(estilo);
+    if (cfg.resultado) { document.body.setAttribute('data-resultado', cfg.resultado); }
+
+    var zona = document.getElementById('grafico');
+    zona.textContent = '';
+    var pendientes = 2;
+    var textos = {};
+    function recibido(clave) {
+      return function (texto) {
+        textos[clave] = texto;
+        if (--pendientes === 0) { seguir(); }
+      };
+    }
+    function seguir() {
+      var aj = leerAjustes(textos.ajustes);
+      if (!aj) { avisar(zona, 'No se pudo leer la forma del gráfico (settings.xml).'); return; }
+      if (aj.tipo === 'torta') { document.body.classList.add('torta'); }
+      var titulo = document.getElementById('titulo');
+      if (titulo) { titulo.textContent = aj.titulo; }
+      if (aj.titulo) { document.title = aj.titulo; }
+      if (typeof Chart === 'undefined') {
+        avisar(zona, 'Falta la biblioteca de gráficos (vendor/chart.umd.min.js).');
+        return;
+      }
+      configurarChart();
+      dibujar(zona, aj, textos.datos);
+    }
+    leer(cfg.ajustes || 'settings.xml', recibido('ajustes'));
+    leer(cfg.datos || 'data.xml', recibido('datos'));
+  };
+}());

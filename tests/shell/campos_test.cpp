@@ -1,0 +1,161 @@
+// Los campos de verdad, con teclado y ratón sin pantalla: el foco, el filtro y
+// el modelo.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include "input/caja_campo.h"
+#include "model/modelo.h"
+#include "model/puente.h"
+#include "shell/barra_progreso.h"
+#include "shell/frm_casos.h"
+#include "shell/frm_main.h"
+#include "shell/tira_comandos.h"
+#include "store/ejemplo.h"
+#include "store/sentencias.h"
+#include "ventanas_temporales.h"
+
+namespace cereza {
+namespace {
+
+class Campos : public VentanasTemporales {
+protected:
+    void SetUp() override {
+        VentanasTemporales::SetUp();
+        Conectar_Base();
+        lista = std::make_unique<FrmCasos>();
+        ASSERT_TRUE(lista->Cargar());
+        lista->show();
+    }
+    FrmMain& Nuevo() {
+        Dialogos::Responder_Texto(QStringLiteral("De prueba"));
+        lista->Orden("op2");
+        Dialogos::Tomar_Mostrados();
+        FrmMain* p = lista->Ventana_Principal();
+        p->activateWindow();
+        QApplication::setActiveWindow(p);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(p));
+        return *p;
+    }
+    CajaCampo* Caja(FrmMain& p, int pagina, int indice) {
+        return p.paginas().cajas.value(p.formulario().tb_tab(pagina, indice));
+    }
+    void Tomar(CajaCampo* caja) {
+        QTest::mouseClick(caja, Qt::LeftButton);
+        QTRY_VERIFY(caja->hasFocus());
+        QApplication::processEvents();  // la selección de todo se hace al terminar el clic
+    }
+    std::unique_ptr<FrmCasos> lista;
+};
+
+TEST_F(Campos, EscribirEIntroPasaAlSiguienteYLlegaAlModelo) {
+    FrmMain& p = Nuevo();
+    CajaCampo* superficie = Caja(p, 0, 0);
+    Tomar(superficie);
+    EXPECT_EQ(superficie->text(), "0,00");
+    EXPECT_EQ(superficie->selectedText(), "0,00") << "al entrar se selecciona todo";
+    EXPECT_EQ(superficie->palette().color(QPalette::Base), CajaCampo::Color_Foco());
+    QTest::keyClicks(superficie, "-2.5a");
+    EXPECT_EQ(superficie->text(), "2,5") << "ni el signo ni las letras entran; el punto es coma";
+    QTest::keyClick(superficie, Qt::Key_Return);
+    QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
+    EXPECT_EQ(superficie->text(), "2,50");
+    EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "2,5");
+    EXPECT_EQ(p.lb_ay->text(), "Colocar la distancia entre surcos, lo habitual en Vastel es 5 metros.");
+    QTest::keyClick(Caja(p, 0, 1), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(Caja(p, 0, 1)->hasFocus()) << "Tab no mueve el foco";
+}
+
+TEST_F(Campos, LoPegadoPasaPorElMismoFiltro) {
+    FrmMain& p = Nuevo();
+    CajaCampo* caja = Caja(p, 0, 4);
+    Tomar(caja);
+    // Pegar (con el teclado, el menú o arrastrando) entra por el mismo camino que insert().
+    caja->insert(QStringLiteral("x-1.234,5 kg"));
+    EXPECT_EQ(caja->text(), "1,234,5") << caja->text().toStdString();
+    caja->selectAll();
+    caja->insert(QStringLiteral("-7"));
+    EXPECT_EQ(caja->text(), "7");
+}
+
+TEST_F(Campos, UnPorcentajeDeMasSeAvisaAlEscribirlo) {
+    FrmMain& p = Nuevo();
+    p.solapas->setCurrentIndex(1);
+    CajaCampo* galpon = Caja(p, 1, 35);
+    Tomar(galpon);
+    QTest::keyClicks(galpon, "150");
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "El porcentaje no puede superar el 100%, por favor revise los valores");
+    EXPECT_EQ(m[0].icono, Icono::Critico);
+    EXPECT_EQ(galpon->text(), "0");
+}
+
+TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
+    FrmMain& p = Nuevo();
+    Tomar(Caja(p, 0, 0));
+    QTest::keyClicks(Caja(p, 0, 0), "3");
+    QTest::keyClick(Caja(p, 0, 0), Qt::Key_Return);
+    QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
+    p.menu->Elegir("guardar");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "Los datos se guardaron satisfactoriamente !!");
+    EXPECT_EQ(p.tb_caso, "1");
+    ASSERT_EQ(Leer_Caso(1)->nombre, "De prueba");
+
+    Dialogos::Responder(QMessageBox::Yes);
+    p.menu->Elegir("cerrar");
+    Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(lista->gr->rowCount(), 1);
+    EXPECT_EQ(lista->gr->item(0, 1)->text(), "De prueba");
+
+    Asignar_Celda(Modelo(), "Entrada!C3=99");  // lo que quedó en el modelo no importa: abrir lo reescribe
+    lista->tb_caso = "1";
+    lista->Orden("op1");
+    FrmMain* abierta = lista->Ventana_Principal();
+    ASSERT_NE(abierta, nullptr);
+    EXPECT_NE(abierta, &p);
+    EXPECT_TRUE(abierta->isVisible());
+    EXPECT_EQ(abierta->formulario().tb_tab(0, 0)->Texto(), "3,00");
+    EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "3");
+    EXPECT_EQ(abierta->menu->Variable("nombre"), "De prueba");
+    EXPECT_EQ(abierta->solapas->currentIndex(), 0);
+    EXPECT_EQ(lista->barra->Porcentaje(), 100);
+}
+
+TEST_F(Campos, AbrirUnCasoBorradoAvisaYLaListaSigue) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    lista->Llenar_Grilla();
+    lista->tb_caso = "1";
+    Borrar_Caso(1);  // desde otra copia del programa, por ejemplo
+    lista->Orden("op1");
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].texto.startsWith("No existe el caso 1")) << m[0].texto.toStdString();
+    EXPECT_EQ(lista->Ventana_Principal(), nullptr);
+    EXPECT_TRUE(lista->isVisible());
+    EXPECT_EQ(lista->gr->rowCount(), 0) << "la lista se vuelve a llenar";
+}
+
+TEST_F(Campos, ResultadosMuestraLosIndicadoresDelCaso) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    lista->Llenar_Grilla();
+    lista->tb_caso = "1";
+    lista->Orden("op1");
+    FrmMain* p = lista->Ventana_Principal();
+    ASSERT_NE(p, nullptr);
+    p->solapas->setCurrentIndex(7);
+    EXPECT_FALSE(p->pb_ayuda->isVisible());
+    EXPECT_EQ(p->paginas().salidas[1]->text(), "$ 288.580,33");
+    EXPECT_EQ(p->paginas().salidas[2]->text(), "16,53 %");
+    EXPECT_EQ(p->paginas().salidas[6]->text(), "Año 7");
+    EXPECT_EQ(p->paginas().salidas[9]->text(), "Año 2");
+}
+
+}  // namespace
+}  // namespace cereza
