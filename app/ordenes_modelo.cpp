@@ -10,7 +10,9 @@
 #include "input/formulario.h"
 #include "model/exportar_xlsx.h"
 #include "model/puente.h"
+#include "results/exportar_grafico.h"
 #include "results/indicadores.h"
+#include "store/sentencias.h"
 #include "store/casos.h"
 #include "store/conexion.h"
 
@@ -26,6 +28,9 @@ constexpr const char* kUso =
     "  --xlsx ARCHIVO           escribe el libro como planilla .xlsx\n"
     "  --db RUTA                la base de casos de las opciones que siguen (sin --db, la del programa)\n"
     "  --caso N                 abre el caso guardado N y muestra los indicadores de \"Resultados\"\n"
+    "  --carpeta DIR            dónde escribe --grafico (sin --carpeta, la carpeta flash/ del programa)\n"
+    "  --grafico ID             escribe data.xml, settings.xml y resultado.html del resultado ID\n"
+    "                           (inversiones0 … inversiones2, costos0 … costos6, ingresos0, fondos0)\n"
     "  --ayuda                  muestra esta ayuda\n";
 
 // Un pedido que no se puede cumplir; el texto va tal cual al usuario.
@@ -82,13 +87,16 @@ private:
     std::ostream& errores_;
 };
 
+QString Archivo_Base(const std::string& base) {
+    return base.empty() ? QDir(Carpeta_Programa()).filePath(QStringLiteral("db/data.db")) : QString::fromStdString(base);
+}
+
 void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
                 std::ostream& errores) {
     bool ok = false;
     const int n = QString::fromStdString(numero).toInt(&ok);
     if (!ok || n < 1) throw std::invalid_argument("«" + numero + "» no es un número de caso.");
-    const QString archivo = base.empty() ? QDir(Carpeta_Programa()).filePath(QStringLiteral("db/data.db"))
-                                         : QString::fromStdString(base);
+    const QString archivo = Archivo_Base(base);
     // Una base que no existe no se crea aquí: se avisa.
     if (!QFileInfo(archivo).isFile()) throw ErrorOrden("No existe la base de casos «" + archivo.toStdString() + "».");
     Usar_Archivo_Base(archivo);
@@ -106,6 +114,42 @@ void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base
     Actualiza_Resultados(libro, cajas);
     salida << "Caso\t" << n << ' ' << ventana.Nombre().toStdString() << '\n';
     for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja].toStdString() << '\n';
+}
+
+void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& base, const std::string& carpeta,
+                      std::ostream& salida) {
+    const Grafico* g = Buscar_Grafico(id);
+    if (!g) {
+        std::string ids;
+        for (const Grafico& x : Graficos()) ids += std::string(ids.empty() ? "" : ", ") + x.id;
+        throw ErrorOrden("No hay un resultado «" + id + "». Los resultados son: " + ids + ".");
+    }
+    // La plantilla del gráfico (su página y su configuración) está en la base de casos.
+    const QString archivo = Archivo_Base(base);
+    if (!QFileInfo(archivo).isFile()) throw ErrorOrden("No existe la base de casos «" + archivo.toStdString() + "».");
+    Usar_Archivo_Base(archivo);
+    std::optional<Resultado> fila;
+    try {
+        Conectar_Base();
+        fila = Leer_Resultado(QString::fromStdString(id));
+    } catch (const ErrorConexion& e) {
+        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
+    } catch (const ErrorBase& e) {
+        Cerrar_Base();
+        throw ErrorOrden(e.mensaje.toStdString());
+    }
+    Cerrar_Base();
+    if (!fila) throw ErrorOrden("La base de casos no trae la plantilla del gráfico «" + id + "».");
+    const QString dir = carpeta.empty() ? QDir(Carpeta_Programa()).filePath(QStringLiteral("flash"))
+                                        : QString::fromStdString(carpeta);
+    try {
+        const Exportado e = Exportar_Grafico(libro, *g, fila->setting, fila->html, dir);
+        salida << e.titulo.toStdString() << '\n';
+        if (e.con_total) salida << e.total.toStdString() << '\n';
+        salida << "Archivos en " << QDir::toNativeSeparators(dir).toStdString() << '\n';
+    } catch (const ErrorGrafico& e) {
+        throw ErrorOrden(e.mensaje.toStdString());
+    }
 }
 
 void Volcar(const Libro& libro, std::ostream& salida) {
@@ -126,7 +170,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, s
         errores << kUso;
         return 2;
     }
-    std::string base;
+    std::string base, carpeta;
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& opcion = argumentos[i];
         auto valor = [&]() -> const std::string& {
@@ -141,6 +185,8 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, s
             else if (opcion == "--xlsx") Exportar_Xlsx(libro, valor());
             else if (opcion == "--db") base = valor();
             else if (opcion == "--caso") Abrir_Caso(libro, valor(), base, salida, errores);
+            else if (opcion == "--carpeta") carpeta = valor();
+            else if (opcion == "--grafico") Escribir_Grafico(libro, valor(), base, carpeta, salida);
             else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") salida << kUso;
             else throw std::invalid_argument("Opción desconocida: «" + opcion + "».");
         } catch (const std::invalid_argument& e) {
