@@ -35,7 +35,7 @@ capturas: compilar
 	cmake --build $(BUILD_DIR) --target cereza-capturas -j$(JOBS)
 	rm -rf $(BUILD_DIR)/capturas && mkdir -p $(BUILD_DIR)/capturas docs/capturas
 	cp -r $(BUILD_DIR)/db $(BUILD_DIR)/flash $(BUILD_DIR)/help $(BUILD_DIR)/capturas/
-	$(BUILD_DIR)/cereza-capturas $(BUILD_DIR)/capturas docs/capturas
+	QTWEBENGINE_DISABLE_SANDBOX=1 $(BUILD_DIR)/cereza-capturas $(BUILD_DIR)/capturas docs/capturas
 
 clean:
 	rm -rf $(BUILD_DIR)

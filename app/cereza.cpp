@@ -9,6 +9,8 @@
 #include "shell/frm_casos.h"
 
 int main(int argc, char** argv) {
+    // El navegador de los gráficos lo pide antes de crear la aplicación.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Cereza"));
     QCoreApplication::setApplicationName(QStringLiteral("Cereza"));

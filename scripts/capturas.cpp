@@ -5,11 +5,16 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QEventLoop>
 #include <QTimer>
+#include <QWebEngineView>
 #include <cstdio>
 
 #include "model/modelo.h"
+#include "results/area_graficos.h"
+#include "results/frm_tabla_resultados.h"
 #include "shell/aplicacion.h"
+#include "shell/tira_comandos.h"
 #include "shell/dialogos.h"
 #include "shell/form1.h"
 #include "shell/frm_about.h"
@@ -25,6 +30,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("CerezaCapturas"));
     Aplicar_Estilo();
@@ -67,6 +73,26 @@ int main(int argc, char** argv) {
             guardar(principal, "pagina-1-otras.png");
             principal->solapas->setCurrentIndex(7);
             guardar(principal, "resultados.png");
+            // Un gráfico: se espera a que la página termine de dibujarse.
+            principal->ShockwaveFlash1->Elegir(QStringLiteral("fondos0"));
+            QWebEngineView* vista = principal->Area_Graficos()->resultado;
+            QEventLoop espera;
+            QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
+            QTimer::singleShot(15000, &espera, &QEventLoop::quit);
+            espera.exec();
+            QTimer::singleShot(1500, &espera, &QEventLoop::quit);  // la animación del gráfico
+            espera.exec();
+            guardar(principal, "grafico.png");
+            principal->ShockwaveFlash1->Elegir(QStringLiteral("costos1"));
+            QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
+            espera.exec();
+            QTimer::singleShot(1500, &espera, &QEventLoop::quit);
+            espera.exec();
+            guardar(principal, "grafico-torta.png");
+            FrmTablaResultados& tablas = Ventana_Tablas();
+            tablas.Abrir();
+            guardar(&tablas, "tabla.png");
+            tablas.hide();
             Form1& f = Ventana_Inspeccion();
             f.resize(1000, 600);
             f.show();

@@ -26,8 +26,9 @@
  *   colores  torta: colores de las porciones en orden, separados por espacios.
  *   aviso    consejo que sigue al aviso cuando el modelo da un error.
  *
- * Los archivos pueden llegar en una sola línea: aquí no hay comentarios de
- * línea y todo termina en punto y coma.
+ * Las páginas y los ajustes se guardan en una sola línea: su código no lleva
+ * comentarios de línea y cada sentencia termina en punto y coma. Este archivo
+ * se copia tal cual, pero sigue la misma regla.
  */
 (function () {
   'use strict';
@@ -56,6 +57,7 @@
     '.leyenda .nombre{max-width:190px;}' +
     '.leyenda .muestra{display:inline-block;width:10px;height:10px;border-radius:2px;}' +
     '.leyenda tr.total td{border-top:1px solid #c9b2b5;font-weight:bold;}' +
+    '.leyenda caption{caption-side:bottom;text-align:left;padding-top:6px;color:' + CEREZA + ';}' +
     '.aviso{margin:12px 0;padding:10px 12px;border-left:4px solid ' + CEREZA + ';' +
     'background:#f8eff0;color:#3a1016;max-width:520px;align-self:flex-start;line-height:1.4;}';
 
@@ -220,8 +222,8 @@
   /* Porcentaje escrito sobre las porciones que tienen lugar. */
   var rotulosTorta = {
     id: 'rotulosTorta',
-    afterDatasetsDraw: function (chart) {
-      var total = chart.$cerezaTotal;
+    afterDatasetsDraw: function (chart, args, opciones) {
+      var total = opciones.total;
       var meta = chart.getDatasetMeta(0);
       var datos = chart.data.datasets[0].data;
       if (!total) { return; }
@@ -249,18 +251,44 @@
     if (total === 0) { avisar(zona, 'Los valores son negativos y no se pueden mostrar en la torta.'); return; }
 
     var colores = porciones.map(function (p, i) { return aj.colores[i % aj.colores.length]; });
-    var datos = porciones.map(function (p) { return Math.max(p.n, 0); });
-    var chart = new Chart(lienzo(zona), {
+    var canvas = lienzo(zona);
+
+    /* La leyenda va antes que el gráfico, para que este tome la medida que le queda. */
+    var tabla = elemento('table', 'leyenda');
+    function fila(clase, color, titulo, n) {
+      var f = tabla.insertRow();
+      f.className = clase;
+      var muestra = f.insertCell();
+      if (color) {
+        muestra.appendChild(elemento('span', 'muestra'));
+        muestra.firstChild.style.background = color;
+      }
+      f.insertCell().appendChild(elemento('div', 'nombre', titulo));
+      f.insertCell().textContent = importe(n, aj.unidad);
+      f.insertCell().textContent = porcentaje(n / total * 100);
+      f.cells[2].className = 'num';
+      f.cells[3].className = 'num';
+    }
+    porciones.forEach(function (p, i) { fila('', colores[i], p.titulo, p.n); });
+    fila('total', '', 'Total', total);
+    if (negativos) { tabla.createCaption().textContent = 'Los valores negativos no se dibujan en la torta.'; }
+    zona.appendChild(tabla);
+
+    new Chart(canvas, {
       type: aj.hueco > 0 ? 'doughnut' : 'pie',
       data: {
         labels: porciones.map(function (p) { return p.titulo; }),
-        datasets: [{ data: datos, backgroundColor: colores, borderColor: '#fff', borderWidth: 1.5, hoverOffset: 6 }]
+        datasets: [{
+          data: porciones.map(function (p) { return Math.max(p.n, 0); }),
+          backgroundColor: colores, borderColor: '#fff', borderWidth: 1.5, hoverOffset: 6
+        }]
       },
       options: {
         cutout: Math.max(0, Math.min(aj.hueco, 90)) + '%',
         layout: { padding: 6 },
         plugins: {
           legend: { display: false },
+          rotulosTorta: { total: total },
           tooltip: {
             callbacks: {
               label: function (c) {
@@ -273,31 +301,6 @@
       },
       plugins: [rotulosTorta]
     });
-    chart.$cerezaTotal = total;
-
-    var tabla = elemento('table', 'leyenda');
-    porciones.forEach(function (p, i) {
-      var fila = tabla.insertRow();
-      var celda = fila.insertCell();
-      var muestra = elemento('span', 'muestra');
-      muestra.style.background = colores[i];
-      celda.appendChild(muestra);
-      fila.insertCell().appendChild(elemento('div', 'nombre', p.titulo));
-      fila.insertCell().textContent = importe(p.n, aj.unidad);
-      fila.insertCell().textContent = porcentaje(p.n / total * 100);
-      fila.cells[2].className = 'num';
-      fila.cells[3].className = 'num';
-    });
-    var pie = tabla.insertRow();
-    pie.className = 'total';
-    pie.insertCell();
-    pie.insertCell().textContent = 'Total';
-    pie.insertCell().textContent = importe(total, aj.unidad);
-    pie.insertCell().textContent = porcentaje(100);
-    pie.cells[2].className = 'num';
-    pie.cells[3].className = 'num';
-    zona.appendChild(tabla);
-    if (negativos) { avisar(zona, 'Los valores negativos no se dibujan en la torta.'); }
   }
 
   function dibujarEvolucion(zona, aj, datos) {
@@ -361,11 +364,27 @@
     });
   }
 
+  /* Los títulos de las porciones no llegan escapados: si un "<" o unas comillas
+     rompen el XML, las porciones se leen línea por línea. */
+  function leerTortaComoTexto(texto) {
+    var res = [];
+    var patron = /<slice title="([\s\S]*?)">([^<]*)<\/slice>/g;
+    var m;
+    while ((m = patron.exec(texto)) !== null) {
+      var v = valor(m[2]);
+      v.titulo = m[1].trim();
+      res.push(v);
+    }
+    return /^\s*<pie>/.test(texto) ? res : null;
+  }
+
   function dibujar(zona, aj, textoDatos) {
-    var doc = textoDatos && analizarXml(textoDatos);
-    if (!doc) { avisar(zona, 'No se pudieron leer los datos del gráfico (data.xml).'); return; }
+    if (!textoDatos) { avisar(zona, 'No se pudieron leer los datos del gráfico (data.xml).'); return; }
     var torta = aj.tipo === 'torta';
-    var datos = torta ? leerTorta(doc) : leerGrafico(doc);
+    var doc = analizarXml(textoDatos);
+    var datos = null;
+    if (doc) { datos = torta ? leerTorta(doc) : leerGrafico(doc); }
+    else if (torta) { datos = leerTortaComoTexto(textoDatos.replace(/^\uFEFF/, '')); }
     if (!datos) { avisar(zona, 'Los datos del gráfico (data.xml) no tienen la forma esperada.'); return; }
 
     var todos = torta ? datos : [].concat.apply([], datos.graficos.map(function (g) { return g.valores; }));

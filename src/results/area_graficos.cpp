@@ -111,7 +111,7 @@ void AreaGraficos::Orden(const QString& argumento) {
     try {
         const Exportado e = Exportar_Grafico(modelo_, *g, plantilla->first, plantilla->second, carpeta_);
         Navegador()->show();
-        resultado->load(QUrl::fromLocalFile(QDir(carpeta_).filePath(QStringLiteral("resultado.html"))));
+        resultado->load(QUrl::fromLocalFile(QDir(carpeta_).absoluteFilePath(QStringLiteral("resultado.html"))));
         lb_titulo->setText(e.titulo);
         if (e.con_total) {
             lb_total->setText(e.total);

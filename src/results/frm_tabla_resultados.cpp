@@ -36,6 +36,10 @@ FrmTablaResultados::FrmTablaResultados(Libro& modelo, std::function<QString()> t
     tabla->horizontalHeader()->hide();  // la fila 0 es la de encabezados
     tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabla->setAlternatingRowColors(true);
+    // Filas de 255 twips, como las medidas de cada tabla suponen.
+    tabla->verticalHeader()->setMinimumSectionSize(Px(240));
+    tabla->verticalHeader()->setDefaultSectionSize(Px(255));
+    tabla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bt_cerrar = new QPushButton(QStringLiteral("Cerrar ventana"), this);
     connect(bt_cerrar, &QPushButton::clicked, this, [this] {
         hide();
@@ -93,7 +97,8 @@ void FrmTablaResultados::Mostrar(const Grilla& g) {
 void FrmTablaResultados::Cambiar_Medidas(double ancho, double alto) {
     const double grilla_ancho = ancho + 90;
     const double grilla_alto = alto;
-    tabla->resize(Px(grilla_ancho), Px(grilla_alto));
+    // El borde de la grilla va aparte: las medidas son las de su contenido.
+    tabla->resize(Px(grilla_ancho), Px(grilla_alto) + 2 * tabla->frameWidth() + 2);
     Label5->resize(Px(grilla_ancho), Label5->height());
     bt_cerrar->resize(Px(grilla_ancho), bt_cerrar->height());
     const double boton_arriba = grilla_alto + 480 + 100;

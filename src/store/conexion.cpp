@@ -60,7 +60,7 @@ std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, cons
 
 }  // namespace
 
-void Definir_Carpeta_Programa(const QString& carpeta) { carpeta_definida = carpeta; }
+void Definir_Carpeta_Programa(const QString& carpeta) { carpeta_definida = QDir(carpeta).absolutePath(); }
 
 QString Carpeta_Programa() { return carpeta_definida ? *carpeta_definida : QCoreApplication::applicationDirPath(); }
 

@@ -1,4 +1,5 @@
 #include "store/esquema.h"
+#include "store/plantillas.h"
 
 #include <optional>
 
@@ -31,6 +32,19 @@ std::optional<ErrorConexion> Aplicar_Esquema(QSqlDatabase& db, const QString& ar
     for (const QString& sentencia : Sentencias_Esquema(Esquema_Base_Sql())) {
         if (!consulta.exec(sentencia)) {
             auto error = Error_Creacion(consulta.lastError(), archivo);
+            db.rollback();
+            return error;
+        }
+    }
+    // Las plantillas de los gráficos que trae el programa.
+    QSqlQuery plantilla(db);
+    plantilla.prepare(QStringLiteral("UPDATE resultados SET setting = ?, html = ? WHERE id = ?"));
+    for (const PlantillaGrafico& p : Plantillas_Graficos()) {
+        plantilla.addBindValue(QString::fromUtf8(p.setting.data(), static_cast<qsizetype>(p.setting.size())));
+        plantilla.addBindValue(QString::fromUtf8(p.html.data(), static_cast<qsizetype>(p.html.size())));
+        plantilla.addBindValue(QString::fromLatin1(p.id));
+        if (!plantilla.exec()) {
+            auto error = Error_Creacion(plantilla.lastError(), archivo);
             db.rollback();
             return error;
         }
