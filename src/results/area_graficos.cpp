@@ -20,7 +20,8 @@ namespace {
 // minúscula) no navega; pide la ventana de tablas.
 class PaginaGrafico : public QWebEnginePage {
 public:
-    PaginaGrafico(QWebEngineProfile* perfil, AreaGraficos* area) : QWebEnginePage(perfil, area), area_(area) {}
+    PaginaGrafico(QWebEngineProfile* perfil, AreaGraficos* area, QObject* padre)
+        : QWebEnginePage(perfil, padre), area_(area) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
@@ -82,7 +83,8 @@ QWebEngineView* AreaGraficos::Navegador() {
         perfil_ = new QWebEngineProfile(this);
         resultado = new QWebEngineView(this);
         resultado->setObjectName(QStringLiteral("resultado"));
-        resultado->setPage(new PaginaGrafico(perfil_, this));
+        // La página es hija de la vista: se va con ella, antes que el perfil.
+        resultado->setPage(new PaginaGrafico(perfil_, this, resultado));
         resultado->setContextMenuPolicy(Qt::NoContextMenu);
         delete columna_->takeAt(1);  // el estiramiento que ocupaba su lugar
         columna_->addWidget(resultado, 1);
