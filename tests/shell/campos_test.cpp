@@ -2,12 +2,16 @@
 // el modelo.
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
 #include "input/caja_campo.h"
+#include "results/area_graficos.h"
+#include "results/frm_tabla_resultados.h"
+#include "shell/aplicacion.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "shell/barra_progreso.h"
@@ -155,6 +159,42 @@ TEST_F(Campos, ResultadosMuestraLosIndicadoresDelCaso) {
     EXPECT_EQ(p->paginas().salidas[2]->text(), "16,53 %");
     EXPECT_EQ(p->paginas().salidas[6]->text(), "Año 7");
     EXPECT_EQ(p->paginas().salidas[9]->text(), "Año 2");
+}
+
+}  // namespace
+}  // namespace cereza
+
+namespace cereza {
+namespace {
+
+TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    lista->Llenar_Grilla();
+    lista->tb_caso = "1";
+    lista->Orden("op1");
+    FrmMain* p = lista->Ventana_Principal();
+    ASSERT_NE(p, nullptr);
+    FrmTablaResultados& t = Ventana_Tablas();
+    // Antes de elegir un resultado no se arma nada.
+    t.Abrir();
+    EXPECT_EQ(t.Label5->text(), "Generando tabla");
+    EXPECT_EQ(p->solapas->currentIndex(), 7);
+    p->solapas->setCurrentIndex(0);
+    p->Area_Graficos()->Orden("costos3");
+    t.move(200, 200);
+    t.Abrir();
+    EXPECT_EQ(t.pos(), QPoint(0, 0));
+    EXPECT_EQ(t.Label5->text(), "Costos de labores y manejo (año estabilizado)");
+    EXPECT_EQ(t.tabla->rowCount(), 9);
+    EXPECT_EQ(t.tabla->item(1, 0)->text(), "Atado ramas");
+    p->Area_Graficos()->Orden("ingresos0");
+    t.Abrir();
+    EXPECT_EQ(t.tabla->rowCount(), 22);
+    EXPECT_EQ(t.tabla->item(1, 0)->text(), "0");
+    p->solapas->setCurrentIndex(2);
+    QTest::mouseClick(t.bt_cerrar, Qt::LeftButton);
+    EXPECT_FALSE(t.isVisible());
+    EXPECT_EQ(p->solapas->currentIndex(), 7);
 }
 
 }  // namespace
