@@ -40,13 +40,15 @@ TEST_F(Esquema, UnaBaseNuevaTieneCadaTablaConSusColumnasEnOrden) {
     }
 }
 
-TEST_F(Esquema, ResultadosTraeLasDoceFilasConTextosVacios) {
+TEST_F(Esquema, ResultadosTraeLasDocePlantillasEnUnaLinea) {
     Conectar_Base();
     EXPECT_EQ(Consultar("SELECT id FROM resultados ORDER BY rowid"),
               (QStringList{"inversiones0", "inversiones1", "inversiones2", "costos0", "costos1", "costos2", "costos3",
                            "costos4", "costos5", "costos6", "ingresos0", "fondos0"}));
-    EXPECT_EQ(Consultar("SELECT DISTINCT typeof(setting) || typeof(html) || setting || html FROM resultados"),
-              QStringList{"texttext"});
+    // Cada fila con su configuración y su página, en una sola línea y con el vínculo a la tabla.
+    EXPECT_EQ(Consultar("SELECT COUNT(*) FROM resultados WHERE setting LIKE '<grafico %' AND html LIKE '%tabla%' "
+                        "AND instr(setting || html, char(10)) = 0 AND instr(setting || html, char(13)) = 0"),
+              QStringList{"12"});
 }
 
 TEST_F(Esquema, LasSentenciasSeSeparanPorPuntoYComaAlFinalDeLinea) {

@@ -120,10 +120,9 @@ TEST_F(Sentencias, LaListaVaPorNumeroDeCaso) {
 }
 
 TEST_F(Sentencias, ResultadoDevuelveSuConfiguracionYSuPagina) {
-    const auto vacio = Leer_Resultado("costos3");
-    ASSERT_TRUE(vacio);
-    EXPECT_TRUE(vacio->setting.isEmpty());
-    EXPECT_TRUE(vacio->html.isEmpty());
+    const auto costos3 = Leer_Resultado("costos3");
+    ASSERT_TRUE(costos3);
+    EXPECT_TRUE(costos3->html.contains("costos3"));
 
     Consultar("UPDATE resultados SET setting = '<settings/>', html = '<html></html>' WHERE id = 'fondos0'");
     const auto fondos = Leer_Resultado("fondos0");
