@@ -7,6 +7,9 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QSettings>
@@ -65,9 +68,28 @@ void Terminar_Programa(int codigo) {
     else std::exit(codigo);
 }
 
-QString Carpeta_Flash() { return QDir(Carpeta_Programa()).filePath(QStringLiteral("flash")); }
+QString Carpeta_Flash() {
+    const QString programa = QDir(Carpeta_Programa()).filePath(QStringLiteral("flash"));
+    const QString datos = QDir(Carpeta_Datos()).filePath(QStringLiteral("flash"));
+    if (datos == programa) return programa;
+    // Una copia instalada escribe sus gráficos en la carpeta del usuario: ahí
+    // tienen que estar también las piezas fijas de sus páginas.
+    QDirIterator it(programa, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString origen = it.next();
+        const QString destino = datos + origen.mid(programa.size());
+        const QFileInfo a(origen), b(destino);
+        if (b.exists() && b.size() == a.size() && b.lastModified() >= a.lastModified()) continue;
+        QDir().mkpath(b.absolutePath());
+        QFile::remove(destino);
+        QFile::copy(origen, destino);
+    }
+    return datos;
+}
 
-QString Tira(const QString& nombre) { return QDir(Carpeta_Flash()).filePath(nombre + QStringLiteral(".json")); }
+QString Tira(const QString& nombre) {
+    return QDir(Carpeta_Programa()).filePath(QStringLiteral("flash/") + nombre + QStringLiteral(".json"));
+}
 
 Form1& Ventana_Inspeccion() {
     static Form1* ventana = new Form1(Modelo());  // vive hasta el final del programa

@@ -23,9 +23,11 @@ void Terminar_Programa(int codigo = 0);
 // Las pruebas ponen aquí su propia forma de "terminar".
 void Definir_Terminador(std::function<void(int)> terminador);
 
-// La carpeta de las tiras de órdenes y de las páginas de gráficos.
+// La carpeta donde se escriben los gráficos (flash/ de la carpeta de datos),
+// con las piezas fijas de sus páginas al día.
 QString Carpeta_Flash();
-QString Tira(const QString& nombre);  // ruta de flash/<nombre>.json
+// La descripción de una tira de órdenes: flash/<nombre>.json del programa.
+QString Tira(const QString& nombre);
 
 // La ventana de inspección del modelo; se crea la primera vez que se pide.
 Form1& Ventana_Inspeccion();

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSqlError>
 
 #include "store/esquema.h"
@@ -64,6 +66,16 @@ void Definir_Carpeta_Programa(const QString& carpeta) { carpeta_definida = QDir(
 
 QString Carpeta_Programa() { return carpeta_definida ? *carpeta_definida : QCoreApplication::applicationDirPath(); }
 
+QString Carpeta_Datos() {
+    const QString programa = Carpeta_Programa();
+    // Una copia instalada no puede escribir junto al programa: sus casos y sus
+    // gráficos van a la carpeta de datos del usuario.
+    const QFileInfo info(programa);
+    const QFileInfo db(QDir(programa).filePath(QStringLiteral("db")));
+    if (info.isWritable() && (!db.exists() || db.isWritable())) return programa;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
 namespace {
 QString& Archivo_Elegido() {
     static QString archivo;
@@ -80,8 +92,17 @@ void Conectar_Base() {
     QString archivo = Archivo_Elegido().isEmpty() ? ajustes.value("base/archivo", "db/data.db").toString()
                                                   : Archivo_Elegido();
     if (driver == kSqlite) {
-        archivo = QDir(Carpeta_Programa()).absoluteFilePath(archivo);
-        if (!QFileInfo::exists(archivo)) Crear_Base(archivo);
+        archivo = QDir(Carpeta_Datos()).absoluteFilePath(archivo);
+        if (!QFileInfo::exists(archivo)) {
+            // La primera vez en la carpeta del usuario: la base que trae el
+            // programa (con el caso de ejemplo); si no está, una nueva.
+            const QString modelo = QDir(Carpeta_Programa()).filePath(QStringLiteral("db/data.db"));
+            if (QFileInfo(modelo).isFile() && QFileInfo(modelo).absoluteFilePath() != QFileInfo(archivo).absoluteFilePath() &&
+                QDir().mkpath(QFileInfo(archivo).absolutePath()) && QFile::copy(modelo, archivo))
+                QFile::setPermissions(archivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            else
+                Crear_Base(archivo);
+        }
     }
 
     std::optional<ErrorConexion> error;

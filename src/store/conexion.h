@@ -13,6 +13,11 @@ namespace cereza {
 void Definir_Carpeta_Programa(const QString& carpeta);
 QString Carpeta_Programa();
 
+// Donde el programa escribe sus casos (db/) y sus gráficos (flash/): la carpeta
+// del programa si se puede escribir en ella; si no (una copia instalada), la
+// carpeta de datos del usuario.
+QString Carpeta_Datos();
+
 // Para toda la corrida, usa este archivo en lugar del de la configuración
 // (la línea de órdenes lo recibe en --db). Vacío vuelve a la configuración.
 void Usar_Archivo_Base(const QString& archivo);
@@ -20,10 +25,11 @@ void Usar_Archivo_Base(const QString& archivo);
 // Abre la base, o la vuelve a abrir reemplazando la conexión anterior. Lee de
 // QSettings:
 //   base/driver   controlador de Qt Sql, "QSQLITE" si falta;
-//   base/archivo  archivo (o nombre de base), "<carpeta del programa>/db/data.db"
-//                 si falta; una ruta relativa cuelga de la carpeta del programa;
+//   base/archivo  archivo (o nombre de base), "<carpeta de datos>/db/data.db"
+//                 si falta; una ruta relativa cuelga de la carpeta de datos;
 //   base/usuario, base/clave  solo para controladores de servidor.
-// Con QSQLITE, si el archivo no existe se crea con el esquema. Comprueba que
+// Con QSQLITE, si el archivo no existe se copia la base que trae el programa
+// (db/data.db de su carpeta) o, si tampoco está, se crea con el esquema. Comprueba que
 // estén todas las tablas del programa. Lanza ErrorConexion si no puede.
 void Conectar_Base();
 
