@@ -87,8 +87,13 @@ private:
     std::ostream& errores_;
 };
 
+// La base de --db, que tiene que existir; sin --db, la del programa (la de la
+// carpeta de datos, que se prepara al conectar si todavía no está). Vacío = la del programa.
 QString Archivo_Base(const std::string& base) {
-    return base.empty() ? QDir(Carpeta_Programa()).filePath(QStringLiteral("db/data.db")) : QString::fromStdString(base);
+    if (base.empty()) return {};
+    const QString archivo = QString::fromStdString(base);
+    if (!QFileInfo(archivo).isFile()) throw ErrorOrden("No existe la base de casos «" + base + "».");
+    return archivo;
 }
 
 void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
@@ -96,10 +101,7 @@ void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base
     bool ok = false;
     const int n = QString::fromStdString(numero).toInt(&ok);
     if (!ok || n < 1) throw std::invalid_argument("«" + numero + "» no es un número de caso.");
-    const QString archivo = Archivo_Base(base);
-    // Una base que no existe no se crea aquí: se avisa.
-    if (!QFileInfo(archivo).isFile()) throw ErrorOrden("No existe la base de casos «" + archivo.toStdString() + "».");
-    Usar_Archivo_Base(archivo);
+    Usar_Archivo_Base(Archivo_Base(base));
     try {
         Conectar_Base();
     } catch (const ErrorConexion& e) {
@@ -125,9 +127,7 @@ void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& ba
         throw ErrorOrden("No hay un resultado «" + id + "». Los resultados son: " + ids + ".");
     }
     // La plantilla del gráfico (su página y su configuración) está en la base de casos.
-    const QString archivo = Archivo_Base(base);
-    if (!QFileInfo(archivo).isFile()) throw ErrorOrden("No existe la base de casos «" + archivo.toStdString() + "».");
-    Usar_Archivo_Base(archivo);
+    Usar_Archivo_Base(Archivo_Base(base));
     std::optional<Resultado> fila;
     try {
         Conectar_Base();
@@ -140,8 +140,7 @@ void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& ba
     }
     Cerrar_Base();
     if (!fila) throw ErrorOrden("La base de casos no trae la plantilla del gráfico «" + id + "».");
-    const QString dir = carpeta.empty() ? QDir(Carpeta_Programa()).filePath(QStringLiteral("flash"))
-                                        : QString::fromStdString(carpeta);
+    const QString dir = carpeta.empty() ? Carpeta_Graficos() : QString::fromStdString(carpeta);
     try {
         const Exportado e = Exportar_Grafico(libro, *g, fila->setting, fila->html, dir);
         salida << e.titulo.toStdString() << '\n';

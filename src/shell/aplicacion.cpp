@@ -68,24 +68,7 @@ void Terminar_Programa(int codigo) {
     else std::exit(codigo);
 }
 
-QString Carpeta_Flash() {
-    const QString programa = QDir(Carpeta_Programa()).filePath(QStringLiteral("flash"));
-    const QString datos = QDir(Carpeta_Datos()).filePath(QStringLiteral("flash"));
-    if (datos == programa) return programa;
-    // Una copia instalada escribe sus gráficos en la carpeta del usuario: ahí
-    // tienen que estar también las piezas fijas de sus páginas.
-    QDirIterator it(programa, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString origen = it.next();
-        const QString destino = datos + origen.mid(programa.size());
-        const QFileInfo a(origen), b(destino);
-        if (b.exists() && b.size() == a.size() && b.lastModified() >= a.lastModified()) continue;
-        QDir().mkpath(b.absolutePath());
-        QFile::remove(destino);
-        QFile::copy(origen, destino);
-    }
-    return datos;
-}
+QString Carpeta_Flash() { return Carpeta_Graficos(); }
 
 QString Tira(const QString& nombre) {
     return QDir(Carpeta_Programa()).filePath(QStringLiteral("flash/") + nombre + QStringLiteral(".json"));

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -68,12 +70,33 @@ QString Carpeta_Programa() { return carpeta_definida ? *carpeta_definida : QCore
 
 QString Carpeta_Datos() {
     const QString programa = Carpeta_Programa();
-    // Una copia instalada no puede escribir junto al programa: sus casos y sus
-    // gráficos van a la carpeta de datos del usuario.
+    // Una copia instalada (lleva el archivo "instalada") o una carpeta en la que
+    // no se puede escribir: los casos y los gráficos de cada usuario van a su
+    // carpeta de datos.
     const QFileInfo info(programa);
     const QFileInfo db(QDir(programa).filePath(QStringLiteral("db")));
-    if (info.isWritable() && (!db.exists() || db.isWritable())) return programa;
+    const bool instalada = QFileInfo::exists(QDir(programa).filePath(QStringLiteral("instalada")));
+    if (!instalada && info.isWritable() && (!db.exists() || db.isWritable())) return programa;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString Carpeta_Graficos() {
+    const QString programa = QDir(Carpeta_Programa()).filePath(QStringLiteral("flash"));
+    const QString datos = QDir(Carpeta_Datos()).filePath(QStringLiteral("flash"));
+    if (datos == programa) return programa;
+    // Una copia instalada escribe sus gráficos en la carpeta del usuario: ahí
+    // tienen que estar también las piezas fijas de sus páginas.
+    QDirIterator it(programa, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString origen = it.next();
+        const QString destino = datos + origen.mid(programa.size());
+        const QFileInfo a(origen), b(destino);
+        if (b.exists() && b.size() == a.size() && b.lastModified() >= a.lastModified()) continue;
+        QDir().mkpath(b.absolutePath());
+        QFile::remove(destino);
+        QFile::copy(origen, destino);
+    }
+    return datos;
 }
 
 namespace {

@@ -18,6 +18,10 @@ QString Carpeta_Programa();
 // carpeta de datos del usuario.
 QString Carpeta_Datos();
 
+// flash/ de la carpeta de datos, donde se escriben los gráficos, con las piezas
+// fijas de sus páginas (las del programa) al día.
+QString Carpeta_Graficos();
+
 // Para toda la corrida, usa este archivo en lugar del de la configuración
 // (la línea de órdenes lo recibe en --db). Vacío vuelve a la configuración.
 void Usar_Archivo_Base(const QString& archivo);

@@ -1,5 +1,10 @@
 #include <QKeyEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBrowser>
 #include <QTabBar>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,6 +18,7 @@
 #include "shell/frm_casos.h"
 #include "shell/frm_main.h"
 #include "shell/tira_comandos.h"
+#include "shell/ventana_ayuda.h"
 #include "store/sentencias.h"
 #include "ventanas_temporales.h"
 
@@ -184,6 +190,53 @@ TEST(AcercaDe, TextosYEscCierra) {
         QTest::keyClick(&acerca, static_cast<Qt::Key>(tecla));
         EXPECT_FALSE(acerca.isVisible());
     }
+}
+
+}  // namespace
+}  // namespace cereza
+
+namespace cereza {
+namespace {
+
+TEST_F(VentanaPrincipal, ManualAbreElTemaInicial) {
+    principal->menu->Elegir("manual");
+    auto* ayuda = principal->findChild<VentanaAyuda*>();
+    ASSERT_NE(ayuda, nullptr);
+    EXPECT_TRUE(ayuda->isVisible());
+    EXPECT_TRUE(ayuda->Pagina_Actual().endsWith("help/index.html"));
+    EXPECT_TRUE(ayuda->Navegador()->toPlainText().contains("Cereza"));
+}
+
+// Todos los vínculos del manual llevan a una página, un ancla o una imagen que existen.
+TEST(Manual, TodosLosVinculosLlevanAAlgo) {
+    const QDir dir(CEREZA_CARPETA_CONSTRUIDA "/help");
+    const QStringList paginas = dir.entryList({"*.html"}, QDir::Files);
+    ASSERT_GE(paginas.size(), 10);
+    QHash<QString, QSet<QString>> anclas;
+    QHash<QString, QString> textos;
+    const QRegularExpression id(QStringLiteral(R"re((?:id|name)\s*=\s*"([^"]+)")re"));
+    for (const QString& p : paginas) {
+        QFile f(dir.filePath(p));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        textos[p] = QString::fromUtf8(f.readAll());
+        for (auto m = id.globalMatch(textos[p]); m.hasNext();) anclas[p].insert(m.next().captured(1));
+    }
+    const QRegularExpression vinculo(QStringLiteral(R"re((?:href|src)\s*=\s*"([^"]+)")re"));
+    int vistos = 0;
+    for (const QString& p : paginas) {
+        for (auto m = vinculo.globalMatch(textos[p]); m.hasNext();) {
+            const QString destino = m.next().captured(1);
+            if (destino.startsWith("http:") || destino.startsWith("https:") || destino.startsWith("mailto:")) continue;
+            const QString archivo = destino.section('#', 0, 0).isEmpty() ? p : destino.section('#', 0, 0);
+            const QString ancla = destino.section('#', 1);
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(archivo))) << p.toStdString() << " → " << destino.toStdString();
+            if (!ancla.isEmpty()) {
+                EXPECT_TRUE(anclas[archivo].contains(ancla)) << p.toStdString() << " → " << destino.toStdString();
+            }
+            ++vistos;
+        }
+    }
+    EXPECT_GT(vistos, 50);
 }
 
 }  // namespace
