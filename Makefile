@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 TIPO ?= RelWithDebInfo
 
-.PHONY: all deps configurar compilar run test bench capturas clean
+.PHONY: all deps configurar compilar run test bench capturas paquete clean
 
 all: compilar
 
@@ -18,11 +18,7 @@ compilar: configurar
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 run: compilar
-	@if [ -x $(BUILD_DIR)/cereza ]; then \
-	  $(BUILD_DIR)/cereza; \
-	else \
-	  echo "Esta versión todavía no trae la ventana de Cereza: solo el modelo y sus pruebas (make test, make bench)."; \
-	fi
+	$(BUILD_DIR)/cereza
 
 test: compilar
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
@@ -37,6 +33,10 @@ capturas: compilar
 	cp -r $(BUILD_DIR)/db $(BUILD_DIR)/flash $(BUILD_DIR)/help $(BUILD_DIR)/capturas/
 	QTWEBENGINE_DISABLE_SANDBOX=1 $(BUILD_DIR)/cereza-capturas $(BUILD_DIR)/capturas docs/capturas
 	for f in lista principal resultados grafico tabla; do cp docs/capturas/$$f.png data/help/img/; done
+
+# Paquete de Debian en $(BUILD_DIR)/ (cereza_<versión>_<arquitectura>.deb).
+paquete: compilar
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)
