@@ -63,30 +63,6 @@ void Mostrar(const Libro& libro, const std::string& celda, std::ostream& salida)
     salida << celda << '\t' << valor << '\n';
 }
 
-// Abrir un caso sin ventana: lo que la ventana mostraría va a los errores.
-class CasoSinVentana : public VentanaCaso, public Vista {
-public:
-    CasoSinVentana(QString numero, std::ostream& errores) : numero_(std::move(numero)), errores_(errores) {}
-    QString Numero() const override { return numero_; }
-    void Definir_Numero(const QString& n) override { numero_ = n; }
-    QString Nombre() const override { return nombre_; }
-    void Definir_Nombre(const QString& n) override { nombre_ = n; }
-    bool Preguntar_Sobrescribir() override { return false; }
-    std::optional<QString> Pedir_Nombre_Copia() override { return std::nullopt; }
-    void Informar(const QString& t) override { errores_ << t.toStdString() << '\n'; }
-    void Avisar_Error(const QString& t) override { errores_ << "cereza-modelo: " << t.toStdString() << '\n'; }
-    void Progreso(int) override {}
-    void Mostrar_Primera_Pagina() override {}
-    void Mensaje_Critico(const QString& t) override { errores_ << "cereza-modelo: " << t.toStdString() << '\n'; }
-    void Dar_Foco(Campo&) override {}
-    bool Visible() const override { return false; }
-    void Mostrar_Subpagina_Inversiones(int) override {}
-
-private:
-    QString numero_, nombre_;
-    std::ostream& errores_;
-};
-
 // La base de --db, que tiene que existir; sin --db, la del programa (la de la
 // carpeta de datos, que se prepara al conectar si todavía no está). Vacío = la del programa.
 QString Archivo_Base(const std::string& base) {
@@ -107,10 +83,11 @@ void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base
     } catch (const ErrorConexion& e) {
         throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
     }
-    CasoSinVentana ventana(QString::number(n), errores);
+    CasoSinVentana ventana(QString::number(n), QString());
     Formulario formulario(libro, ventana);
     const bool cargado = Cargar_Caso(formulario, ventana);
     Cerrar_Base();
+    for (const QString& aviso : ventana.avisos) errores << "cereza-modelo: " << aviso.toStdString() << '\n';
     if (!cargado) throw ErrorOrden("No se pudo abrir el caso " + numero + ".");
     CajasIndicadores cajas;
     Actualiza_Resultados(libro, cajas);

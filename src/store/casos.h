@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+#include "input/formulario.h"
 
 namespace cereza {
 
@@ -27,6 +30,33 @@ public:
     // Avance de la carga (la barra de la lista de casos) y su primera página.
     virtual void Progreso(int porcentaje) = 0;
     virtual void Mostrar_Primera_Pagina() = 0;
+};
+
+// Un caso sin ventana a la vista (línea de órdenes, base de ejemplo): nunca
+// pregunta (no sobrescribe, no hay nombre de copia), el foco no se mueve, y
+// cada aviso o error queda en `avisos`.
+class CasoSinVentana : public VentanaCaso, public Vista {
+public:
+    CasoSinVentana(QString numero, QString nombre) : numero_(std::move(numero)), nombre_(std::move(nombre)) {}
+    QString Numero() const override { return numero_; }
+    void Definir_Numero(const QString& n) override { numero_ = n; }
+    QString Nombre() const override { return nombre_; }
+    void Definir_Nombre(const QString& n) override { nombre_ = n; }
+    bool Preguntar_Sobrescribir() override { return false; }
+    std::optional<QString> Pedir_Nombre_Copia() override { return std::nullopt; }
+    void Informar(const QString&) override {}
+    void Avisar_Error(const QString& t) override { avisos << t; }
+    void Progreso(int) override {}
+    void Mostrar_Primera_Pagina() override {}
+    void Mensaje_Critico(const QString& t) override { avisos << t; }
+    void Dar_Foco(Campo&) override {}
+    bool Visible() const override { return false; }
+    void Mostrar_Subpagina_Inversiones(int) override {}
+
+    QStringList avisos;
+
+private:
+    QString numero_, nombre_;
 };
 
 // El número más alto que admite un caso.

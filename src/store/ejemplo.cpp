@@ -14,32 +14,6 @@
 namespace cereza {
 namespace {
 
-// Una ventana de caso sin nadie delante: nombre fijo, número nuevo, y ningún
-// mensaje debe aparecer (si aparece, es un error del archivo).
-class SinVentana : public VentanaCaso, public Vista {
-public:
-    explicit SinVentana(QString nombre) : nombre_(std::move(nombre)) {}
-    QString Numero() const override { return numero_; }
-    void Definir_Numero(const QString& n) override { numero_ = n; }
-    QString Nombre() const override { return nombre_; }
-    void Definir_Nombre(const QString& n) override { nombre_ = n; }
-    bool Preguntar_Sobrescribir() override { return false; }
-    std::optional<QString> Pedir_Nombre_Copia() override { return std::nullopt; }
-    void Informar(const QString&) override {}
-    void Avisar_Error(const QString& t) override { errores << t; }
-    void Progreso(int) override {}
-    void Mostrar_Primera_Pagina() override {}
-    void Mensaje_Critico(const QString& t) override { errores << t; }
-    void Dar_Foco(Campo&) override {}
-    bool Visible() const override { return false; }
-    void Mostrar_Subpagina_Inversiones(int) override {}
-
-    QStringList errores;
-
-private:
-    QString numero_, nombre_;
-};
-
 const DefCampo* Campo_De_Celda(const QString& celda) {
     for (const DefCampo& d : Catalogo())
         if (celda == QLatin1String(d.celda)) return &d;
@@ -52,7 +26,7 @@ int Importar_Caso(const QString& archivo, const QString& nombre) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) throw ErrorBase("No se puede leer " + archivo + ".");
     auto libro = Crear_Modelo();
-    SinVentana ventana(nombre);
+    CasoSinVentana ventana(QString(), nombre);  // ningún aviso debe aparecer: sería un error del archivo
     Formulario formulario(*libro, ventana);
     std::optional<double> d9;
     QTextStream texto(&f);
@@ -91,8 +65,8 @@ int Importar_Caso(const QString& archivo, const QString& nombre) {
         else if (std::fabs(costo("E22") - *d9) <= tolerancia) formulario.Clic_Ferti(1);
         else throw ErrorBase(archivo + QStringLiteral(": Plantación!D9 no coincide con el costo de ningún método."));
     }
-    if (!ventana.errores.isEmpty()) throw ErrorBase(archivo + ": " + ventana.errores.join(QStringLiteral(" / ")));
-    if (!Guardar_Caso(formulario, ventana)) throw ErrorBase(ventana.errores.join(QStringLiteral(" / ")));
+    if (!ventana.avisos.isEmpty()) throw ErrorBase(archivo + ": " + ventana.avisos.join(QStringLiteral(" / ")));
+    if (!Guardar_Caso(formulario, ventana)) throw ErrorBase(ventana.avisos.join(QStringLiteral(" / ")));
     return ventana.Numero().toInt();
 }
 
