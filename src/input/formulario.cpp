@@ -20,6 +20,11 @@ double Numero_O_Cero(const QString& texto) { return Leer_Texto_Campo(texto).valu
 
 }  // namespace
 
+QString Ayuda(int pagina, int indice) {
+    const DefCampo* def = Buscar_Campo(pagina, indice);
+    return def ? QString::fromUtf8(def->ayuda) : QString();
+}
+
 std::optional<double> Leer_Texto_Campo(const QString& texto) {
     QString t = texto.trimmed();
     double escala = 1.0;
@@ -100,7 +105,7 @@ void Formulario::Enviar(int pagina, int indice) {
 void Formulario::Foco_Campo(QChar modo, Campo& campo) {
     if (campo.Texto().trimmed().isEmpty()) campo.Definir_Texto(QStringLiteral("0"));
     if (modo == QLatin1Char('G')) {
-        Definir_Ayuda(QString::fromUtf8(campo.Def().ayuda));
+        Definir_Ayuda(Ayuda(campo.Pagina(), campo.Indice()));
         const double v = Numero_O_Cero(campo.Texto());
         switch (campo.Tipo()) {
             case TipoCampo::Llano: campo.Definir_Texto(F(v, "#####0.00")); break;
@@ -114,7 +119,7 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
                 break;
         }
         campo.Definir_Resaltado(true);
-        campo.Seleccionar_Todo();
+        Seleccionar_Texto(campo);
     } else if (modo == QLatin1Char('L')) {
         Enviar(campo.Pagina(), campo.Indice());
         const double v = Numero_O_Cero(campo.Texto());
@@ -133,7 +138,10 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
     }
 }
 
-void Formulario::Al_Tomar_Foco(Campo& campo) { Foco_Campo(QLatin1Char('G'), campo); }
+void Formulario::Al_Tomar_Foco(Campo& campo) {
+    vista_.func_stop();
+    Foco_Campo(QLatin1Char('G'), campo);
+}
 
 void Formulario::Al_Perder_Foco(Campo& campo) {
     Foco_Campo(QLatin1Char('L'), campo);
@@ -159,7 +167,7 @@ QString Formulario::Valor_Campo(const Campo& campo) const {
 void Formulario::Validar_Porcentaje(Campo& campo) {
     if (Numero_O_Cero(Valor_Campo(campo)) <= 100) return;
     vista_.Mensaje_Critico(kPorcentaje100);
-    campo.Seleccionar_Todo();
+    Seleccionar_Texto(campo);
     campo.Definir_Texto(QStringLiteral("0"));
     vista_.Dar_Foco(campo);
 }
@@ -221,7 +229,7 @@ int Formulario::Tecla(Campo& campo, int codigo) {
             if (i + 1 <= 23) Mover_Foco(6, i + 1);
             break;
         case 7:
-            Enviar(7, i);
+            Enviar_Tab7(i);
             if (Actualiza_Resultados) Actualiza_Resultados();
             break;
         default: break;
@@ -270,7 +278,7 @@ void Formulario::Sum_total(int indice) {
     if (total <= 100) return;
     Campo& campo = *tb_tab(5, indice);
     const double m = Numero_O_Cero(Valor_Campo(campo)) - (total - 100);
-    campo.Seleccionar_Todo();
+    Seleccionar_Texto(campo);
     vista_.Mensaje_Critico(kPorcentaje100 + QStringLiteral("\r\nMáximo restante es ") + Texto(m) +
                            QStringLiteral("%"));
     campo.Definir_Texto(QString());

@@ -32,7 +32,24 @@ public:
     virtual bool Visible() const = 0;
     // Muestra una página del control de las inversiones (0 o 1).
     virtual void Mostrar_Subpagina_Inversiones(int pagina) = 0;
+    // Saca de la secuencia de Tab a todos los controles de entrada: en esta
+    // ventana se avanza con Intro o con el ratón. Corre al entrar a cada campo.
+    virtual void func_stop() {}
 };
+
+// Selecciona todo el texto del campo, para que lo que se escriba lo reemplace.
+inline void Seleccionar_Texto(Campo& campo) { campo.Seleccionar_Todo(); }
+
+// El texto de ayuda de un campo (vacío si la página no tiene ese índice).
+QString Ayuda(int pagina, int indice);
+inline QString Ayuda_Tab0(int i) { return Ayuda(0, i); }
+inline QString Ayuda_Tab1(int i) { return Ayuda(1, i); }
+inline QString Ayuda_Tab2(int i) { return Ayuda(2, i); }
+inline QString Ayuda_Tab3(int i) { return Ayuda(3, i); }
+inline QString Ayuda_Tab4(int i) { return Ayuda(4, i); }
+inline QString Ayuda_Tab5(int i) { return Ayuda(5, i); }
+inline QString Ayuda_Tab6(int i) { return Ayuda(6, i); }
+inline QString Ayuda_Tab7(int i) { return Ayuda(7, i); }
 
 // Valor de un texto de campo: "1.234,5" o "20" tal cual, "20 %" como 0,2.
 std::optional<double> Leer_Texto_Campo(const QString& texto);
@@ -61,8 +78,16 @@ public:
 
     // Valor del campo en unidades de pantalla, para controles y guardado.
     QString Valor_Campo(const Campo& campo) const;
-    // Envía un campo a su celda de Entrada (Enviar_Tab0 … Enviar_Tab7).
+    // Envía un campo a su celda de Entrada; un índice que la página no tiene no escribe nada.
     void Enviar(int pagina, int indice);
+    void Enviar_Tab0(int i) { Enviar(0, i); }
+    void Enviar_Tab1(int i) { Enviar(1, i); }
+    void Enviar_Tab2(int i) { Enviar(2, i); }
+    void Enviar_Tab3(int i) { Enviar(3, i); }
+    void Enviar_Tab4(int i) { Enviar(4, i); }
+    void Enviar_Tab5(int i) { Enviar(5, i); }
+    void Enviar_Tab6(int i) { Enviar(6, i); }
+    void Enviar_Tab7(int i) { Enviar(7, i); }
     void Validar_Porcentaje(Campo& campo);
     void Validar_Plazos(int duracion, int indice);
 

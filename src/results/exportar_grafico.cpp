@@ -23,12 +23,14 @@ std::string Celda(char columna, int fila) { return std::string(1, columna) + std
 // aparte y se reemplaza al final: nunca queda un archivo a medias.
 void Escribir(const QString& ruta, const QString& texto) {
     QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(texto.toUtf8()) < 0 || !archivo.commit())
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(Convertir_UTF8(texto)) < 0 || !archivo.commit())
         throw ErrorGrafico(QStringLiteral("No se pudo escribir %1: %2")
                                .arg(QDir::toNativeSeparators(ruta), archivo.errorString()));
 }
 
 }  // namespace
+
+QByteArray Convertir_UTF8(const QString& texto) { return texto.toUtf8(); }
 
 QString Datos_Grafico(Libro& modelo, const Grafico& g) {
     QString t;

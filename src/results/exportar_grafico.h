@@ -21,6 +21,9 @@ public:
     QString mensaje;
 };
 
+// Los bytes UTF-8 de un texto, sin BOM ni cero final, como van a los archivos.
+QByteArray Convertir_UTF8(const QString& texto);
+
 // El texto de data.xml del gráfico, con sus CR LF.
 QString Datos_Grafico(Libro& modelo, const Grafico& grafico);
 

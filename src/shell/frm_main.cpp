@@ -164,6 +164,13 @@ void FrmMain::Dar_Foco(Campo& campo) {
     QTimer::singleShot(0, caja, [caja] { caja->setFocus(Qt::OtherFocusReason); });
 }
 
+void FrmMain::func_stop() {
+    // Ningún control de la ventana entra en la secuencia de Tab; se puede
+    // llamar siempre: hacerlo dos veces no cambia nada.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
+}
+
 void FrmMain::Mostrar_Subpagina_Inversiones(int pagina) {
     if (paginas_.SSTab1) paginas_.SSTab1->setCurrentIndex(pagina);
 }

@@ -63,6 +63,7 @@ public:
     void Dar_Foco(Campo& campo) override;
     bool Visible() const override { return isVisible(); }
     void Mostrar_Subpagina_Inversiones(int pagina) override;
+    void func_stop() override;
     // VentanaCaso
     QString Numero() const override { return tb_caso; }
     void Definir_Numero(const QString& n) override { tb_caso = n; }
