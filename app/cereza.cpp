@@ -1,9 +1,6 @@
 // cereza: el programa de escritorio.
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "shell/aplicacion.h"
 #include "shell/frm_casos.h"
@@ -17,12 +14,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Cereza"));
     cereza::Aplicar_Estilo();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/arte/cereza.svg")));
-
-    // Los botones de los cuadros de Qt en castellano ("Sí", "No", "Cancelar").
-    QTranslator qt_es;
-    if (qt_es.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qt_es);
 
     cereza::FrmCasos lista;
     if (!lista.Cargar()) return 1;

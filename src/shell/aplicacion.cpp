@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QCoreApplication>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -46,6 +48,11 @@ std::function<void(int)>& terminador() {
 
 void Aplicar_Estilo() {
     Iniciar_Recursos();
+    // Los botones de los cuadros de Qt en castellano ("Sí", "No", "Cancelar", "Aceptar").
+    static QTranslator qt_es;
+    if (qt_es.isEmpty() && qt_es.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_es);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Las medidas de las ventanas son para letras angostas como Tahoma; si no
     // está, Liberation Sans ocupa casi lo mismo (DejaVu Sans no cabe).

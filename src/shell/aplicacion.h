@@ -15,7 +15,8 @@ class Form1;
 void Iniciar_Recursos();
 
 // El aspecto del programa: estilo, letra (la de las ventanas es Tahoma; donde no
-// está, una de medidas parecidas) y paleta. Lo llaman el programa y las pruebas.
+// está, una de medidas parecidas) y los textos de Qt en castellano. Lo llaman
+// el programa y las pruebas.
 void Aplicar_Estilo();
 
 // Termina el programa en el acto: no pregunta, no guarda, no cierra ventanas.

@@ -1,7 +1,9 @@
 #include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
@@ -237,6 +239,19 @@ TEST(Manual, TodosLosVinculosLlevanAAlgo) {
         }
     }
     EXPECT_GT(vistos, 50);
+}
+
+}  // namespace
+}  // namespace cereza
+
+namespace cereza {
+namespace {
+
+TEST(Aspecto, LosBotonesDeLosCuadrosVanEnCastellano) {
+    QMessageBox caja;
+    caja.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(caja.button(QMessageBox::Yes)->text().remove('&'), "Sí");
+    EXPECT_EQ(caja.button(QMessageBox::Cancel)->text().remove('&'), "Cancelar");
 }
 
 }  // namespace
