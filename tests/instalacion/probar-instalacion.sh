@@ -27,10 +27,10 @@ export HOME="$tmp/casa" XDG_DATA_HOME="$tmp/datos" XDG_CONFIG_HOME="$tmp/config"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 
-# El programa arranca y se queda esperando al usuario: que siga vivo a los 5 s
+# El programa arranca y se queda esperando al usuario: que siga vivo a los 10 s
 # es que abrió su base y mostró la lista.
 set +e
-timeout 5 "$p/bin/cereza" > "$tmp/salida.txt" 2>&1
+timeout 10 "$p/bin/cereza" > "$tmp/salida.txt" 2>&1
 codigo=$?
 set -e
 if [ "$codigo" -ne 124 ]; then
