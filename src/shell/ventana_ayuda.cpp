@@ -1,6 +1,10 @@
 #include "shell/ventana_ayuda.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTextDocument>
+#include <algorithm>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,6 +66,39 @@ bool VentanaAyuda::Abrir(const QString& carpeta) {
 
 QString VentanaAyuda::Pagina_Actual() const { return navegador_->source().toLocalFile(); }
 
+void VentanaAyuda::Buscar_En_Todo(const QString& texto) {
+    // Las páginas del manual que nombran el texto, con cuántas veces lo hacen.
+    const QDir dir = QFileInfo(inicio_).dir();
+    QList<QPair<int, QString>> encontradas;
+    QHash<QString, QString> titulos;
+    for (const QString& archivo : dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(archivo));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QTextDocument doc;
+        doc.setHtml(QString::fromUtf8(f.readAll()));
+        const int veces = static_cast<int>(doc.toPlainText().count(texto, Qt::CaseInsensitive));
+        if (veces == 0) continue;
+        titulos[archivo] = doc.metaInformation(QTextDocument::DocumentTitle).isEmpty()
+                               ? archivo
+                               : doc.metaInformation(QTextDocument::DocumentTitle);
+        encontradas.append({veces, archivo});
+    }
+    std::sort(encontradas.begin(), encontradas.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QString html = tr("<h2>Búsqueda: «%1»</h2>").arg(texto.toHtmlEscaped());
+    if (encontradas.isEmpty()) {
+        html += tr("<p>Ninguna página del manual nombra «%1».</p>").arg(texto.toHtmlEscaped());
+    } else {
+        html += QStringLiteral("<ul>");
+        for (const auto& [veces, archivo] : encontradas)
+            html += QStringLiteral("<li><a href=\"%1\">%2</a> (%3)</li>")
+                        .arg(archivo, titulos[archivo].toHtmlEscaped())
+                        .arg(veces);
+        html += QStringLiteral("</ul>");
+    }
+    html += tr("<p><a href=\"index.html\">Volver al índice</a></p>");
+    navegador_->setHtml(html);
+}
+
 void VentanaAyuda::Buscar(bool hacia_atras) {
     const QString texto = busqueda_->text();
     if (texto.isEmpty()) return;
@@ -71,8 +108,12 @@ void VentanaAyuda::Buscar(bool hacia_atras) {
         QTextCursor c = navegador_->textCursor();
         c.movePosition(hacia_atras ? QTextCursor::End : QTextCursor::Start);
         navegador_->setTextCursor(c);
-        if (!navegador_->find(texto, opciones)) busqueda_->setStyleSheet(QStringLiteral("background: #fde2e4;"));
-        else busqueda_->setStyleSheet({});
+        if (!navegador_->find(texto, opciones)) {
+            // No está en esta página: las que sí lo nombran.
+            Buscar_En_Todo(texto);
+        } else {
+            busqueda_->setStyleSheet({});
+        }
     } else {
         busqueda_->setStyleSheet({});
     }

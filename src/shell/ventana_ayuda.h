@@ -1,5 +1,6 @@
 // La ventana del manual: páginas HTML de la carpeta help/ del programa, con
-// índice, atrás y adelante y búsqueda dentro de la página.
+// índice, atrás y adelante, y búsqueda: en la página, y si ahí no está, en todo
+// el manual.
 #pragma once
 
 #include <QString>
@@ -20,6 +21,8 @@ public:
     bool Abrir(const QString& carpeta);
     QString Pagina_Actual() const;
     QTextBrowser* Navegador() const { return navegador_; }
+    // Muestra las páginas del manual que nombran el texto, con vínculos a ellas.
+    void Buscar_En_Todo(const QString& texto);
 
 private:
     void Buscar(bool hacia_atras);

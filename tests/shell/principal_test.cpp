@@ -256,3 +256,20 @@ TEST(Aspecto, LosBotonesDeLosCuadrosVanEnCastellano) {
 
 }  // namespace
 }  // namespace cereza
+
+namespace cereza {
+namespace {
+
+TEST(Manual, LaBusquedaRecorreTodasLasPaginas) {
+    VentanaAyuda ayuda;
+    ASSERT_TRUE(ayuda.Abrir(CEREZA_CARPETA_CONSTRUIDA "/help"));
+    ayuda.Buscar_En_Todo("años de gracia");
+    const QString lista = ayuda.Navegador()->toPlainText();
+    EXPECT_TRUE(lista.contains("Búsqueda: «años de gracia»"));
+    EXPECT_TRUE(lista.contains("financiamiento", Qt::CaseInsensitive)) << lista.toStdString();
+    ayuda.Buscar_En_Todo("palabra que no está zzz");
+    EXPECT_TRUE(ayuda.Navegador()->toPlainText().contains("Ninguna página del manual"));
+}
+
+}  // namespace
+}  // namespace cereza
