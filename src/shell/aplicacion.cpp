@@ -9,9 +9,6 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QSettings>
