@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
             Form1& f = Ventana_Inspeccion();
             f.resize(1000, 600);
             f.show();
-            guardar(&f, "inspeccion.png");
+            guardar(&f, "modelo-vivo.png");
             app.quit();
         });
     });
