@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "model/citar.h"
+
 namespace cereza {
 
 namespace {
@@ -153,16 +155,27 @@ void Escribir_Fraccion(std::string& texto, const Decimal& d, std::string_view fr
 
 }  // namespace
 
-std::optional<double> Leer_Numero(std::string_view texto)
+namespace {
+
+// Por qué un texto no se lee como número; Ninguna si se lee.
+enum class Falla { Ninguna, Vacio, Escritura, Grupos, Grande };
+
+std::string_view Sin_Blancos(std::string_view texto)
 {
     while (!texto.empty() && Es_Blanco(texto.front())) texto.remove_prefix(1);
     while (!texto.empty() && Es_Blanco(texto.back())) texto.remove_suffix(1);
-    if (texto.empty()) return std::nullopt;
+    return texto;
+}
+
+// Lee `texto` (ya sin blancos a los lados). Distingue un punto de miles mal
+// puesto de cualquier otra falta de escritura, para poder explicarlo.
+Falla Analizar(std::string_view texto, double& valor)
+{
+    if (texto.empty()) return Falla::Vacio;
 
     std::size_t i = 0;
     const bool negativo = texto[0] == '-';
     if (texto[0] == '-' || texto[0] == '+') i = 1;
-    const std::size_t comienzo = i;
 
     // Se arma el mismo número en notación C para convertirlo sin pérdida.
     std::string c;
@@ -171,41 +184,110 @@ std::optional<double> Leer_Numero(std::string_view texto)
     bool coma = false;
     bool cifras = false;
     bool entera_no_nula = false;  // para distinguir desborde de subdesborde
+    // Puntos de miles: el primer grupo lleva de una a tres cifras y no empieza
+    // con 0; cada grupo después de un punto, exactamente tres. Así "1.500" es
+    // mil quinientos y "0.75" o "1.5" no se leen como 75 o 15.
+    bool punto = false;
+    bool cero_inicial = false;
+    int grupo = 0;  // cifras de la parte entera desde el último punto
+    bool grupos_mal = false;
     for (; i < texto.size(); ++i) {
         const char ch = texto[i];
         if (Es_Digito(ch)) {
             c += ch;
             cifras = true;
-            if (!coma && ch != '0') entera_no_nula = true;
-        } else if (ch == '.') {
-            // Punto de miles: sólo entre dos cifras de la parte entera.
-            if (coma || i == comienzo || !Es_Digito(texto[i - 1]) || i + 1 == texto.size() ||
-                !Es_Digito(texto[i + 1])) {
-                return std::nullopt;
+            if (!coma) {
+                if (!punto && grupo == 0 && ch == '0') cero_inicial = true;
+                ++grupo;
+                if (ch != '0') entera_no_nula = true;
             }
+        } else if (ch == '.') {
+            if (coma || grupo == 0) return Falla::Escritura;
+            if (punto ? grupo != 3 : (grupo > 3 || cero_inicial)) grupos_mal = true;
+            punto = true;
+            grupo = 0;
         } else if (ch == ',' && !coma) {
+            if (punto && grupo != 3) grupos_mal = true;
             coma = true;
             c += '.';
         } else {
-            return std::nullopt;
+            return Falla::Escritura;
         }
     }
-    if (!cifras) return std::nullopt;
+    if (!cifras) return Falla::Escritura;
+    if (!coma && punto && grupo != 3) grupos_mal = true;
+    if (grupos_mal) return Falla::Grupos;
 
-    double valor = 0;
     const auto [fin, error] = std::from_chars(c.data(), c.data() + c.size(), valor);
     if (error == std::errc::result_out_of_range) {
-        if (entera_no_nula) return std::nullopt;  // no cabe en un double
-        return negativo ? -0.0 : 0.0;
+        if (entera_no_nula) return Falla::Grande;  // no cabe en un double
+        valor = negativo ? -0.0 : 0.0;
+        return Falla::Ninguna;
     }
-    if (error != std::errc{} || fin != c.data() + c.size()) return std::nullopt;
+    if (error != std::errc{} || fin != c.data() + c.size()) return Falla::Escritura;
+    return Falla::Ninguna;
+}
+
+bool Es_Numero(std::string_view texto)
+{
+    double valor;
+    return Analizar(texto, valor) == Falla::Ninguna;
+}
+
+// El ejemplo corregido va entre paréntesis solo si el texto es corto: uno
+// recortado sería otro número.
+std::string Ejemplo(std::string_view texto, std::string_view corregido, std::string_view por_defecto)
+{
+    return "(" + std::string(texto.size() <= kLargoCita ? corregido : por_defecto) + ")";
+}
+
+}  // namespace
+
+std::optional<double> Leer_Numero(std::string_view texto)
+{
+    double valor = 0;
+    if (Analizar(Sin_Blancos(texto), valor) != Falla::Ninguna) return std::nullopt;
     return valor;
+}
+
+std::string Motivo_No_Numero(std::string_view texto)
+{
+    const std::string_view limpio = Sin_Blancos(texto);
+    double valor = 0;
+    const Falla falla = Analizar(limpio, valor);
+    if (falla == Falla::Ninguna) return {};
+    if (falla == Falla::Vacio) return "Falta el número: el texto está vacío.";
+    const std::string cita = Citar(limpio) + " no es un número: ";
+    if (falla == Falla::Grande) return cita + "es demasiado grande.";
+
+    const std::size_t ultimo_punto = limpio.rfind('.');
+    if (ultimo_punto != std::string_view::npos) {
+        // Un punto puesto como coma decimal ("0.75", "1.234.5").
+        if (limpio.find(',') == std::string_view::npos) {
+            std::string corregido(limpio);
+            corregido[ultimo_punto] = ',';
+            if (Es_Numero(corregido))
+                return cita + "use la coma para los decimales " + Ejemplo(limpio, corregido, "0,75") +
+                       "; el punto separa los miles (1.500).";
+        }
+        // Coma de miles y punto decimal ("1,234.5").
+        if (limpio.rfind(',') < ultimo_punto) {
+            std::string cambiado(limpio);
+            for (char& ch : cambiado) ch = ch == ',' ? '.' : ch == '.' ? ',' : ch;
+            if (Es_Numero(cambiado))
+                return cita + "use la coma para los decimales y el punto para los miles " +
+                       Ejemplo(limpio, cambiado, "1.234,5") + ".";
+        }
+    }
+    if (falla == Falla::Grupos)
+        return cita + "el punto separa los miles y va seguido de tres cifras (1.500; 12.345,6).";
+    return cita + "escriba solo cifras, la coma para los decimales y el punto para los miles (1.234,5).";
 }
 
 double Convertir_Numero(std::string_view texto)
 {
     if (const auto valor = Leer_Numero(texto)) return *valor;
-    throw ErrorNumero("\"" + std::string(texto) + "\" no es un número.");
+    throw ErrorNumero(Motivo_No_Numero(texto));
 }
 
 std::string Numero_A_Texto(double valor)

@@ -15,14 +15,21 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Lee un número escrito como lo escribe un usuario: coma decimal, puntos de
-// miles aceptados en la parte entera, signo opcional delante, blancos al
-// principio y al final ignorados ("1.234,5", " 0,5 ", "-3", "12").
+// Lee un número escrito como lo escribe un usuario: coma decimal, signo
+// opcional delante, blancos al principio y al final ignorados ("1.234,5",
+// " 0,5 ", "-3", "12"). El punto separa los miles solo entre grupos de tres
+// cifras ("1.500", "12.345.678,9"); "0.75", "1.5" o "1.2345" no son números,
+// porque quien los escribió quiso decir otra cosa que 75, 15 o 12345.
 // Devuelve nullopt si el texto no es un número.
 std::optional<double> Leer_Numero(std::string_view texto);
 
-// Como Leer_Numero, pero lanza ErrorNumero con un mensaje en castellano que
-// cita el texto cuando no es un número.
+// Por qué `texto` no es un número, en una frase para el usuario que lo cita
+// («0.75» no es un número: use la coma para los decimales (0,75); el punto
+// separa los miles (1.500).). Vacío si el texto es un número.
+std::string Motivo_No_Numero(std::string_view texto);
+
+// Como Leer_Numero, pero lanza ErrorNumero con el mensaje de Motivo_No_Numero
+// cuando el texto no es un número.
 double Convertir_Numero(std::string_view texto);
 
 // Texto llano de un número para las lecturas de celdas: hasta 15 cifras

@@ -113,7 +113,8 @@ TEST_F(Temporal, ExplicaLoQueNoPuedeHacer) {
     const Caso casos[] = {
         {{"--get", "Cashflow!C17"}, 1, "No existe la hoja «Cashflow»"},
         {{"--set", "Entrada!AA3=1"}, 1, "AA3"},
-        {{"--set", "Entrada!C3=dos"}, 1, "\"dos\" no es un número"},
+        {{"--set", "Entrada!C3=dos"}, 1, "Entrada!C3: «dos» no es un número"},
+        {{"--set", "Entrada!C3=0.75"}, 1, "use la coma para los decimales (0,75)"},
         {{"--set", "Entrada!C3"}, 1, "Hoja!Ref=texto"},
         {{"--get", "datos!3B"}, 1, "«3B»"},
         {{"--get", "B8"}, 1, "Hoja!Ref"},

@@ -1,4 +1,5 @@
 #include "model/numeros.h"
+#include "model/citar.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,11 @@ TEST(Leer_Numero, NotacionDelPrograma)
         {"007", 7},
         {"1.234", 1234},
         {"1.234.567,5", 1234567.5},
-        {"12.34", 1234},  // puntos de miles laxos
+        {"1.500", 1500},
+        {"-1.500", -1500},
+        {"1.234,5", 1234.5},
+        {"12.345.678,9", 12345678.9},
+        {"999.999,", 999999},
         {",5", 0.5},
         {"5,", 5},
         {"-,25", -0.25},
@@ -148,6 +153,9 @@ TEST(Leer_Numero, NotacionDelPrograma)
         "", "   ", ",", "-", "+", "-,", "abc", "1,5a", "1e5", "0x10", "inf", "nan",
         "1 234", "- 1", "--1", "+-1", "1,2,3",
         ".5", "5.", "1..2", "1.,5", "1,234.5", "1,2.3",
+        // El punto solo separa grupos de tres cifras: si no, es una coma mal puesta.
+        "0.75", "1.5", "1.23", "1.2345", "12.34", "0.00", "-0.5", "0.750", "01.500",
+        "1234.567", "1.234.5", "1.2345,6", "1.23,4", "1.500.00",
     };
     for (const char* texto : rechazados) {
         EXPECT_FALSE(Leer_Numero(texto).has_value()) << '"' << texto << '"';
@@ -160,16 +168,47 @@ TEST(Leer_Numero, FueraDelRangoDelDouble)
     EXPECT_EQ(Leer_Numero("0," + std::string(400, '0') + "1"), 0.0);
 }
 
-TEST(Convertir_Numero, LanzaErrorQueCitaElTexto)
+TEST(Convertir_Numero, LanzaErrorQueExplicaPorQue)
 {
     EXPECT_EQ(Convertir_Numero("1.234,5"), 1234.5);
-    try {
-        Convertir_Numero("abc");
-        FAIL() << "\"abc\" no debería convertirse";
-    } catch (const ErrorNumero& e) {
-        EXPECT_STREQ(e.what(), "\"abc\" no es un número.");
+    struct Caso {
+        std::string texto;
+        std::string motivo;
+    };
+    const Caso casos[] = {
+        {"0.75", "«0.75» no es un número: use la coma para los decimales (0,75); el punto separa los miles (1.500)."},
+        {" 1.5 ", "«1.5» no es un número: use la coma para los decimales (1,5); el punto separa los miles (1.500)."},
+        {"1.234.5", "«1.234.5» no es un número: use la coma para los decimales (1.234,5); el punto separa los miles (1.500)."},
+        {"1,234.5", "«1,234.5» no es un número: use la coma para los decimales y el punto para los miles (1.234,5)."},
+        {"1.23,4", "«1.23,4» no es un número: el punto separa los miles y va seguido de tres cifras (1.500; 12.345,6)."},
+        {"abc", "«abc» no es un número: escriba solo cifras, la coma para los decimales y el punto para los miles (1.234,5)."},
+        {"", "Falta el número: el texto está vacío."},
+        {" \t", "Falta el número: el texto está vacío."},
+        {"1" + std::string(400, '0'), "«1" + std::string(79, '0') + "…» no es un número: es demasiado grande."},
+        // Un texto largo se cita recortado, y el ejemplo no es un recorte del texto.
+        {"0." + std::string(100, '5'),
+         "«0." + std::string(78, '5') + "…» no es un número: use la coma para los decimales (0,75); el punto separa los miles (1.500)."},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(Motivo_No_Numero(c.texto), c.motivo);
+        try {
+            Convertir_Numero(c.texto);
+            ADD_FAILURE() << '"' << c.texto << "\" no debería convertirse";
+        } catch (const ErrorNumero& e) {
+            EXPECT_EQ(e.what(), c.motivo);
+        }
     }
-    EXPECT_THROW(Convertir_Numero(""), ErrorNumero);
+    EXPECT_EQ(Motivo_No_Numero("1.500"), "") << "un número no tiene motivo";
+}
+
+TEST(Citar, RecortaPorCaracteresNoPorBytes)
+{
+    EXPECT_EQ(Citar("abc"), "«abc»");
+    EXPECT_EQ(Citar(std::string(80, 'x')), "«" + std::string(80, 'x') + "»");
+    EXPECT_EQ(Citar(std::string(81, 'x')), "«" + std::string(80, 'x') + "…»");
+    std::string enies;
+    for (int i = 0; i < 100; ++i) enies += "ñ";
+    EXPECT_EQ(Citar(enies), "«" + enies.substr(0, 160) + "…»");
 }
 
 TEST(Numero_A_Texto, QuinceCifrasSinExponente)
