@@ -1,6 +1,7 @@
 #include "ordenes_modelo.h"
 
 #include <QDir>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -39,13 +40,36 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Una línea de --input no pasa de 64 KiB: un archivo sin saltos de línea
+// (/dev/zero, un binario) no se lee entero a la memoria.
+constexpr std::size_t kLargoLinea = 64 * 1024;
+
+// La línea siguiente, sin el salto; false al final del archivo.
+bool Leer_Linea(std::streambuf& archivo, std::string& linea, const std::string& ruta, int numero) {
+    using Rasgos = std::char_traits<char>;
+    linea.clear();
+    for (auto c = archivo.sbumpc();; c = archivo.sbumpc()) {
+        if (Rasgos::eq_int_type(c, Rasgos::eof())) return !linea.empty();
+        if (Rasgos::to_char_type(c) == '\n') return true;
+        if (linea.size() == kLargoLinea)
+            throw ErrorOrden(ruta + ", línea " + std::to_string(numero) +
+                             ": la línea pasa de 64 KiB; se espera una línea Hoja!Ref=texto por celda.");
+        linea += Rasgos::to_char_type(c);
+    }
+}
+
 void Leer_Archivo(Libro& libro, const std::string& ruta) {
-    std::ifstream archivo(ruta);
+    std::error_code error;
+    if (std::filesystem::is_directory(ruta, error))
+        throw ErrorOrden("No se puede leer «" + ruta + "»: es una carpeta.");
+    std::ifstream archivo(ruta, std::ios::binary);
     if (!archivo) throw ErrorOrden("No se puede leer «" + ruta + "».");
     std::string linea;
     int numero = 0;
-    while (std::getline(archivo, linea)) {
+    while (Leer_Linea(*archivo.rdbuf(), linea, ruta, numero + 1)) {
         ++numero;
+        // Los editores de Windows empiezan el archivo con la marca de orden de bytes.
+        if (numero == 1 && linea.starts_with("\xEF\xBB\xBF")) linea.erase(0, 3);
         if (!linea.empty() && linea.back() == '\r') linea.pop_back();
         const auto inicio = linea.find_first_not_of(" \t");
         if (inicio == std::string::npos || linea[inicio] == '#') continue;
@@ -55,7 +79,6 @@ void Leer_Archivo(Libro& libro, const std::string& ruta) {
             throw ErrorOrden(ruta + ", línea " + std::to_string(numero) + ": " + e.what());
         }
     }
-    if (archivo.bad()) throw ErrorOrden("No se puede leer «" + ruta + "».");
 }
 
 void Mostrar(const Libro& libro, const std::string& celda, std::ostream& salida) {

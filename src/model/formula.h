@@ -57,6 +57,8 @@ public:
     virtual ~Resolutor() = default;
     virtual std::optional<int> Numero_Hoja(std::string_view nombre) const = 0;
     virtual std::uint32_t Id_Celda(int hoja, Posicion p) = 0;
+    // La última fila y columna usadas de la hoja: un rango no pasa de ahí.
+    virtual Posicion Area_Usada(int hoja) const = 0;
 };
 
 struct Compilado {

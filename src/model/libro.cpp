@@ -117,6 +117,7 @@ int Libro::Agregar_Hoja(const std::string& nombre) {
     if (Numero_Hoja(nombre)) throw ErrorLibro("Hoja repetida: «" + nombre + "».");
     if (hojas_.size() >= 0xFFFF) throw ErrorLibro("Demasiadas hojas.");
     hojas_.push_back(nombre);
+    areas_.push_back({});
     return static_cast<int>(hojas_.size());
 }
 
@@ -144,6 +145,22 @@ void Libro::Seleccionar_Hoja(int numero) {
 std::uint32_t Libro::Buscar(int hoja, Posicion p) const {
     auto it = indice_.find(Clave(hoja, p));
     return it == indice_.end() ? kNinguna : it->second;
+}
+
+void Libro::Ampliar_Area(int hoja, Posicion p) {
+    Posicion& a = areas_[static_cast<std::size_t>(hoja - 1)];
+    a.fila = std::max(a.fila, p.fila);
+    a.columna = std::max(a.columna, p.columna);
+}
+
+Posicion Libro::Area_Usada(int hoja) const {
+    if (hoja < 1 || hoja > Cantidad_Hojas()) return {};
+    return areas_[static_cast<std::size_t>(hoja - 1)];
+}
+
+bool Libro::Tiene_Formula(int hoja, Posicion p) const {
+    const std::uint32_t id = Buscar(hoja, p);
+    return id != kNinguna && celdas_[id].clase == Clase::Formula;
 }
 
 Libro::Celda& Libro::Celda_Nueva(int hoja, Posicion p) {
@@ -192,6 +209,7 @@ void Libro::Definir_Numero(int hoja, Posicion p, double numero) {
     if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
     Comprobar_Hoja(hoja);
     Celda& c = celdas_[Id_Celda(hoja, p)];
+    Ampliar_Area(hoja, p);
     c.clase = Clase::Numero;
     valores_[static_cast<std::size_t>(&c - celdas_.data())] = Valor::Numero(numero);
 }
@@ -201,6 +219,7 @@ void Libro::Definir_Rotulo(int hoja, Posicion p, const std::string& texto) {
     Comprobar_Hoja(hoja);
     const std::uint32_t t = Texto_Id(texto);
     const std::uint32_t id = Id_Celda(hoja, p);
+    Ampliar_Area(hoja, p);
     celdas_[id].clase = Clase::Rotulo;
     valores_[id] = Valor::Texto(t);
 }
@@ -209,6 +228,7 @@ void Libro::Definir_Formula(int hoja, Posicion p, const std::string& formula) {
     if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
     Comprobar_Hoja(hoja);
     const std::uint32_t id = Id_Celda(hoja, p);
+    Ampliar_Area(hoja, p);
     Celda& c = celdas_[id];
     c.clase = Clase::Formula;
     c.formula = static_cast<std::uint32_t>(formulas_.size());
@@ -223,6 +243,7 @@ void Libro::Definir_Formato(int hoja, Posicion p, const std::string& codigo) {
     Comprobar_Hoja(hoja);
     const std::uint32_t t = Texto_Id(codigo);
     celdas_[Id_Celda(hoja, p)].formato = t;
+    Ampliar_Area(hoja, p);
 }
 
 void Libro::Preparar() {
@@ -382,6 +403,7 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
     }
     c.clase = clase;
     valores_[id] = nuevo;
+    if (clase != Clase::Vacia) Ampliar_Area(seleccionada_, p);
 
     const auto& lista = Dependientes_Ordenados(id);
     for (std::uint32_t f : lista) Evaluar(f);

@@ -37,11 +37,15 @@ std::string Leer_Celda(Libro& libro, std::string_view celda, std::string_view ho
 // como "Hoja!Ref", con el nombre de hoja tal cual (blancos y acentos incluidos).
 
 // "Hoja!Ref=texto": escribe el número `texto` por Escribir_Celda en la hoja
-// nombrada, sin porcentaje. Lanza ErrorPuente si algo no es válido.
+// nombrada, sin porcentaje. Una celda con fórmula no se escribe (salvo
+// Plantación!D9, que el programa reemplaza por el costo de la preplantación).
+// Lanza ErrorPuente si algo no es válido; el mensaje cita a lo sumo 80
+// caracteres de lo que vino de afuera.
 void Asignar_Celda(Libro& libro, std::string_view asignacion);
 
 // El valor de la celda "Hoja!Ref" tal como lo lee el libro (número llano,
-// rótulo, texto del error, o vacío). Admite columnas de dos letras.
+// rótulo, texto del error, o vacío). Admite columnas de dos letras. Una celda
+// fuera de lo usado de la hoja (Libro::Area_Usada) lanza ErrorPuente.
 std::string Texto_Celda_Nombrada(const Libro& libro, std::string_view celda);
 
 }  // namespace cereza

@@ -116,6 +116,10 @@ TEST_F(Temporal, ExplicaLoQueNoPuedeHacer) {
         {{"--set", "Entrada!C3=dos"}, 1, "Entrada!C3: «dos» no es un número"},
         {{"--set", "Entrada!C3=0.75"}, 1, "use la coma para los decimales (0,75)"},
         {{"--set", "Entrada!C3"}, 1, "Hoja!Ref=texto"},
+        {{"--set", "cash flow!C17=0,2"}, 1, "cash flow!C17 tiene una fórmula"},
+        {{"--input", Archivo("formula.txt", "Inversiones!E47=1\n")}, 1, "línea 1: Inversiones!E47 tiene una fórmula"},
+        {{"--get", "Inversiones!E999"}, 1, "Inversiones!E999 está fuera de la hoja «Inversiones»"},
+        {{"--input", dir.string()}, 1, "es una carpeta"},
         {{"--get", "datos!3B"}, 1, "«3B»"},
         {{"--get", "B8"}, 1, "Hoja!Ref"},
         {{"--input", (dir / "no-existe.txt").string()}, 1, "No se puede leer"},
@@ -129,6 +133,37 @@ TEST_F(Temporal, ExplicaLoQueNoPuedeHacer) {
         const auto r = Correr(c.args);
         EXPECT_EQ(r.codigo, c.codigo) << r.errores;
         EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
+    }
+}
+
+TEST_F(Temporal, LeeLineasConMedida) {
+    // La marca de orden de bytes de los editores de Windows no es parte de la celda.
+    const auto bom = Archivo("bom.txt", "\xEF\xBB\xBF" "Entrada!C3=2,5\r\n");
+    auto r = Correr({"--input", bom, "--get", "datos!B8"});
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "datos!B8\t2,5\n");
+
+    // Hasta 64 KiB por línea (los blancos al final del número no cuentan); más, no.
+    const std::string linea = "Entrada!C3=4";
+    const auto justa = Archivo("justa.txt", linea + std::string(65536 - linea.size(), ' ') + "\n");
+    r = Correr({"--input", justa, "--get", "datos!B8"});
+    EXPECT_EQ(r.salida, "datos!B8\t4\n") << r.errores;
+    const auto larga = Archivo("larga.txt", "# bien\n" + linea + std::string(65537 - linea.size(), ' ') + "\n");
+    r = Correr({"--input", larga});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("larga.txt, línea 2: la línea pasa de 64 KiB"), std::string::npos) << r.errores;
+    r = Correr({"--input", "/dev/zero"});  // sin saltos de línea: antes crecía sin fin
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("/dev/zero, línea 1: la línea pasa de 64 KiB"), std::string::npos) << r.errores;
+
+    // Una línea mala se cita recortada, en --input y en --set.
+    const std::string mala = "Entrada!C3=" + std::string(5000, 'x');
+    for (const auto& args : {std::vector<std::string>{"--input", Archivo("mala.txt", mala + "\n")},
+                             std::vector<std::string>{"--set", mala}}) {
+        r = Correr(args);
+        EXPECT_EQ(r.codigo, 1);
+        EXPECT_NE(r.errores.find("«" + std::string(80, 'x') + "…» no es un número"), std::string::npos) << r.errores;
+        EXPECT_LT(r.errores.size(), 500u);
     }
 }
 

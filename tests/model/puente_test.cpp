@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/cargador.h"
 #include "model/puente.h"
 
@@ -90,6 +92,77 @@ TEST_F(Puente, RechazaPedidosQueNoPuedeCumplir) {
         escribir("doce", "C5", 2);
     } catch (const ErrorPuente& e) {
         EXPECT_NE(std::string(e.what()).find("doce"), std::string::npos) << e.what();
+    }
+}
+
+// Lo que llega de la línea de órdenes: "Hoja!Ref=texto" y "Hoja!Ref".
+class PuenteNombrado : public ::testing::Test {
+protected:
+    std::unique_ptr<Libro> libro = Crear_Libro(R"([cash flow]
+C17 =1/0
+C18 =Entrada!B183*1000
+D1 "Año 1"
+[Plantación]
+D9 =Entrada!B183
+E9 =D9*2
+[Entrada]
+B183 0
+)");
+
+    std::string Error_De(const std::function<void()>& pedido) {
+        try {
+            pedido();
+        } catch (const ErrorPuente& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "se aceptó";
+        return {};
+    }
+};
+
+TEST_F(PuenteNombrado, NoEscribeEncimaDeUnaFormula) {
+    const std::string error = Error_De([&] { Asignar_Celda(*libro, "cash flow!C18=5"); });
+    EXPECT_NE(error.find("cash flow!C18 tiene una fórmula"), std::string::npos) << error;
+    Asignar_Celda(*libro, "Entrada!B183=2");
+    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "cash flow!C18"), "2000") << "la fórmula sigue calculando";
+
+    // La preplantación elegida sí reemplaza su fórmula, como lo hace el programa.
+    Asignar_Celda(*libro, "Plantación!D9=500");
+    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Plantación!E9"), "1000");
+    EXPECT_NE(Error_De([&] { Asignar_Celda(*libro, "Plantación!E9=1"); }).find("Plantación!E9"), std::string::npos);
+}
+
+TEST_F(PuenteNombrado, NoLeeFueraDeLaHoja) {
+    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "cash flow!D17"), "") << "vacía pero dentro de lo usado";
+    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "cash flow!C17"), "#DIV/0!");
+    const struct {
+        const char* celda;
+        const char* mensaje;
+    } casos[] = {
+        {"cash flow!C19", "cash flow!C19 está fuera de la hoja «cash flow», que va de A1 a D18."},
+        {"cash flow!E1", "cash flow!E1 está fuera de la hoja «cash flow», que va de A1 a D18."},
+        {"cash flow!XFD1048576", "cash flow!XFD1048576 está fuera"},
+        {"Cash flow!C17", "No existe la hoja «Cash flow»"},
+        {"cash flow!C0", "Referencia de celda no válida: «C0»"},
+        {"cash flow!c17", "Referencia de celda no válida: «c17»"},
+    };
+    for (const auto& c : casos) {
+        const std::string error = Error_De([&] { Texto_Celda_Nombrada(*libro, c.celda); });
+        EXPECT_NE(error.find(c.mensaje), std::string::npos) << c.celda << ": " << error;
+    }
+    // Lo que se escribe amplía lo usado, como en una planilla.
+    Asignar_Celda(*libro, "Entrada!Z500=4");
+    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Entrada!Z500"), "4");
+    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Entrada!Y499"), "");
+}
+
+TEST_F(PuenteNombrado, LosMensajesCitanPocoDeUnTextoLargo) {
+    const std::string largo(100000, '7');
+    for (const std::string& pedido : {"Entrada!B183=1" + largo + "x", "Entrada!B183" + largo, largo + "!B1=1",
+                                      "Entrada!B" + largo + "=1", "Entrada!B183=" + largo + ".5"}) {
+        const std::string error = Error_De([&] { Asignar_Celda(*libro, pedido); });
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
+        EXPECT_NE(error.find("…»"), std::string::npos) << error.substr(0, 400);
     }
 }
 
