@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QValidator>
+#include <algorithm>
+#include <functional>
 
 #include "input/campo.h"
 #include "input/formulario.h"
@@ -11,23 +13,34 @@
 namespace cereza {
 namespace {
 
-// Lo que entra a la caja, tecleado o pegado, pasa por el mismo filtro: solo
-// dígitos y la coma decimal ("." se vuelve ","). Un texto pegado con letras o
-// signo menos llega limpio o no llega.
+// Lo que entra a la caja: las teclas ya pasaron por el filtro; un texto pegado
+// entra entero si está hecho de cifras, comas y puntos ("1.234,50" conserva su
+// valor) y, si trae otra cosa, no entra y se avisa: nunca se lo recorta a
+// otro número.
 class FiltroCampo : public QValidator {
 public:
-    FiltroCampo(const bool& del_programa, QObject* padre) : QValidator(padre), del_programa_(del_programa) {}
+    FiltroCampo(const bool& del_programa, std::function<void(const QString&)> rechazado, QObject* padre)
+        : QValidator(padre), del_programa_(del_programa), rechazado_(std::move(rechazado)) {}
     State validate(QString& texto, int& pos) const override {
         // Lo que pone el programa ("20 %", "1.234,50") no se filtra.
         if (del_programa_) return Acceptable;
-        const QString antes = texto.left(pos);
-        texto = Filtrar_Texto(texto);
-        pos = std::min(static_cast<int>(Filtrar_Texto(antes).size()), static_cast<int>(texto.size()));
+        const auto limpio = Texto_Pegado(texto);
+        if (!limpio) {
+            rechazado_(texto);
+            return Invalid;
+        }
+        const qsizetype blancos = texto.size() - texto.trimmed().size();
+        if (blancos > 0) {
+            pos = std::clamp(pos - static_cast<int>(texto.indexOf(texto.trimmed())), 0,
+                             static_cast<int>(limpio->size()));
+            texto = *limpio;
+        }
         return Acceptable;
     }
 
 private:
     const bool& del_programa_;
+    std::function<void(const QString&)> rechazado_;
 };
 
 }  // namespace
@@ -35,7 +48,8 @@ private:
 CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
     : QLineEdit(padre), campo_(campo), formulario_(formulario) {
     setObjectName(QStringLiteral("tb_tab%1_%2").arg(campo.Pagina()).arg(campo.Indice()));
-    setValidator(new FiltroCampo(del_programa_, this));
+    setValidator(new FiltroCampo(
+        del_programa_, [this](const QString& t) { formulario_.Pegado_Rechazado(campo_, t); }, this));
     setAlignment(Qt::AlignRight);
     // Nadie se mueve con Tab: se avanza con Intro o con el ratón.
     setFocusPolicy(Qt::ClickFocus);
@@ -98,7 +112,11 @@ void CajaCampo::keyPressEvent(QKeyEvent* e) {
     // Las teclas de edición y de movimiento (flechas, Supr, Inicio, atajos) siguen su curso;
     // los caracteres pasan por el filtro.
     if (t.size() == 1 && t[0].isPrint()) {
-        const int tecla = formulario_.Tecla(campo_, t[0].unicode());
+        // La tecla decimal del teclado numérico da la coma decimal; el punto del
+        // teclado principal es el de miles, como se ve en los campos.
+        const bool decimal_numerico = (e->modifiers() & Qt::KeypadModifier) &&
+                                      (t[0] == QLatin1Char('.') || t[0] == QLatin1Char(','));
+        const int tecla = formulario_.Tecla(campo_, decimal_numerico ? ',' : t[0].unicode());
         if (tecla == 0) return;
         if (tecla != t[0].unicode()) {
             QKeyEvent cambiada(e->type(), e->key(), e->modifiers(), QString(QChar(tecla)));

@@ -32,6 +32,14 @@ public:
     bool Resaltado() const { return resaltado_; }
     void Definir_Resaltado(bool si);
 
+    // ¿Muestra la forma de edición (la que toma al entrar)? Las reglas de foco
+    // convierten entre las dos formas una sola vez en cada sentido.
+    bool En_Edicion() const { return en_edicion_; }
+    void Definir_En_Edicion(bool si) { en_edicion_ = si; }
+    // El texto que tenía al entrar, para volver a él si lo escrito no es un número.
+    QString Texto_Al_Entrar() const { return texto_al_entrar_; }
+    void Definir_Texto_Al_Entrar(const QString& t) { texto_al_entrar_ = t; }
+
     // Pide a la pantalla que seleccione todo el texto.
     void Seleccionar_Todo() { emit Seleccion_Pedida(); }
 
@@ -45,6 +53,8 @@ private:
     QString texto_;
     bool habilitado_;
     bool resaltado_ = false;
+    bool en_edicion_ = false;
+    QString texto_al_entrar_;
 };
 
 }  // namespace cereza

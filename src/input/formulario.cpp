@@ -18,7 +18,26 @@ QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor
 
 double Numero_O_Cero(const QString& texto) { return Leer_Texto_Campo(texto).value_or(0.0); }
 
+bool Forma_Pantalla(const QString& texto) { return texto.trimmed().endsWith(QLatin1Char('%')); }
+
+// Lo que el campo vale para el modelo: los porcentajes en pantalla ("20 %") ya
+// son la fracción; en edición (20) son puntos.
+std::optional<double> Valor_De(const Campo& campo, const QString& texto) {
+    const auto v = Leer_Texto_Campo(texto);
+    if (!v || !Es_Porcentaje(campo.Tipo()) || Forma_Pantalla(texto)) return v;
+    return *v / 100;
+}
+
 }  // namespace
+
+const QString kAvisoNegativo = QStringLiteral("Este campo no admite números negativos.");
+const QString kAvisoCaracter =
+    QStringLiteral("Este campo admite solo cifras, la coma para los decimales y el punto para los miles.");
+
+QString Motivo_No_Numero_Campo(const QString& texto) {
+    if (Leer_Texto_Campo(texto)) return {};
+    return QString::fromStdString(Motivo_No_Numero(texto.trimmed().toStdString()));
+}
 
 QString Ayuda(int pagina, int indice) {
     const DefCampo* def = Buscar_Campo(pagina, indice);
@@ -39,20 +58,19 @@ std::optional<double> Leer_Texto_Campo(const QString& texto) {
 }
 
 int Filtrar_Tecla(int codigo) {
-    if (codigo == '.' || codigo == ',') return ',';
+    if (codigo == '.' || codigo == ',') return codigo;
     if ((codigo >= 'a' && codigo <= 'z') || (codigo >= 'A' && codigo <= 'Z')) return 0;
     if (codigo >= '0' && codigo <= '9') return codigo;
     if (codigo == 8 || codigo == 13) return codigo;
     return 0;
 }
 
-QString Filtrar_Texto(const QString& texto) {
-    QString r;
-    for (QChar c : texto) {
-        const int f = Filtrar_Tecla(c.unicode());
-        if (f != 0 && f != 8 && f != 13) r += QChar(f);
-    }
-    return r;
+std::optional<QString> Texto_Pegado(const QString& texto) {
+    const QString t = texto.trimmed();
+    for (QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            if (c != QLatin1Char(',') && c != QLatin1Char('.')) return std::nullopt;
+    return t;
 }
 
 Formulario::Formulario(Libro& modelo, Vista& vista, QObject* padre) : QObject(padre), modelo_(modelo), vista_(vista) {
@@ -87,52 +105,115 @@ void Formulario::Mostrar_Ayuda(bool si) {
 
 void Formulario::Ocultar_Ayuda() { Mostrar_Ayuda(false); }
 
+std::optional<double> Formulario::Valor_Modelo(const Campo& campo) const {
+    const QString t = campo.Texto();
+    return Valor_De(campo, t.trimmed().isEmpty() ? QStringLiteral("0") : t);
+}
+
 void Formulario::Enviar(int pagina, int indice) {
     const DefCampo* def = Buscar_Campo(pagina, indice);
     if (!def) return;
-    std::string texto = tb_tab(pagina, indice)->Texto().toStdString();
-    if (texto.empty()) texto = "0";
-    try {
-        Escribir_Celda(modelo_, texto, def->celda, kHojaEntrada, Es_Porcentaje(def->tipo));
-    } catch (const ErrorPuente&) {
-        // El filtro no deja llegar algo que no sea número; si aun así llega
-        // (un caso guardado dañado), el modelo recibe 0 antes que quedar viejo.
-        std::string cero = "0";
-        Escribir_Celda(modelo_, cero, def->celda, kHojaEntrada, false);
+    // Un texto que no es un número no llega al modelo: la celda conserva el
+    // valor de antes y quien deja el campo avisa.
+    const auto valor = Valor_Modelo(*tb_tab(pagina, indice));
+    if (!valor) return;
+    std::string texto = Numero_A_Texto(*valor);
+    Escribir_Celda(modelo_, texto, def->celda, kHojaEntrada, false);
+    Seguir_Derivadas();
+    emit Modelo_Cambiado();
+}
+
+void Formulario::Enviar_Todos() {
+    for (const auto& c : campos_) Enviar(c->Pagina(), c->Indice());
+}
+
+void Formulario::Seguir_Derivadas() {
+    // El costo de la preplantación y el de la maquinaria propia se copian al
+    // modelo desde otras celdas: si cambian sus precios, la copia los sigue.
+    if (op_ferti_ == 0 || op_ferti_ == 1) {
+        const char* celda = op_ferti_ == 0 ? "E7" : "E22";
+        const std::string actual = Leer_Celda(modelo_, celda, "costo de fertilizacion", false, false, "");
+        if (actual != Leer_Celda(modelo_, "D9", "Plantación", false, false, "")) Plantacion();
     }
+    if (ch_maquinaria_) {
+        // El costo propio entra al modelo como lo muestra su rótulo (dos decimales).
+        std::string costo = Leer_Celda(modelo_, "B3", "c tractor", false, false, "#,###,##0.00");
+        const auto nuevo = Leer_Numero(costo);
+        const auto actual = Leer_Numero(Leer_Celda(modelo_, "C23", "Entrada", false, false, ""));
+        if (nuevo && nuevo != actual) Escribir_Celda(modelo_, costo, "C23", kHojaEntrada, false);
+    }
+}
+
+void Formulario::Confirmar_Edicion() {
+    for (const auto& c : campos_) {
+        if (!c->En_Edicion()) continue;
+        Foco_Campo(QLatin1Char('L'), *c);
+        if (!c->En_Edicion()) Foco_Campo(QLatin1Char('G'), *c);
+    }
+}
+
+QStringList Formulario::Huella() const {
+    QStringList h;
+    for (const auto& c : campos_) {
+        // El valor, no el texto: "20 %" y 20 son lo mismo.
+        const auto v = Leer_Texto_Campo(Valor_Campo(*c));
+        h << (v ? Texto(*v) : c->Texto());
+    }
+    h << QString::number(ch_maquinaria_) << QString::number(op_ferti_);
+    return h;
+}
+
+void Formulario::Pegado_Rechazado(Campo& campo, const QString& texto) {
+    const QString t = texto.trimmed();
+    vista_.Avisar_Campo(campo, t.startsWith(QLatin1Char('-')) ? kAvisoNegativo : kAvisoCaracter);
 }
 
 void Formulario::Foco_Campo(QChar modo, Campo& campo) {
     if (campo.Texto().trimmed().isEmpty()) campo.Definir_Texto(QStringLiteral("0"));
     if (modo == QLatin1Char('G')) {
         Definir_Ayuda(Ayuda(campo.Pagina(), campo.Indice()));
-        const double v = Numero_O_Cero(campo.Texto());
-        switch (campo.Tipo()) {
-            case TipoCampo::Llano: campo.Definir_Texto(F(v, "#####0.00")); break;
-            case TipoCampo::Porcentaje:
-                campo.Definir_Texto(F(v, "##0.##"));
-                campo.Definir_Texto(Texto(Numero_O_Cero(campo.Texto()) * 100));
-                break;
-            case TipoCampo::PorcentajeDecimal:
-                campo.Definir_Texto(F(v, "##0.###"));
-                campo.Definir_Texto(Texto(Numero_O_Cero(campo.Texto()) * 100));
-                break;
+        // La forma de edición se arma una sola vez: entrar dos veces sin salir
+        // no vuelve a multiplicar un porcentaje por 100.
+        if (!campo.En_Edicion()) {
+            if (const auto v = Valor_De(campo, campo.Texto())) {
+                switch (campo.Tipo()) {
+                    case TipoCampo::Llano: campo.Definir_Texto(F(*v, "#####0.00")); break;
+                    case TipoCampo::Porcentaje:
+                        campo.Definir_Texto(Texto(Redondear(*v, 2) * 100));
+                        break;
+                    case TipoCampo::PorcentajeDecimal:
+                        campo.Definir_Texto(Texto(Redondear(*v, 3) * 100));
+                        break;
+                }
+            }
+            campo.Definir_En_Edicion(true);
+            campo.Definir_Texto_Al_Entrar(campo.Texto());
         }
         campo.Definir_Resaltado(true);
         Seleccionar_Texto(campo);
     } else if (modo == QLatin1Char('L')) {
+        auto v = Valor_De(campo, campo.Texto());
+        if (!v) {
+            // Lo escrito no es un número: se dice y el campo vuelve a lo que tenía.
+            const QString motivo = Motivo_No_Numero_Campo(campo.Texto());
+            const QString antes = campo.Texto_Al_Entrar();
+            campo.Definir_Texto(Valor_De(campo, antes) ? antes : QStringLiteral("0"));
+            vista_.Mensaje_Critico(motivo + QStringLiteral(" El campo conserva el valor que tenía (") +
+                                   campo.Texto() + QStringLiteral(")."));
+            v = Valor_De(campo, campo.Texto());
+        }
         Enviar(campo.Pagina(), campo.Indice());
-        const double v = Numero_O_Cero(campo.Texto());
+        campo.Definir_En_Edicion(false);
         if (campo.Tipo() != TipoCampo::Llano) {
-            if (v > 100) {
+            if (*v * 100 > 100) {
                 vista_.Mensaje_Critico(kSupera100);
-                campo.Definir_Texto(F(v / 100, "##0 %"));
+                campo.Definir_Texto(F(*v, "##0 %"));
                 vista_.Dar_Foco(campo);
                 return;
             }
-            campo.Definir_Texto(F(v / 100, campo.Tipo() == TipoCampo::Porcentaje ? "##0 %" : "##0.## %"));
+            campo.Definir_Texto(F(*v, campo.Tipo() == TipoCampo::Porcentaje ? "##0 %" : "##0.## %"));
         } else {
-            campo.Definir_Texto(F(v, "###,##0.00"));
+            campo.Definir_Texto(F(*v, "###,##0.00"));
         }
         campo.Definir_Resaltado(false);
     }
@@ -140,6 +221,10 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
 
 void Formulario::Al_Tomar_Foco(Campo& campo) {
     vista_.func_stop();
+    // Solo el campo con el foco está en edición: otro que quedó así (el foco se
+    // movió con la ventana inactiva) se deja primero, como si se saliera de él.
+    for (const auto& c : campos_)
+        if (c.get() != &campo && c->En_Edicion()) Foco_Campo(QLatin1Char('L'), *c);
     Foco_Campo(QLatin1Char('G'), campo);
 }
 
@@ -156,9 +241,10 @@ QString Formulario::Valor_Campo(const Campo& campo) const {
         case TipoCampo::Porcentaje:
         case TipoCampo::PorcentajeDecimal:
             // Forma de pantalla: la fracción redondeada como "##0.##" ("##0.###"),
-            // en puntos; forma de edición: el texto tal cual.
-            if (t.trimmed().endsWith(QLatin1Char('%')))
+            // en puntos; forma de edición: los puntos escritos.
+            if (Forma_Pantalla(t))
                 return Texto(Redondear(Numero_O_Cero(t), campo.Tipo() == TipoCampo::Porcentaje ? 2 : 3) * 100);
+            if (const auto v = Leer_Texto_Campo(t)) return Texto(*v);
             return t;
     }
     return t;
@@ -201,6 +287,10 @@ int Formulario::Tecla(Campo& campo, int codigo) {
     // texto de antes de la tecla.
     if (p == 6 && i == 23) Validar_Plazos(20, 23);
     const int tecla = Filtrar_Tecla(codigo);
+    // Una tecla rechazada se hace notar: un signo menos perdido en silencio
+    // cambiaría el número sin que nadie lo vea.
+    if (tecla == 0 && codigo > 32 && codigo != 127)
+        vista_.Avisar_Campo(campo, codigo == '-' ? kAvisoNegativo : kAvisoCaracter);
     if (tecla != 13) return tecla;
     switch (p) {
         case 0:
@@ -248,10 +338,15 @@ void Formulario::Clic_Maquinaria(bool marcado) {
     ch_maquinaria_ = marcado;
     tb_tab(0, 8)->Definir_Habilitado(!marcado);
     tb_tab(5, 22)->Definir_Habilitado(marcado);
-    std::string texto = (marcado ? lb_maquinaria_ : tb_tab(0, 8)->Texto()).toStdString();
+    // Con maquinaria propia, el rótulo del costo al día; sin ella, el campo
+    // del costo contratado.
+    Refrescar_Maquinaria();
+    std::string texto = marcado ? lb_maquinaria_.toStdString()
+                                : Numero_A_Texto(Valor_Modelo(*tb_tab(0, 8)).value_or(0.0));
     if (!Leer_Numero(texto)) texto = "0";  // vacío o sin número: 0
     Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
     emit Estado_Cambiado();
+    emit Modelo_Cambiado();
 }
 
 void Formulario::Clic_Ferti(int i) {
@@ -270,6 +365,7 @@ void Formulario::Plantacion() {
     if (op_ferti_ == 0) valor = Leer_Celda(modelo_, "E7", "costo de fertilizacion", false, false, "");
     else if (op_ferti_ == 1) valor = Leer_Celda(modelo_, "E22", "costo de fertilizacion", false, false, "");
     Escribir_Celda(modelo_, valor, "D9", kHojaPlantacion, false);
+    emit Modelo_Cambiado();
 }
 
 void Formulario::Sum_total(int indice) {

@@ -35,6 +35,9 @@ public:
     // Saca de la secuencia de Tab a todos los controles de entrada: en esta
     // ventana se avanza con Intro o con el ratón. Corre al entrar a cada campo.
     virtual void func_stop() {}
+    // Un aviso breve junto al campo, que no detiene al usuario (una tecla que
+    // el campo no admite, un texto pegado que no es un número).
+    virtual void Avisar_Campo(Campo& /*campo*/, const QString& /*texto*/) {}
 };
 
 // Selecciona todo el texto del campo, para que lo que se escriba lo reemplace.
@@ -54,10 +57,20 @@ inline QString Ayuda_Tab7(int i) { return Ayuda(7, i); }
 // Valor de un texto de campo: "1.234,5" o "20" tal cual, "20 %" como 0,2.
 std::optional<double> Leer_Texto_Campo(const QString& texto);
 
-// Tecla filtrada: "." y "," dan la coma; letras, signos y blancos se anulan (0).
+// Por qué un texto escrito en un campo no es un número, en una frase para el
+// usuario (vacío si lo es).
+QString Motivo_No_Numero_Campo(const QString& texto);
+
+// Tecla filtrada: cifras, la coma decimal y el punto de miles pasan (la tecla
+// decimal del teclado numérico llega ya como coma); letras, signos y blancos
+// se anulan (0).
 int Filtrar_Tecla(int codigo);
-// El texto que queda de aplicar el filtro a cada carácter (para lo que se pega).
-QString Filtrar_Texto(const QString& texto);
+// Un texto pegado: sin los blancos de los lados si está hecho solo de cifras,
+// comas y puntos; nullopt si trae cualquier otra cosa (letras, signo menos…).
+std::optional<QString> Texto_Pegado(const QString& texto);
+// Los avisos de lo que un campo no admite.
+extern const QString kAvisoNegativo;
+extern const QString kAvisoCaracter;
 
 class Formulario : public QObject {
     Q_OBJECT
@@ -78,6 +91,18 @@ public:
 
     // Valor del campo en unidades de pantalla, para controles y guardado.
     QString Valor_Campo(const Campo& campo) const;
+    // El valor que el campo da al modelo (la fracción en los porcentajes);
+    // nullopt si el texto no es un número.
+    std::optional<double> Valor_Modelo(const Campo& campo) const;
+    // Escribe en el modelo el texto de cada campo, como está (un caso nuevo).
+    void Enviar_Todos();
+    // El campo con la forma de edición, si lo hay, vuelve a la de pantalla y
+    // pasa al modelo, como si se lo dejara; sigue con el foco en edición.
+    void Confirmar_Edicion();
+    // Lo que se guardaría del caso, para saber si cambió algo.
+    QStringList Huella() const;
+    // Un texto pegado en el campo que no se puede admitir.
+    void Pegado_Rechazado(Campo& campo, const QString& texto);
     // Envía un campo a su celda de Entrada; un índice que la página no tiene no escribe nada.
     void Enviar(int pagina, int indice);
     void Enviar_Tab0(int i) { Enviar(0, i); }
@@ -116,12 +141,16 @@ public:
 signals:
     // Cambió algo que no es un campo: rótulo de maquinaria, ayuda, marcos, casilla.
     void Estado_Cambiado();
+    // Se escribió en el modelo: lo que muestra resultados tiene que releerlo.
+    void Modelo_Cambiado();
 
 private:
     void Cambio(Campo& campo);  // Change de la caja de texto
     void Definir_Ayuda(const QString& texto);
     void Mostrar_Ayuda(bool si);
     void Mover_Foco(int pagina, int indice);
+    // Las entradas derivadas que siguen a los campos de los que salen.
+    void Seguir_Derivadas();
 
     Libro& modelo_;
     Vista& vista_;

@@ -6,9 +6,15 @@ namespace cereza {
 
 std::unique_ptr<Libro> Crear_Modelo() { return Crear_Libro(Contenido_Modelo()); }
 
-Libro& Modelo() {
+namespace {
+std::unique_ptr<Libro>& Modelo_Global() {
     static std::unique_ptr<Libro> modelo = Crear_Modelo();
-    return *modelo;
+    return modelo;
 }
+}  // namespace
+
+Libro& Modelo() { return *Modelo_Global(); }
+
+void Reiniciar_Modelo() { *Modelo_Global() = std::move(*Crear_Modelo()); }
 
 }  // namespace cereza

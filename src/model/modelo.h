@@ -14,8 +14,12 @@ std::string_view Contenido_Modelo();
 // Un libro nuevo armado con ese contenido, con todas las entradas en 0.
 std::unique_ptr<Libro> Crear_Modelo();
 
-// El modelo del programa: uno solo, creado la primera vez que se usa y nunca
-// reiniciado; lo que se escribe para un caso queda hasta que se escriba otra vez.
+// El modelo del programa: uno solo, creado la primera vez que se usa. Las
+// ventanas guardan referencias a él: reiniciarlo cambia su contenido, no el objeto.
 Libro& Modelo();
+
+// Vuelve el modelo del programa a su estado recién armado (todas las entradas
+// en 0), para que un caso nuevo o recién abierto no herede nada del anterior.
+void Reiniciar_Modelo();
 
 }  // namespace cereza

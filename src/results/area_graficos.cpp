@@ -101,6 +101,10 @@ void AreaGraficos::resizeEvent(QResizeEvent* e) {
     pic_total->raise();
 }
 
+void AreaGraficos::Refrescar() {
+    if (resultado && Buscar_Grafico(tipo_tabla_.toStdString())) Orden(tipo_tabla_);
+}
+
 void AreaGraficos::Orden(const QString& argumento) {
     tipo_tabla_ = argumento;
     const Grafico* g = Buscar_Grafico(argumento.toStdString());

@@ -32,6 +32,8 @@ public:
     // es uno de los doce resultados, lo exporta y lo muestra.
     void Orden(const QString& argumento);
     QString tipo_tabla() const { return tipo_tabla_; }
+    // Vuelve a exportar y mostrar el gráfico a la vista, con el modelo del momento.
+    void Refrescar();
 
     // El navegador, creado la primera vez que hace falta.
     QWebEngineView* Navegador();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -51,8 +52,11 @@ FrmTablaResultados::FrmTablaResultados(Libro& modelo, std::function<QString()> t
     setFixedSize(Px(11565), Px(6510));
 }
 
-void FrmTablaResultados::Abrir() {
+void FrmTablaResultados::Abrir(QWidget* sobre) {
     Label5->setText(QStringLiteral("Generando tabla"));
+    Rearmar();
+    // Centrada sobre la ventana que la pide, no en un rincón de la pantalla.
+    if (sobre) move(sobre->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     show();
     raise();
     activateWindow();
@@ -65,9 +69,20 @@ bool FrmTablaResultados::event(QEvent* e) {
 }
 
 void FrmTablaResultados::Activar() {
-    move(0, 0);
-    if (const TablaResultado* t = Buscar_Tabla(tipo_tabla_().toStdString())) Mostrar(Armar_Tabla(modelo_, *t));
+    Rearmar();
     volver_();
+}
+
+void FrmTablaResultados::Rearmar() {
+    if (const TablaResultado* t = Buscar_Tabla(tipo_tabla_().toStdString())) Mostrar(Armar_Tabla(modelo_, *t));
+}
+
+void FrmTablaResultados::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        bt_cerrar->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void FrmTablaResultados::Mostrar(const Grilla& g) {

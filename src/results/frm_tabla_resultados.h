@@ -21,7 +21,10 @@ public:
     FrmTablaResultados(Libro& modelo, std::function<QString()> tipo_tabla, std::function<void()> volver,
                        QWidget* padre = nullptr);
 
-    void Abrir();  // "Generando tabla" y a la vista
+    // "Generando tabla" y a la vista, centrada sobre `sobre` si se da.
+    void Abrir(QWidget* sobre = nullptr);
+    // Vuelve a armar la grilla con el modelo del momento.
+    void Rearmar();
     void Cambiar_Medidas(double ancho, double alto);
 
     QLabel* Label5;
@@ -30,6 +33,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void Activar();

@@ -78,10 +78,18 @@ QString Tira(const QString& nombre) {
     return QDir(Carpeta_Programa()).filePath(QStringLiteral("flash/") + nombre + QStringLiteral(".json"));
 }
 
+namespace {
+Form1* inspeccion = nullptr;            // viven hasta el final del programa
+FrmTablaResultados* tablas = nullptr;
+}  // namespace
+
 Form1& Ventana_Inspeccion() {
-    static Form1* ventana = new Form1(Modelo());  // vive hasta el final del programa
-    return *ventana;
+    if (!inspeccion) inspeccion = new Form1(Modelo());
+    return *inspeccion;
 }
+
+Form1* Ventana_Inspeccion_Abierta() { return inspeccion && inspeccion->isVisible() ? inspeccion : nullptr; }
+FrmTablaResultados* Ventana_Tablas_Abierta() { return tablas && tablas->isVisible() ? tablas : nullptr; }
 
 FrmMain*& Ventana_Principal_Actual() {
     static FrmMain* actual = nullptr;
@@ -89,7 +97,7 @@ FrmMain*& Ventana_Principal_Actual() {
 }
 
 FrmTablaResultados& Ventana_Tablas() {
-    static FrmTablaResultados* ventana = new FrmTablaResultados(
+    if (!tablas) tablas = new FrmTablaResultados(
         Modelo(),
         [] {
             FrmMain* m = Ventana_Principal_Actual();
@@ -98,7 +106,7 @@ FrmTablaResultados& Ventana_Tablas() {
         [] {
             if (FrmMain* m = Ventana_Principal_Actual()) m->solapas->setCurrentIndex(7);
         });
-    return *ventana;
+    return *tablas;
 }
 
 QString Nombre_Caso_Nuevo() {

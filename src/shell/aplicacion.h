@@ -10,6 +10,8 @@ class QWidget;
 namespace cereza {
 
 class Form1;
+class FrmMain;
+class FrmTablaResultados;
 
 // Registra el arte del programa (íconos, fondos). Se puede llamar muchas veces.
 void Iniciar_Recursos();
@@ -33,8 +35,10 @@ QString Tira(const QString& nombre);
 // La ventana de inspección del modelo; se crea la primera vez que se pide.
 Form1& Ventana_Inspeccion();
 
-class FrmMain;
-class FrmTablaResultados;
+
+// La ventana de inspección y la de tablas si están a la vista (nulas si no).
+Form1* Ventana_Inspeccion_Abierta();
+FrmTablaResultados* Ventana_Tablas_Abierta();
 
 // La ventana principal abierta (nula si no hay).
 FrmMain*& Ventana_Principal_Actual();

@@ -34,15 +34,18 @@ QMessageBox::Icon Icono_Qt(Icono i) {
 }  // namespace
 
 QMessageBox::StandardButton Dialogos::Mensaje(QWidget* dueno, Icono icono, const QString& titulo,
-                                              const QString& texto, QMessageBox::StandardButtons botones) {
+                                              const QString& texto, QMessageBox::StandardButtons botones,
+                                              QMessageBox::StandardButton predeterminado) {
     Estado& e = estado();
     if (e.prueba) {
-        e.mostrados.append({false, icono, titulo, texto, {}, botones, {}});
+        e.mostrados.append({false, icono, titulo, texto, {}, botones, {}, predeterminado});
         if (!e.botones.isEmpty()) return e.botones.dequeue();
         if (botones.testFlag(QMessageBox::Cancel)) return QMessageBox::Cancel;
         return QMessageBox::Ok;
     }
     QMessageBox caja(Icono_Qt(icono), titulo, texto, botones, dueno);
+    if (predeterminado != QMessageBox::NoButton) caja.setDefaultButton(predeterminado);
+    if (botones.testFlag(QMessageBox::Cancel)) caja.setEscapeButton(QMessageBox::Cancel);
     return static_cast<QMessageBox::StandardButton>(caja.exec());
 }
 
@@ -52,7 +55,7 @@ std::optional<QString> Dialogos::Pedir_Texto(QWidget* dueno, const QString& titu
     const QChar mascara = e.mascara;
     e.mascara = QChar();  // la máscara vale para una sola entrada
     if (e.prueba) {
-        e.mostrados.append({true, Icono::Ninguno, titulo, pregunta, defecto, {}, mascara});
+        e.mostrados.append({true, Icono::Ninguno, titulo, pregunta, defecto, {}, mascara, QMessageBox::NoButton});
         if (!e.textos.isEmpty()) return e.textos.dequeue();
         return std::nullopt;
     }

@@ -16,10 +16,12 @@ enum class Icono { Ninguno, Informacion, Pregunta, Advertencia, Critico };
 
 class Dialogos {
 public:
-    // Un cuadro de mensaje; devuelve el botón elegido.
+    // Un cuadro de mensaje; devuelve el botón elegido. Esc da Cancelar si el
+    // cuadro lo tiene.
     static QMessageBox::StandardButton Mensaje(QWidget* dueno, Icono icono, const QString& titulo,
                                                const QString& texto,
-                                               QMessageBox::StandardButtons botones = QMessageBox::Ok);
+                                               QMessageBox::StandardButtons botones = QMessageBox::Ok,
+                                               QMessageBox::StandardButton predeterminado = QMessageBox::NoButton);
 
     // Un cuadro de entrada; nullopt si el usuario cancela.
     static std::optional<QString> Pedir_Texto(QWidget* dueno, const QString& titulo, const QString& pregunta,
@@ -35,7 +37,8 @@ public:
         Icono icono = Icono::Ninguno;
         QString titulo, texto, defecto;
         QMessageBox::StandardButtons botones;
-        QChar mascara;  // nulo si la entrada no estaba oculta
+        QChar mascara;
+        QMessageBox::StandardButton predeterminado = QMessageBox::NoButton;  // nulo si la entrada no estaba oculta
     };
     // Con el modo de prueba activo no se abre ninguna ventana: cada cuadro
     // toma la próxima respuesta preparada (o la de cancelar si no hay).

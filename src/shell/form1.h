@@ -46,13 +46,14 @@ public:
     ModeloHoja* Modelo_Hoja() const { return modelo_; }
     QTabBar* Hojas() const { return hojas_; }
     QLineEdit* Barra_Formula() const { return formula_; }
+    // Vuelve a leer el libro (lo llama la ventana del caso después de cada entrada).
+    void Refrescar();
 
 protected:
     void showEvent(QShowEvent*) override;
     bool event(QEvent* e) override;
 
 private:
-    void Refrescar();
     void Mostrar_Contenido(const QModelIndex& indice);
 
     const Libro& libro_;

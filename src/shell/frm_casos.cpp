@@ -56,9 +56,10 @@ FrmCasos::FrmCasos() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
         Tocar_Fila(fila);
         Orden(QStringLiteral("op1"));
     });
-    // Con el teclado, moverse por la lista también elige el caso.
+    // La fila que se ve elegida es la que se abre: moverse por la lista, con
+    // el teclado o el ratón, elige el caso.
     connect(gr, &QTableWidget::currentCellChanged, this, [this](int fila, int, int, int) {
-        if (!llenando_ && fila >= 0 && gr->hasFocus()) tb_caso = gr->item(fila, 0)->text();
+        if (!llenando_ && fila >= 0 && gr->item(fila, 0)) tb_caso = gr->item(fila, 0)->text();
     });
 
     opciones = new TiraComandos(this);
@@ -100,23 +101,33 @@ bool FrmCasos::Cargar() {
 
 void FrmCasos::Llenar_Grilla() {
     llenando_ = true;
+    const QString elegido = tb_caso;
     gr->setRowCount(0);
+    int fila_elegida = 0;
     try {
         const auto casos = Listar_Casos();
         for (const CasoListado& c : casos) {
             const int k = gr->rowCount();
             gr->insertRow(k);
-            gr->setItem(k, 0, new QTableWidgetItem(QStringLiteral("Cargando...")));
-            gr->setCurrentCell(k, 0);
-            gr->item(k, 0)->setText(QString::number(c.id));
-            gr->item(k, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            auto* numero = new QTableWidgetItem(QString::number(c.id));
+            numero->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            gr->setItem(k, 0, numero);
             gr->setItem(k, 1, new QTableWidgetItem(c.nombre));
+            if (numero->text() == elegido) fila_elegida = k;
         }
     } catch (const ErrorBase& e) {
         Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),
                           QStringLiteral("No se pudo leer la lista de casos.\r\n") + e.mensaje);
     }
     llenando_ = false;
+    // Queda elegido el caso de antes si sigue en la lista; si no, el primero.
+    if (gr->rowCount() > 0) {
+        gr->setCurrentCell(fila_elegida, 0);
+        gr->selectRow(fila_elegida);
+        tb_caso = gr->item(fila_elegida, 0)->text();
+    } else {
+        tb_caso.clear();
+    }
 }
 
 void FrmCasos::Tocar_Fila(int fila) {
@@ -190,18 +201,19 @@ void FrmCasos::Abrir() {
         Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(), QStringLiteral("No hay casos guardados."));
         return;
     }
-    if (tb_caso.isEmpty()) {
+    const QString numero = Numero_Fila_Actual();
+    if (numero.isEmpty()) {
         Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(), QStringLiteral("Seleccione un caso."));
         return;
     }
+    tb_caso = numero;
     barra->Definir_Color_Frente(QColor(128, 0, 0));
     barra->Barra_Progreso(0);
     barra->show();
     barra->raise();
     FrmMain& principal = Cargar_Principal();
     principal.hide();
-    gr->setCurrentCell(gr->currentRow(), 0);
-    principal.tb_caso = Numero_Fila_Actual();
+    principal.tb_caso = numero;
     if (!principal.Cargar_Caso()) {
         // El caso no se pudo leer: la lista sigue a la vista y la ventana se descarta.
         Descargar_Principal();
@@ -209,31 +221,47 @@ void FrmCasos::Abrir() {
         Llenar_Grilla();
         return;
     }
+    Mostrar_Principal(principal);
+}
+
+void FrmCasos::Mostrar_Principal(FrmMain& principal) {
+    // La ventana del caso aparece donde estaba la lista.
+    principal.move(frameGeometry().center() - QPoint(principal.width() / 2, principal.height() / 2));
     principal.show();
+    principal.raise();
+    principal.activateWindow();
     hide();
 }
 
 void FrmCasos::Nuevo() {
+    // Primero el nombre: cancelarlo no crea nada y la lista sigue a la vista.
+    const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
+                                              QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo());
+    if (!nombre) return;
     barra->Definir_Color_Frente(QColor(128, 0, 0));
     barra->Barra_Progreso(0);
     barra->show();
     barra->raise();
     FrmMain& principal = Cargar_Principal();
     principal.tb_caso.clear();
-    principal.show();
-    hide();
-    const auto nombre = Dialogos::Pedir_Texto(&principal, QStringLiteral("Modelo de simulación Cereza"),
-                                              QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo());
-    principal.menu->Definir_Variable(QStringLiteral("nombre"), nombre.value_or(QString()));
+    principal.menu->Definir_Variable(QStringLiteral("nombre"), *nombre);
+    // Un caso recién creado no tiene cambios que guardar.
+    principal.Marcar_Guardado();
+    Mostrar_Principal(principal);
 }
 
 void FrmCasos::Borrar() {
     // Sin casos no hay ninguno que borrar.
     if (gr->rowCount() == 0 || gr->currentRow() < 0) return;
-    gr->setCurrentCell(gr->currentRow(), 0);
     bool ok = false;
     const int id = Numero_Fila_Actual().toInt(&ok);
     if (!ok) return;
+    const QTableWidgetItem* nombre = gr->item(gr->currentRow(), 1);
+    // Borrar no se deshace: se pregunta siempre, con No como respuesta de Intro.
+    if (Dialogos::Mensaje(this, Icono::Pregunta, Descripcion_Aplicacion(),
+                          QStringLiteral("¿Borrar el caso «%1»? No se puede deshacer.").arg(nombre ? nombre->text() : QString()),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
     try {
         Borrar_Caso(id);
     } catch (const ErrorBase& e) {

@@ -53,6 +53,7 @@ private:
     void Abrir();
     void Nuevo();
     void Borrar();
+    void Mostrar_Principal(FrmMain& principal);
     QString Numero_Fila_Actual() const;
 
     QPointer<FrmMain> principal_;

@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QToolTip>
 
 #include "input/caja_campo.h"
 #include "model/modelo.h"
@@ -65,7 +68,8 @@ const char* const kSolapas[] = {"Datos",
 }  // namespace
 
 FrmMain::FrmMain(FrmCasos* lista)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), lista_(lista) {
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      lista_(lista) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Descripcion_Aplicacion() + QStringLiteral(" bajo el Sistema de Conducción Vastel"));
     setFixedSize(Tamano_Twips(11670, 7875));
@@ -91,10 +95,21 @@ FrmMain::FrmMain(FrmCasos* lista)
     solapas->installEventFilter(this);
     solapas->tabBar()->installEventFilter(this);
 
-    // Las páginas de datos y sus reglas.
+    // Las páginas de datos y sus reglas, sobre un modelo recién armado: nada del
+    // caso anterior queda en él, y lo que muestran los campos de un caso nuevo
+    // es lo que tiene el modelo.
+    Reiniciar_Modelo();
     formulario_ = std::make_unique<Formulario>(Modelo(), *this);
+    formulario_->Enviar_Todos();
     paginas_ = Crear_Paginas(*formulario_, solapas);
     formulario_->Actualiza_Resultados = [this] { Actualiza_Resultados(); };
+    connect(formulario_.get(), &Formulario::Modelo_Cambiado, this, [this] {
+        grafico_viejo_ = true;
+        // Una carga escribe cientos de celdas: se refresca una vez, al final.
+        if (refresco_pendiente_) return;
+        refresco_pendiente_ = true;
+        QTimer::singleShot(0, this, &FrmMain::Refrescar_Resultados);
+    });
 
     // El menú de resultados y el área de gráficos viven en la solapa "Resultados".
     ShockwaveFlash1 = new TiraComandos(paginas_.lugar_menu_resultados);
@@ -115,8 +130,11 @@ FrmMain::FrmMain(FrmCasos* lista)
     Llenar_Lugar(paginas_.lugar_grafico, area_);
     connect(ShockwaveFlash1, &TiraComandos::Comando, this,
             [this](const QString&, const QString& argumento) { area_->Orden(argumento); });
-    connect(area_, &AreaGraficos::Pedir_Tabla, this, [] { Ventana_Tablas().Abrir(); });
-    connect(solapas, &QTabWidget::currentChanged, this, [this](int pagina) { formulario_->Cambiar_Pagina(pagina); });
+    connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { Ventana_Tablas().Abrir(this); });
+    connect(solapas, &QTabWidget::currentChanged, this, [this](int pagina) {
+        formulario_->Cambiar_Pagina(pagina);
+        if (pagina == 7) Refrescar_Resultados();
+    });
 
     pb_ayuda = new QFrame(this);
     pb_ayuda->setObjectName(QStringLiteral("pb_ayuda"));
@@ -137,6 +155,8 @@ FrmMain::FrmMain(FrmCasos* lista)
     connect(formulario_.get(), &Formulario::Estado_Cambiado, this, &FrmMain::Mostrar_Ayuda);
     Mostrar_Ayuda();
     Ventana_Principal_Actual() = this;
+    Marcar_Guardado();
+    Refrescar_Resultados();
 }
 
 FrmMain::~FrmMain() {
@@ -178,9 +198,14 @@ void FrmMain::Mostrar_Subpagina_Inversiones(int pagina) {
 QString FrmMain::Nombre() const { return menu->Variable(QStringLiteral("nombre")); }
 void FrmMain::Definir_Nombre(const QString& nombre) { menu->Definir_Variable(QStringLiteral("nombre"), nombre); }
 
-bool FrmMain::Preguntar_Sobrescribir() {
-    return Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(), QStringLiteral("Desea sobrescribir el caso"),
-                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+Respuesta FrmMain::Preguntar_Sobrescribir() {
+    // Sí sobrescribe, No guarda una copia; Cancelar (y Esc) no guarda nada.
+    switch (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(), QStringLiteral("Desea sobrescribir el caso"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::Yes: return Respuesta::Si;
+        case QMessageBox::No: return Respuesta::No;
+        default: return Respuesta::Cancelar;
+    }
 }
 
 std::optional<QString> FrmMain::Pedir_Nombre_Copia() {
@@ -197,8 +222,74 @@ void FrmMain::Mostrar_Primera_Pagina() {
     else solapas->setCurrentIndex(0);
 }
 
-bool FrmMain::Cargar_Caso() { return cereza::Cargar_Caso(*formulario_, *this); }
-bool FrmMain::Guardar_Caso() { return cereza::Guardar_Caso(*formulario_, *this); }
+bool FrmMain::Cargar_Caso() {
+    const bool ok = cereza::Cargar_Caso(*formulario_, *this);
+    if (ok) Marcar_Guardado();
+    return ok;
+}
+
+bool FrmMain::Guardar_Caso() {
+    // Lo que se está escribiendo en un campo cuenta: se guarda el valor a la vista.
+    formulario_->Confirmar_Edicion();
+    const bool ok = cereza::Guardar_Caso(*formulario_, *this);
+    if (ok) Marcar_Guardado();
+    return ok;
+}
+
+void FrmMain::Marcar_Guardado() { huella_guardada_ = formulario_->Huella() << Nombre() << tb_caso; }
+
+bool FrmMain::Modificado() const { return formulario_->Huella() << Nombre() << tb_caso != huella_guardada_; }
+
+bool FrmMain::Confirmar_Cierre() {
+    if (!Modificado()) return true;
+    const QString nombre = Nombre().isEmpty() ? QStringLiteral("sin nombre") : Nombre();
+    switch (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(),
+                              QStringLiteral("¿Guardar los cambios del caso «%1»?").arg(nombre),
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+        case QMessageBox::Save: return Guardar_Caso();
+        case QMessageBox::Discard: return true;
+        default: return false;
+    }
+}
+
+void FrmMain::closeEvent(QCloseEvent* e) {
+    // Cerrar la ventana del caso (botón de la barra de título, Alt+F4) es
+    // volver a la lista, con los cambios a salvo.
+    if (!Confirmar_Cierre()) {
+        e->ignore();
+        return;
+    }
+    Ir_A_Lista();
+    e->accept();
+}
+
+void FrmMain::Ir_A_Lista() {
+    lista_->Llenar_Grilla();
+    if (isVisible()) lista_->move(geometry().center() - lista_->rect().center());
+    lista_->show();
+    lista_->raise();
+    lista_->activateWindow();
+    hide();
+}
+
+void FrmMain::Refrescar_Resultados() {
+    refresco_pendiente_ = false;
+    // El gráfico a la vista, la tabla abierta y la ventana de inspección
+    // muestran siempre el modelo del momento.
+    if (grafico_viejo_ && solapas->currentIndex() == 7 && isVisible()) {
+        grafico_viejo_ = false;
+        area_->Refrescar();
+    }
+    if (FrmTablaResultados* tablas = Ventana_Tablas_Abierta()) tablas->Rearmar();
+    if (Form1* inspeccion = Ventana_Inspeccion_Abierta()) inspeccion->Refrescar();
+}
+
+void FrmMain::Avisar_Campo(Campo& campo, const QString& texto) {
+    CajaCampo* caja = paginas_.cajas.value(&campo);
+    if (!caja || !caja->isVisible()) return;
+    QApplication::beep();
+    QToolTip::showText(caja->mapToGlobal(QPoint(0, caja->height())), texto, caja);
+}
 
 void FrmMain::Actualiza_Resultados() {
     formulario_->Ocultar_Ayuda();
@@ -221,14 +312,11 @@ void FrmMain::Volver_Listado() {
     const auto r = Dialogos::Mensaje(this, Icono::Pregunta, QStringLiteral("Modelos de simulación"),
                                      QStringLiteral("Desea volver al listado de casos."),
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    // Cualquier respuesta que deja la ventana pregunta antes por los cambios.
     if (r == QMessageBox::Yes) {
-        lista_->Llenar_Grilla();
-        lista_->show();
-        lista_->raise();
-        lista_->activateWindow();
-        hide();
+        if (Confirmar_Cierre()) Ir_A_Lista();
     } else if (r == QMessageBox::No) {
-        Terminar_Programa(0);
+        if (Confirmar_Cierre()) Terminar_Programa(0);
     }
 }
 

@@ -53,6 +53,13 @@ public:
 
     // "cerrar": ofrece volver a la lista de casos.
     void Volver_Listado();
+    // ¿Cambió algo desde que el caso se abrió, se creó o se guardó?
+    bool Modificado() const;
+    // Antes de dejar la ventana: si hay cambios, pregunta si guardarlos.
+    // false si el usuario prefiere quedarse (Cancelar, o el guardado no se hizo).
+    bool Confirmar_Cierre();
+    // Toma el estado actual como el guardado (al crear, abrir o guardar el caso).
+    void Marcar_Guardado();
     // Las palabras del menú de arriba (llegan en el argumento).
     void Orden_Menu(const QString& orden, const QString& argumento);
     // La combinación Ctrl+P en las solapas: la ventana de inspección, con clave.
@@ -62,6 +69,7 @@ public:
     void Mensaje_Critico(const QString& texto) override;
     void Dar_Foco(Campo& campo) override;
     bool Visible() const override { return isVisible(); }
+    void Avisar_Campo(Campo& campo, const QString& texto) override;
     void Mostrar_Subpagina_Inversiones(int pagina) override;
     void func_stop() override;
     // VentanaCaso
@@ -69,7 +77,7 @@ public:
     void Definir_Numero(const QString& n) override { tb_caso = n; }
     QString Nombre() const override;
     void Definir_Nombre(const QString& nombre) override;
-    bool Preguntar_Sobrescribir() override;
+    Respuesta Preguntar_Sobrescribir() override;
     std::optional<QString> Pedir_Nombre_Copia() override;
     void Informar(const QString& texto) override;
     void Avisar_Error(const QString& texto) override;
@@ -78,6 +86,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void closeEvent(QCloseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -85,12 +94,18 @@ protected:
 
 private:
     void Mostrar_Ayuda();
+    // Después de cada entrada: lo que muestra resultados vuelve a leer el modelo.
+    void Refrescar_Resultados();
+    void Ir_A_Lista();
 
     FrmCasos* lista_;
     std::unique_ptr<Formulario> formulario_;
     Paginas paginas_;
     AreaGraficos* area_ = nullptr;
     CajasIndicadores cajas_;
+    QStringList huella_guardada_;
+    bool refresco_pendiente_ = false;
+    bool grafico_viejo_ = false;
     // Arrastre de la ventana desde el fondo.
     bool arrastrando_ = false;
     QPoint punto_;

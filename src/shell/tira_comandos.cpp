@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace cereza {
@@ -69,8 +70,18 @@ bool TiraComandos::Cargar(const QString& ruta) {
         boton->setAutoRaise(true);
         if (vertical) boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         boton->setFocusPolicy(Qt::StrongFocus);
-        const QString atajo = b.value(QStringLiteral("atajo")).toString();
-        if (!atajo.isEmpty()) boton->setShortcut(QKeySequence(atajo));
+        // La letra subrayada del texto (Alt+letra) queda como atajo del botón;
+        // los atajos de la tira ("Ctrl+G", o una lista de ellos) van aparte.
+        const QJsonValue atajos = b.value(QStringLiteral("atajo"));
+        const QJsonArray lista = atajos.isArray() ? atajos.toArray() : QJsonArray{atajos};
+        for (const QJsonValue& a : lista) {
+            if (a.toString().isEmpty()) continue;
+            auto* atajo = new QShortcut(QKeySequence(a.toString()), boton);
+            atajo->setContext(Qt::WindowShortcut);
+            connect(atajo, &QShortcut::activated, boton, [boton] {
+                if (boton->isVisible() && boton->isEnabled()) boton->click();
+            });
+        }
         connect(boton, &QToolButton::clicked, this, [this, palabra] { Elegir(palabra); });
         (b.value(QStringLiteral("a_la_derecha")).toBool() ? derecha : izquierda).append(boton);
         botones_.append({palabra, boton});

@@ -30,6 +30,7 @@ public:
     }
     bool Visible() const override { return visible; }
     void Mostrar_Subpagina_Inversiones(int p) override { subpagina = p; }
+    void Avisar_Campo(Campo&, const QString& texto) override { avisos << texto; }
 
     Formulario* formulario = nullptr;
     Campo* foco = nullptr;
@@ -37,7 +38,7 @@ public:
     bool moviendo = false;
     bool visible = true;
     int subpagina = -1;
-    QStringList mensajes;
+    QStringList mensajes, avisos;
 };
 
 class Reglas : public ::testing::Test {
@@ -66,11 +67,19 @@ protected:
     Formulario formulario;
 };
 
-TEST(FiltroTeclas, SoloDigitosComaRetrocesoEIntro) {
-    const std::pair<int, int> casos[] = {{'.', ','}, {',', ','}, {'a', 0}, {'Z', 0}, {'0', '0'}, {'9', '9'},
+TEST(FiltroTeclas, DigitosComaPuntoRetrocesoEIntro) {
+    const std::pair<int, int> casos[] = {{'.', '.'}, {',', ','}, {'a', 0}, {'Z', 0}, {'0', '0'}, {'9', '9'},
                                          {8, 8},     {13, 13},   {'-', 0}, {' ', 0}, {22, 0},    {'%', 0}};
     for (auto [tecla, queda] : casos) EXPECT_EQ(Filtrar_Tecla(tecla), queda) << tecla;
-    EXPECT_EQ(Filtrar_Texto(QStringLiteral("-1.5a b")), "1,5");
+}
+
+TEST(FiltroTeclas, LoPegadoEntraEnteroONoEntra) {
+    const std::pair<const char*, std::optional<QString>> casos[] = {
+        {"1.234,50", QString("1.234,50")}, {" 12,5\t", QString("12,5")}, {"-3", std::nullopt},
+        {"1e5", std::nullopt},             {"$ 100", std::nullopt},       {"12 %", std::nullopt},
+        {"１２", std::nullopt},  // cifras de ancho completo: no son las del programa
+    };
+    for (const auto& [pegado, queda] : casos) EXPECT_EQ(Texto_Pegado(QString::fromUtf8(pegado)), queda) << pegado;
 }
 
 TEST_F(Reglas, LasDosFormasDelTextoDeCadaClase) {
@@ -83,7 +92,8 @@ TEST_F(Reglas, LasDosFormasDelTextoDeCadaClase) {
         const char* en_modelo;
     } casos[] = {
         {0, 0, "1234,5", "1234,50", "1.234,50", "Entrada!C3", "1234,5"},
-        {0, 1, "1.5", "1,50", "1,50", "Entrada!C4", "1,5"},
+        {0, 1, "1.500", "1500,00", "1.500,00", "Entrada!C4", "1500"},
+        {0, 3, "1.234,5", "1234,50", "1.234,50", "Entrada!C6", "1234,5"},
         {0, 2, "", "0,00", "0,00", "Entrada!C5", "0"},
         {1, 35, "12,7", "13", "13 %", "Entrada!B37", "0,127"},
         {5, 35, "3,5", "3,5", "3,5 %", "Entrada!C163", "0,035"},
@@ -256,6 +266,7 @@ TEST_F(Reglas, DestinoDeLaProduccionNoPasaDe100) {
 TEST_F(Reglas, MaquinariaPropia) {
     for (const char* e : {"Entrada!C3=3", "Entrada!C22=1,5", "Entrada!C46=100000", "Entrada!C47=20000"})
         Asignar_Celda(*libro, e);
+    C(0, 0).Definir_Texto("3");  // la superficie, como la muestra su campo
     formulario.Cambiar_Pagina(0);
     EXPECT_EQ(formulario.lb_maquinaria(), "72,33");
     Escribir(C(0, 8), "45");
@@ -284,10 +295,63 @@ TEST_F(Reglas, MetodoDePreplantacionCopiaSuCostoAD9) {
     formulario.Clic_Ferti(0);
     EXPECT_EQ(Celda("Plantación!D9"), Celda("costo de fertilizacion!E7"));
     EXPECT_EQ(Celda("Plantación!D9"), "80");  // 8 l × 5 + 4 h × 10
-    Asignar_Celda(*libro, "Entrada!C118=6");
-    EXPECT_EQ(Celda("Plantación!D9"), "80") << "hasta elegir otra vez el método";
-    formulario.Clic_Ferti(0);
+    // El costo sigue al precio del glifosato en cuanto se deja el campo.
+    Escribir(C(4, 0), "6");
+    Salir_A(C(4, 4));
     EXPECT_EQ(Celda("Plantación!D9"), "88");
+}
+
+TEST_F(Reglas, ElCostoDeLaMaquinariaPropiaSigueASusDatos) {
+    for (const char* e : {"Entrada!C3=3", "Entrada!C22=1,5", "Entrada!C46=100000", "Entrada!C47=20000"})
+        Asignar_Celda(*libro, e);
+    C(0, 0).Definir_Texto("3");
+    formulario.Clic_Maquinaria(true);
+    EXPECT_EQ(Celda("Entrada!C23"), "72,33");
+    Escribir(C(1, 22), "200000");  // el tractor cuesta el doble
+    Salir_A(C(1, 23));
+    const std::string costo = Leer_Celda(*libro, "B3", "c tractor", false, false, "0.00");
+    EXPECT_EQ(Celda("Entrada!C23"), costo);
+    EXPECT_NE(costo, "72,33");
+}
+
+TEST_F(Reglas, LoQueNoEsUnNumeroNoSeVuelveOtroNumero) {
+    Escribir(C(0, 0), "12,5");
+    Salir_A(C(0, 1));
+    for (const char* malo : {"0.75", "1.5", "1,2,3"}) {
+        vista.mensajes.clear();
+        Escribir(C(0, 0), malo);
+        Salir_A(C(0, 1));
+        ASSERT_EQ(vista.mensajes.size(), 1) << malo;
+        EXPECT_TRUE(vista.mensajes[0].contains(QString("«%1»").arg(malo))) << vista.mensajes[0].toStdString();
+        EXPECT_EQ(C(0, 0).Texto(), "12,50") << "conserva el valor de antes";
+        EXPECT_EQ(Celda("Entrada!C3"), "12,5");
+    }
+    EXPECT_TRUE(vista.mensajes[0].contains("coma")) << "dice cómo escribir los decimales";
+    // Un signo menos no se pierde en silencio.
+    Escribir(C(0, 0), "-3");
+    EXPECT_EQ(vista.avisos, QStringList({"Este campo no admite números negativos."}));
+}
+
+TEST_F(Reglas, EntrarDosVecesSinSalirNoConvierteDosVeces) {
+    // Lo que pasaba al volver a la ventana con el foco movido mientras estaba
+    // inactiva: el campo recibía la entrada otra vez sin haber salido.
+    Escribir(C(7, 0), "12");
+    Salir_A(C(5, 37));
+    Escribir(C(5, 37), "65");
+    Salir_A(C(7, 0));
+    formulario.Al_Tomar_Foco(C(7, 0));
+    formulario.Al_Tomar_Foco(C(7, 0));
+    EXPECT_EQ(C(7, 0).Texto(), "12");
+    // Y otro campo que quedó en edición se deja antes de entrar al nuevo.
+    formulario.Al_Tomar_Foco(C(5, 37));
+    EXPECT_EQ(C(7, 0).Texto(), "12 %");
+    EXPECT_EQ(C(5, 37).Texto(), "65");
+    formulario.Al_Perder_Foco(C(5, 37));
+    formulario.Al_Perder_Foco(C(5, 37));
+    EXPECT_EQ(C(5, 37).Texto(), "65 %");
+    EXPECT_EQ(Celda("Entrada!B183"), "0,12");
+    EXPECT_EQ(Celda("Entrada!C167"), "0,65");
+    EXPECT_TRUE(vista.mensajes.isEmpty());
 }
 
 }  // namespace
