@@ -6,6 +6,10 @@
 namespace cereza {
 namespace {
 
+// Celdas que una línea puede rellenar: el relleno más grande del modelo tiene
+// poco más de mil; uno como A1:XFD1048576 pediría miles de millones.
+constexpr long kMaxRelleno = 10000;
+
 std::string_view Recortar(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -29,8 +33,19 @@ std::optional<Rango> Leer_Rango(std::string_view ref) {
     return Rango{*a, *b};
 }
 
+long Celdas(const Rango& r) {
+    return static_cast<long>(r.hasta.fila - r.desde.fila + 1) * (r.hasta.columna - r.desde.columna + 1);
+}
+
 [[noreturn]] void Fallar(int linea, const std::string& que) {
     throw ErrorLibro("Contenido del libro, línea " + std::to_string(linea) + ": " + que);
+}
+
+void Comprobar_Relleno(int linea, const Rango& r) {
+    if (Celdas(r) > kMaxRelleno)
+        Fallar(linea, "el rango " + Texto_Posicion(r.desde) + ":" + Texto_Posicion(r.hasta) + " tiene " +
+                          std::to_string(Celdas(r)) + " celdas; una línea rellena a lo sumo " +
+                          std::to_string(kMaxRelleno));
 }
 
 // Parte la línea en la referencia y lo que sigue.
@@ -76,14 +91,20 @@ void Cargar_Contenido(Libro& libro, std::string_view texto) {
                 Fallar(numero_linea, "formato sin código");
             auto r = Leer_Rango(ref);
             if (!r) Fallar(numero_linea, "referencia no válida «" + std::string(ref) + "»");
-            for (int f = r->desde.fila; f <= r->hasta.fila; ++f)
-                for (int c = r->desde.columna; c <= r->hasta.columna; ++c)
-                    libro.Definir_Formato(hoja, {f, c}, std::string(codigo));
+            Comprobar_Relleno(numero_linea, *r);
+            try {
+                for (int f = r->desde.fila; f <= r->hasta.fila; ++f)
+                    for (int c = r->desde.columna; c <= r->hasta.columna; ++c)
+                        libro.Definir_Formato(hoja, {f, c}, std::string(codigo));
+            } catch (const ErrorLibro& e) {
+                Fallar(numero_linea, e.what());
+            }
             continue;
         }
 
         auto r = Leer_Rango(ref);
         if (!r) Fallar(numero_linea, "referencia no válida «" + std::string(ref) + "»");
+        Comprobar_Relleno(numero_linea, *r);
         std::string_view contenido = Recortar(resto);
         if (contenido.empty()) Fallar(numero_linea, "falta el contenido de la celda");
 
@@ -125,19 +146,17 @@ void Cargar_Contenido(Libro& libro, std::string_view texto) {
                 const Posicion p{f, c};
                 if (libro.Definida(hoja, p))
                     Fallar(numero_linea, "la celda " + Texto_Posicion(p) + " ya estaba definida");
-                switch (clase) {
-                    case kNumero: libro.Definir_Numero(hoja, p, numero); break;
-                    case kRotulo: libro.Definir_Rotulo(hoja, p, rotulo); break;
-                    case kFormula: {
-                        std::string formula;
-                        try {
-                            formula = Desplazar_Formula(contenido, f - r->desde.fila, c - r->desde.columna);
-                        } catch (const ErrorFormula& e) {
-                            Fallar(numero_linea, e.what());
-                        }
-                        libro.Definir_Formula(hoja, p, formula);
-                        break;
+                try {
+                    switch (clase) {
+                        case kNumero: libro.Definir_Numero(hoja, p, numero); break;
+                        case kRotulo: libro.Definir_Rotulo(hoja, p, rotulo); break;
+                        case kFormula:
+                            libro.Definir_Formula(hoja, p,
+                                                  Desplazar_Formula(contenido, f - r->desde.fila, c - r->desde.columna));
+                            break;
                     }
+                } catch (const std::runtime_error& e) {  // ErrorLibro o ErrorFormula
+                    Fallar(numero_linea, e.what());
                 }
             }
         }

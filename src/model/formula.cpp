@@ -7,6 +7,15 @@
 namespace cereza {
 namespace {
 
+// Niveles de paréntesis, funciones y signos que una fórmula puede anidar. El
+// compilador baja por recursión un nivel por cada uno: sin límite, una fórmula
+// escrita a propósito agotaría la pila. El libro del modelo no pasa de diez.
+constexpr int kMaxAnidamiento = 256;
+
+// Celdas de rangos de todas las fórmulas juntas: acota la memoria y el tiempo
+// de cada recálculo. El libro del modelo usa unas pocas miles.
+constexpr std::size_t kMaxCeldasRangos = 1000000;
+
 enum class Clase { Numero, Referencia, Funcion, Operador, Abre, Cierra, Coma, DosPuntos, Fin };
 
 struct Token {
@@ -264,12 +273,30 @@ private:
         }
     }
 
+    // Cuenta un nivel de anidamiento mientras vive.
+    class Nivel {
+    public:
+        explicit Nivel(Compilador& c) : c_(c) {
+            if (++c_.nivel_ > kMaxAnidamiento)
+                c_.Fallar("La fórmula anida más de " + std::to_string(kMaxAnidamiento) +
+                          " niveles de paréntesis, funciones o signos");
+        }
+        ~Nivel() { --c_.nivel_; }
+        Nivel(const Nivel&) = delete;
+        Nivel& operator=(const Nivel&) = delete;
+
+    private:
+        Compilador& c_;
+    };
+
     void Unario() {
         if (Es_Op("+")) {  // sin efecto, como en una planilla
             ++pos_;
+            Nivel nivel(*this);
             Unario();
         } else if (Es_Op("-")) {
             ++pos_;
+            Nivel nivel(*this);
             Unario();
             Emitir(Op::Neg);
         } else {
@@ -314,6 +341,18 @@ private:
         int hoja = Hoja_De(a);
         int f1 = std::min(a.pos.fila, b.pos.fila), f2 = std::max(a.pos.fila, b.pos.fila);
         int c1 = std::min(a.pos.columna, b.pos.columna), c2 = std::max(a.pos.columna, b.pos.columna);
+        // Un rango más allá de lo usado de la hoja solo sumaría celdas vacías, y
+        // uno como A1:XFD1048576 pediría miles de millones.
+        const Posicion area = resolutor_.Area_Usada(hoja);
+        if (f2 > area.fila || c2 > area.columna)
+            throw ErrorFormula(Descripcion(texto_, a.inicio,
+                                           "El rango pasa de lo usado de la hoja (" +
+                                               (area.fila == 0 ? std::string("vacía")
+                                                               : "hasta " + Texto_Posicion(area)) + ")"));
+        const auto celdas = static_cast<std::size_t>(f2 - f1 + 1) * static_cast<std::size_t>(c2 - c1 + 1);
+        if (rangos_.size() + celdas > kMaxCeldasRangos)
+            throw ErrorFormula(Descripcion(texto_, a.inicio, "Los rangos del libro pasan de " +
+                                                                 std::to_string(kMaxCeldasRangos) + " celdas"));
         inicio = static_cast<std::uint32_t>(rangos_.size());
         for (int f = f1; f <= f2; ++f)
             for (int c = c1; c <= c2; ++c) rangos_.push_back(Celda(hoja, {f, c}));
@@ -464,14 +503,18 @@ private:
                 ++pos_;
                 return;
             }
-            case Clase::Funcion:
+            case Clase::Funcion: {
+                Nivel nivel(*this);
                 Funcion();
                 return;
-            case Clase::Abre:
+            }
+            case Clase::Abre: {
                 ++pos_;
+                Nivel nivel(*this);
                 Expresion();
                 Esperar(Clase::Cierra, "Se esperaba \")\"");
                 return;
+            }
             case Clase::Fin:
                 Fallar("La fórmula termina antes de tiempo");
             default:
@@ -489,6 +532,7 @@ private:
     std::size_t pos_ = 0;
     int profundidad_ = 0;
     int maxima_ = 0;
+    int nivel_ = 0;  // anidamiento en curso, ver Nivel
     std::size_t destino_ = static_cast<std::size_t>(-1);  // último lugar al que salta un IF
     std::size_t ultimo_literal_ = static_cast<std::size_t>(-1);  // fin del último número literal
 };

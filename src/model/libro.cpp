@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::uint32_t kNinguna = std::numeric_limits<std::uint32_t>::max();
 
+// Celdas de un libro en armado, las que nombran sus fórmulas incluidas: el
+// modelo usa unas siete mil; el tope ataja un contenido que pediría millones.
+constexpr std::size_t kMaxCeldasArmado = 200000;
+
 // Dos números son iguales para las comparaciones cuando coinciden redondeados a
 // 15 cifras significativas: así seis sextos de un monto igualan al monto.
 bool Iguales_15(double a, double b) {
@@ -164,6 +168,8 @@ bool Libro::Tiene_Formula(int hoja, Posicion p) const {
 }
 
 Libro::Celda& Libro::Celda_Nueva(int hoja, Posicion p) {
+    if (!preparado_ && celdas_.size() >= kMaxCeldasArmado)
+        throw ErrorLibro("El libro pasa de " + std::to_string(kMaxCeldasArmado) + " celdas.");
     const auto id = static_cast<std::uint32_t>(celdas_.size());
     Celda c;
     c.hoja = static_cast<std::uint16_t>(hoja);
@@ -258,8 +264,10 @@ void Libro::Preparar() {
         precedentes.clear();
         try {
             f.codigo = Compilar_Formula(f.texto, celdas_[f.celda].hoja, *this, codigo_, rangos_, precedentes);
-        } catch (const ErrorFormula& e) {
-            throw ErrorLibro("Fórmula no válida en " + Nombre_Celda(f.celda) + ": " + e.what() + ".");
+        } catch (const std::runtime_error& e) {  // ErrorFormula, o ErrorLibro de una celda nueva
+            std::string que = e.what();
+            if (!que.empty() && que.back() == '.') que.pop_back();
+            throw ErrorLibro("Fórmula no válida en " + Nombre_Celda(f.celda) + ": " + que + ".");
         }
         pila = std::max(pila, f.codigo.pila_maxima);
         std::sort(precedentes.begin(), precedentes.end());

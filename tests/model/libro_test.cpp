@@ -179,6 +179,52 @@ TEST(Motor, RechazaLibrosMalArmados) {
     }
 }
 
+std::string Repetir(const std::string& s, int veces) {
+    std::string r;
+    for (int i = 0; i < veces; ++i) r += s;
+    return r;
+}
+
+// Un contenido escrito para dañar: ni agota la pila ni pide millones de celdas.
+TEST(Motor, RechazaLibrosDesmedidos) {
+    // Hasta 256 niveles de anidamiento se calculan; 20.000 agotaban la pila.
+    auto libro = Crear_Libro("[h]\nA1 =" + Repetir("(", 255) + "-1" + Repetir(")", 255) + "\nA2 =" +
+                             Repetir("-", 128) + Repetir("ROUND(", 128) + "2" + Repetir(",0)", 128) + "\n");
+    EXPECT_EQ(Leer(*libro, 1, "A1"), "-1");
+    EXPECT_EQ(Leer(*libro, 1, "A2"), "2");
+
+    std::string rellenos;  // 21 líneas de 10.000 celdas: más que las que admite el libro
+    for (int i = 0; i < 21; ++i)
+        rellenos += "A" + std::to_string(i * 100 + 1) + ":CV" + std::to_string(i * 100 + 100) + " 1\n";
+    struct Caso {
+        std::string contenido;
+        std::vector<std::string> menciona;
+    };
+    const Caso casos[] = {
+        {"[h]\nA1 =" + Repetir("(", 257) + "1" + Repetir(")", 257) + "\n", {"h!A1", "más de 256 niveles"}},
+        {"[h]\nA1 =" + Repetir("(", 20000) + "1" + Repetir(")", 20000) + "\n", {"h!A1", "más de 256 niveles"}},
+        {"[h]\nA1 =" + Repetir("-", 20000) + "1\n", {"h!A1", "más de 256 niveles"}},
+        {"[h]\nA1 =" + Repetir("SUM(", 20000) + "1" + Repetir(")", 20000) + "\n", {"h!A1", "más de 256 niveles"}},
+        {"[h]\nA1 =" + Repetir("IF(1,", 20000) + "1" + Repetir(",0)", 20000) + "\n", {"h!A1", "más de 256 niveles"}},
+        {"[h]\nA1 1\nB1 =SUM(A1:A1048576)\n", {"h!B1", "pasa de lo usado de la hoja (hasta B1)"}},
+        {"[h]\nA1 1\nXFD1048576 1\nB1 =SUM(A1:XFD1048576)\n", {"h!B1", "pasan de 1000000 celdas"}},
+        {"[h]\nA1 1\n[g]\nA1 =SUM(h!A1:B1)\n", {"g!A1", "pasa de lo usado de la hoja (hasta A1)"}},
+        {"[h]\n[g]\nA1 =IRR(h!A1:A2)\n", {"g!A1", "pasa de lo usado de la hoja (vacía)"}},
+        {"[h]\nA1:XFD1048576 1\n", {"línea 2", "17179869184 celdas"}},
+        {"[h]\nformato A1:XFD1048576 0\n", {"línea 2", "a lo sumo 10000"}},
+        {"[h]\n" + rellenos, {"línea 22", "pasa de 200000 celdas"}},
+        {"[h]\nA1:CV100 1\nA101:CV102 =SUM($A$1:$CV$100)\n", {"h!A102", "pasan de 1000000 celdas"}},
+    };
+    for (const auto& c : casos) {
+        try {
+            Crear_Libro(c.contenido);
+            ADD_FAILURE() << "se aceptó: " << c.contenido.substr(0, 200);
+        } catch (const ErrorLibro& e) {
+            for (const auto& m : c.menciona) EXPECT_NE(std::string(e.what()).find(m), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(Contenido, RellenaRangosDesplazandoLasReferenciasRelativas) {
     auto libro = Crear_Libro(R"([h]
 # comentario
