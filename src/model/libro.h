@@ -71,16 +71,16 @@ public:
 
     // --- Lectura directa, para el visor, la exportación y las pruebas ---
     Valor Valor_Celda(int hoja, Posicion p) const;
-    std::string Texto_Valor(const Valor& v) const;
-    // Las celdas con contenido de una hoja, por filas y columnas.
-    std::vector<VistaCelda> Celdas_Hoja(int hoja) const;
-
     // La esquina de abajo a la derecha de lo usado en la hoja: la última fila y
     // la última columna con contenido o formato ({0, 0} si la hoja está vacía o
     // no existe). Como en una planilla, no se achica cuando se vacía una celda.
     Posicion Area_Usada(int hoja) const override;
     // Si la celda tiene hoy una fórmula (una entrada encima la quita).
     bool Tiene_Formula(int hoja, Posicion p) const;
+    std::string Texto_Valor(const Valor& v) const;
+    // Las celdas con contenido de una hoja, por filas y columnas.
+    std::vector<VistaCelda> Celdas_Hoja(int hoja) const;
+
     // --- Diagnóstico ---
     std::size_t Cantidad_Formulas() const { return formulas_.size(); }
     // Fórmulas calculadas por la última entrada (o por el último cálculo total).
@@ -122,19 +122,19 @@ private:
     std::uint32_t Texto_Id(std::string_view s);
     void Comprobar_Hoja(int hoja) const;
     Celda& Celda_Nueva(int hoja, Posicion p);
+    void Ampliar_Area(int hoja, Posicion p);
     std::string Nombre_Celda(std::uint32_t id) const;
 
     void Ordenar();
     const std::vector<std::uint32_t>& Dependientes_Ordenados(std::uint32_t celda);
-    void Ampliar_Area(int hoja, Posicion p);
     void Evaluar(std::uint32_t formula);
 
     std::vector<std::string> hojas_;
+    std::vector<Posicion> areas_;  // lo usado de cada hoja, ver Area_Usada
     std::vector<Celda> celdas_;
     std::vector<Valor> valores_;  // uno por celda
     std::unordered_map<std::uint64_t, std::uint32_t> indice_;
     std::vector<std::string> textos_;
-    std::vector<Posicion> areas_;  // lo usado de cada hoja, ver Area_Usada
     std::unordered_map<std::string, std::uint32_t> indice_textos_;
 
     std::vector<Formula> formulas_;
