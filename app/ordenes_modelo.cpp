@@ -86,19 +86,23 @@ void Mostrar(const Libro& libro, const std::string& celda, std::ostream& salida)
     salida << celda << '\t' << valor << '\n';
 }
 
-// La base de --db, que tiene que existir; sin --db, la del programa (la de la
-// carpeta de datos, que se prepara al conectar si todavía no está). Vacío = la del programa.
+// La base de --db, que tiene que existir (nunca se pone otra en su lugar); una
+// ruta relativa es relativa a la carpeta de trabajo. Sin --db, la del programa
+// (la de la carpeta de datos, que se prepara al conectar la primera vez en una
+// copia instalada). Vacío = la del programa.
 QString Archivo_Base(const std::string& base) {
     if (base.empty()) return {};
-    const QString archivo = QString::fromStdString(base);
-    if (!QFileInfo(archivo).isFile()) throw ErrorOrden("No existe la base de casos «" + base + "».");
-    return archivo;
+    const QFileInfo archivo(QString::fromStdString(base));
+    if (!archivo.isFile())
+        throw ErrorOrden("No existe la base de casos «" + QDir::toNativeSeparators(archivo.absoluteFilePath()).toStdString() +
+                         "».");
+    return archivo.absoluteFilePath();
 }
 
 void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
                 std::ostream& errores) {
     bool ok = false;
-    const int n = QString::fromStdString(numero).toInt(&ok);
+    const qlonglong n = QString::fromStdString(numero).toLongLong(&ok);
     if (!ok || n < 1) throw std::invalid_argument("«" + numero + "» no es un número de caso.");
     Usar_Archivo_Base(Archivo_Base(base));
     try {
@@ -108,10 +112,16 @@ void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base
     }
     CasoSinVentana ventana(QString::number(n), QString());
     Formulario formulario(libro, ventana);
-    const bool cargado = Cargar_Caso(formulario, ventana);
+    std::vector<ValorIlegible> ilegibles;
+    const bool cargado = Cargar_Caso(formulario, ventana, &ilegibles);
     Cerrar_Base();
-    for (const QString& aviso : ventana.avisos) errores << "cereza-modelo: " << aviso.toStdString() << '\n';
+    for (const QString& aviso : ventana.avisos)
+        errores << "cereza-modelo: " << QString(aviso).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString()
+                << '\n';
     if (!cargado) throw ErrorOrden("No se pudo abrir el caso " + numero + ".");
+    // Con un campo en 0 en lugar de su valor, los indicadores serían falsos.
+    if (!ilegibles.empty())
+        throw ErrorOrden("No se muestran los indicadores del caso " + numero + ": tiene valores que no se pueden leer.");
     CajasIndicadores cajas;
     Actualiza_Resultados(libro, cajas);
     salida << "Caso\t" << n << ' ' << ventana.Nombre().toStdString() << '\n';

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "input/catalogo.h"
 #include "input/formulario.h"
 #include "store/conexion.h"
 #include "store/sentencias.h"
@@ -22,10 +23,16 @@ QStringList Textos_Pagina(const Formulario& f, int tabla) {
 
 // Escribe las ocho filas del caso. Quien llama abre y cierra la transacción.
 void Escribir_Filas(const Formulario& f, int numero, const QString& nombre) {
+    // Filas que un caso borrado a medias dejó con este número: sin esto el
+    // número quedaría tomado para siempre ("UNIQUE constraint failed").
+    Borrar_Filas_Sin_Caso(numero);
     Insertar_Caso(numero, nombre, f.Valor_Campo(*f.tb_tab(7, 0)));
     for (int tabla = 0; tabla < static_cast<int>(kTablasCaso.size()); ++tabla) {
-        // ch_maquinaria se guarda siempre en 0; metodo es 0 con "Round Up" y 1 si no.
-        const int extra = tabla == 4 ? (f.Metodo_Ferti() == 0 ? 0 : 1) : 0;
+        // ch_maquinaria es 1 con la casilla "Utiliza maquinaria propia" marcada;
+        // metodo es 0 con "Round Up" y 1 si no.
+        int extra = 0;
+        if (tabla == 0) extra = f.Maquinaria_Propia() ? 1 : 0;
+        if (tabla == 4) extra = f.Metodo_Ferti() == 0 ? 0 : 1;
         Insertar_Fila_Tab(tabla, numero, Textos_Pagina(f, tabla), extra);
     }
 }
@@ -35,6 +42,37 @@ void Escribir_Filas(const Formulario& f, int numero, const QString& nombre) {
 void Llenar(Formulario& f, Campo& campo, const QString& guardado) {
     campo.Definir_Texto(guardado);
     f.Foco_Campo(QLatin1Char('L'), campo);
+}
+
+// Los títulos de las solapas, para nombrar un campo ante el usuario.
+constexpr const char* kPaginas[8] = {"Datos",
+                                     "Inversiones",
+                                     "Cálculo costo riego",
+                                     "Cálculo costo antiheladas",
+                                     "Cálculo costo fertilización",
+                                     "Costos operativos",
+                                     "Costos finacieros",
+                                     "Resultados"};
+
+// El texto que se pone en el campo, o nullopt si lo guardado no se puede leer
+// como número. "0.00" es lo que el programa guarda de un campo vacío (y ya no
+// se lee como número: el punto separa miles de a tres cifras). Un texto vacío
+// es un campo vacío, que vale 0 como en la ventana.
+std::optional<QString> Texto_Legible(const QString& guardado) {
+    if (guardado == QLatin1String("0.00")) return QStringLiteral("0");
+    if (guardado.trimmed().isEmpty() || Leer_Texto_Campo(guardado)) return guardado;
+    return std::nullopt;
+}
+
+// "Inversiones: Otras mejoras (%), guardado «abc»", para el aviso.
+QString Describir(const ValorIlegible& v) {
+    const DefCampo* def = Buscar_Campo(v.pagina, v.indice);
+    QString texto = QString::fromUtf8(kPaginas[v.pagina]) + ": " +
+                    (def ? QString::fromUtf8(def->titulo).trimmed() : QString::number(v.indice));
+    if (def && Es_Porcentaje(def->tipo) && !texto.endsWith(QLatin1String("(%)"))) texto += QStringLiteral(" (%)");
+    if (v.guardado.isEmpty()) return texto + QStringLiteral(", sin un valor que se pueda leer");
+    const QString cita = v.guardado.size() > 40 ? v.guardado.left(40) + QStringLiteral("…") : v.guardado;
+    return texto + QStringLiteral(", guardado «") + cita + QStringLiteral("»");
 }
 
 }  // namespace
@@ -86,9 +124,9 @@ bool Guardar_Caso(Formulario& formulario, VentanaCaso& ventana) {
     return true;
 }
 
-bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana) {
+bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana, std::vector<ValorIlegible>* ilegibles) {
     bool ok = false;
-    const int numero = ventana.Numero().toInt(&ok);
+    const qlonglong numero = ventana.Numero().toLongLong(&ok);
     std::optional<DatosCaso> caso;
     std::array<std::optional<FilaTab>, 7> filas;
     try {
@@ -112,19 +150,41 @@ bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana) {
         return false;
     }
 
+    // Lo que no se puede leer no se toma en silencio como 0: el campo queda en
+    // 0 para que el caso se pueda abrir y corregir, y se avisa cuál es.
+    std::vector<ValorIlegible> malos;
+    const auto llenar = [&](int pagina, int indice, const QString& guardado, bool ilegible) {
+        const std::optional<QString> texto = ilegible ? std::nullopt : Texto_Legible(guardado);
+        if (!texto) malos.push_back({pagina, indice, ilegible ? QString() : guardado});
+        Llenar(formulario, *formulario.tb_tab(pagina, indice), texto.value_or(QStringLiteral("0")));
+    };
+
     ventana.Definir_Nombre(caso->nombre);
-    Llenar(formulario, *formulario.tb_tab(7, 0), caso->van);
+    llenar(7, 0, caso->van, caso->van_ilegible);
     static const int kProgreso[7] = {30, 45, 60, 75, 80, -1, 90};
     for (int t = 0; t < 7; ++t) {
         const TablaCaso& tabla = kTablasCaso[static_cast<std::size_t>(t)];
         const FilaTab& fila = *filas[static_cast<std::size_t>(t)];
         for (int k = tabla.primera; k <= tabla.ultima; ++k)
-            Llenar(formulario, *formulario.tb_tab(t, k), fila.textos.value(k));
+            llenar(t, k, fila.textos.value(k), fila.ilegibles.contains(k));
         if (t == 4 && (fila.extra == 0 || fila.extra == 1)) formulario.Clic_Ferti(fila.extra);
         if (kProgreso[t] >= 0) ventana.Progreso(kProgreso[t]);
     }
     ventana.Mostrar_Primera_Pagina();
     formulario.Refrescar_Maquinaria();
+    // La casilla va al final: marcada, lleva a Entrada!C23 el costo de la
+    // maquinaria propia, que sale de todos los campos ya cargados.
+    const bool maquinaria = filas[0]->extra == 1;
+    if (maquinaria || formulario.Maquinaria_Propia()) formulario.Clic_Maquinaria(maquinaria);
+    if (!malos.empty()) {
+        QStringList lineas;
+        for (const ValorIlegible& v : malos) lineas << Describir(v);
+        ventana.Avisar_Error(QStringLiteral("El caso %1 «%2» tiene valores guardados que no se pueden leer como "
+                                            "números. Estos campos quedaron en 0; corríjalos y guarde el caso:\r\n")
+                                 .arg(QString::number(numero), caso->nombre) +
+                             lineas.join(QStringLiteral("\r\n")));
+    }
+    if (ilegibles) *ilegibles = std::move(malos);
     return true;
 }
 

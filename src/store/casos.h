@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "input/formulario.h"
+#include "store/sentencias.h"  // kMaxNumeroCaso
 
 namespace cereza {
 
@@ -59,14 +61,22 @@ private:
     QString numero_, nombre_;
 };
 
-// El número más alto que admite un caso.
-constexpr int kMaxNumeroCaso = 32767;
-
 // Guarda el caso de la ventana. Devuelve true si quedó guardado.
 bool Guardar_Caso(Formulario& formulario, VentanaCaso& ventana);
 
+// Un campo cuyo valor guardado no se pudo leer como número.
+struct ValorIlegible {
+    int pagina;
+    int indice;
+    QString guardado;  // el texto guardado; vacío si no era texto (NULL, binario, infinito)
+};
+
 // Llena la ventana con el caso de su número y lo escribe en el modelo. Si el
 // caso no se puede leer avisa y devuelve false; la base no cambia.
-bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana);
+// Un valor guardado que no se puede leer como número no se toma en silencio:
+// el caso se abre igual con ese campo en 0 (así el usuario lo corrige y
+// guarda) y un solo Avisar_Error nombra el caso y cada campo, por su página y
+// su título. Esos campos quedan además en `ilegibles`, si se pide.
+bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana, std::vector<ValorIlegible>* ilegibles = nullptr);
 
 }  // namespace cereza

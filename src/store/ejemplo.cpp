@@ -25,18 +25,23 @@ const DefCampo* Campo_De_Celda(const QString& celda) {
 int Importar_Caso(const QString& archivo, const QString& nombre) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) throw ErrorBase("No se puede leer " + archivo + ".");
+    return Importar_Texto_Caso(QString::fromUtf8(f.readAll()), archivo, nombre);
+}
+
+int Importar_Texto_Caso(const QString& contenido, const QString& origen, const QString& nombre) {
     auto libro = Crear_Modelo();
     CasoSinVentana ventana(QString(), nombre);  // ningún aviso debe aparecer: sería un error del archivo
     Formulario formulario(*libro, ventana);
     std::optional<double> d9;
-    QTextStream texto(&f);
+    QString copia = contenido;
+    QTextStream texto(&copia, QIODevice::ReadOnly);
     int numero_linea = 0;
     while (!texto.atEnd()) {
         const QString linea = texto.readLine().trimmed();
         ++numero_linea;
         if (linea.isEmpty() || linea.startsWith(QLatin1Char('#'))) continue;
         const auto fallar = [&](const QString& que) {
-            throw ErrorBase(QStringLiteral("%1, línea %2: %3").arg(archivo).arg(numero_linea).arg(que));
+            throw ErrorBase(QStringLiteral("%1, línea %2: %3").arg(origen).arg(numero_linea).arg(que));
         };
         const qsizetype igual = linea.indexOf(QLatin1Char('='));
         const QString ref = linea.left(igual), valor_texto = linea.mid(igual + 1);
@@ -63,9 +68,9 @@ int Importar_Caso(const QString& archivo, const QString& nombre) {
         const double tolerancia = 0.005 + 1e-9 * std::fabs(*d9);
         if (std::fabs(costo("E7") - *d9) <= tolerancia) formulario.Clic_Ferti(0);
         else if (std::fabs(costo("E22") - *d9) <= tolerancia) formulario.Clic_Ferti(1);
-        else throw ErrorBase(archivo + QStringLiteral(": Plantación!D9 no coincide con el costo de ningún método."));
+        else throw ErrorBase(origen + QStringLiteral(": Plantación!D9 no coincide con el costo de ningún método."));
     }
-    if (!ventana.avisos.isEmpty()) throw ErrorBase(archivo + ": " + ventana.avisos.join(QStringLiteral(" / ")));
+    if (!ventana.avisos.isEmpty()) throw ErrorBase(origen + ": " + ventana.avisos.join(QStringLiteral(" / ")));
     if (!Guardar_Caso(formulario, ventana)) throw ErrorBase(ventana.avisos.join(QStringLiteral(" / ")));
     return ventana.Numero().toInt();
 }

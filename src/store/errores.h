@@ -19,6 +19,8 @@ inline constexpr int kErrorControlador = 9001;    // no está el controlador ped
 inline constexpr int kErrorCarpeta = 9002;        // no se pudo crear la carpeta de la base
 inline constexpr int kErrorArchivoExiste = 9003;  // crear una base sobre un archivo que ya está
 inline constexpr int kErrorFaltaTabla = 9004;     // la base no tiene una de las tablas del programa
+inline constexpr int kErrorNoExisteBase = 9005;   // no está el archivo de la base que se pidió usar
+inline constexpr int kErrorFaltaColumna = 9006;   // a una tabla del programa le faltan columnas
 
 // No se pudo abrir, crear o reconocer la base. Quien la recibe avisa
 // "(numero) descripcion" y termina el programa.

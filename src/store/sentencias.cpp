@@ -1,12 +1,15 @@
 #include "store/sentencias.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
+#include "model/numeros.h"
 #include "store/conexion.h"
 
 namespace cereza {
@@ -40,6 +43,27 @@ const TablaCaso& Tabla(int tabla) {
     return kTablasCaso[static_cast<std::size_t>(tabla)];
 }
 
+// El texto de un valor guardado. El programa guarda textos, pero otro puede
+// haber guardado números: se leen tal cual, en la notación del programa
+// (QVariant daría "0.5"). NULL, datos binarios o un infinito no tienen texto.
+std::optional<QString> Texto_Guardado(const QVariant& valor) {
+    if (valor.isNull()) return std::nullopt;
+    switch (valor.typeId()) {
+        case QMetaType::QByteArray: return std::nullopt;
+        case QMetaType::Int:
+        case QMetaType::LongLong: return QString::number(valor.toLongLong());
+        case QMetaType::UInt:
+        case QMetaType::ULongLong: return QString::number(valor.toULongLong());
+        case QMetaType::Float:
+        case QMetaType::Double: {
+            const double d = valor.toDouble();
+            if (!std::isfinite(d)) return std::nullopt;
+            return QString::fromStdString(Numero_A_Texto(d));
+        }
+        default: return valor.toString();
+    }
+}
+
 // Las columnas numeradas de la tabla, entre comillas del controlador, y la
 // columna extra al final si la hay.
 QStringList Columnas(const QSqlDatabase& db, const TablaCaso& t) {
@@ -56,26 +80,27 @@ std::vector<CasoListado> Listar_Casos() {
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT id, nombre FROM caso ORDER BY id"), "listar los casos");
     Ejecutar(consulta, "listar los casos");
     std::vector<CasoListado> casos;
-    while (consulta.next()) casos.push_back({consulta.value(0).toInt(), consulta.value(1).toString()});
+    while (consulta.next()) casos.push_back({consulta.value(0).toLongLong(), consulta.value(1).toString()});
     return casos;
 }
 
-void Borrar_Caso(int id) {
+void Borrar_Caso(qlonglong id) {
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("DELETE FROM caso WHERE id = ?"), "borrar el caso");
     consulta.addBindValue(id);
     Ejecutar(consulta, "borrar el caso " + QString::number(id));
 }
 
-std::optional<DatosCaso> Leer_Caso(int id) {
+std::optional<DatosCaso> Leer_Caso(qlonglong id) {
     const QString que = "leer el caso " + QString::number(id);
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT nombre, van FROM caso WHERE id = ?"), que);
     consulta.addBindValue(id);
     Ejecutar(consulta, que);
     if (!consulta.next()) return std::nullopt;
-    return DatosCaso{consulta.value(0).toString(), consulta.value(1).toString()};
+    const std::optional<QString> van = Texto_Guardado(consulta.value(1));
+    return DatosCaso{consulta.value(0).toString(), van.value_or(QString()), !van};
 }
 
-void Insertar_Caso(int id, const QString& nombre, const QString& van) {
+void Insertar_Caso(qlonglong id, const QString& nombre, const QString& van) {
     const QString que = "guardar el caso " + QString::number(id);
     QSqlQuery consulta =
         Preparar(Base(), QStringLiteral("INSERT INTO caso (id, nombre, van) VALUES (?, ?, ?)"), que);
@@ -85,7 +110,7 @@ void Insertar_Caso(int id, const QString& nombre, const QString& van) {
     Ejecutar(consulta, que);
 }
 
-std::optional<FilaTab> Leer_Fila_Tab(int tabla, int id) {
+std::optional<FilaTab> Leer_Fila_Tab(int tabla, qlonglong id) {
     const TablaCaso& t = Tabla(tabla);
     const QSqlDatabase db = Base();
     const QString que = QStringLiteral("leer %1 del caso %2").arg(QLatin1String(t.nombre)).arg(id);
@@ -96,12 +121,16 @@ std::optional<FilaTab> Leer_Fila_Tab(int tabla, int id) {
     if (!consulta.next()) return std::nullopt;
     FilaTab fila;
     for (int k = 0; k < t.primera; ++k) fila.textos << QString();
-    for (int k = t.primera; k <= t.ultima; ++k) fila.textos << consulta.value(k - t.primera).toString();
+    for (int k = t.primera; k <= t.ultima; ++k) {
+        const std::optional<QString> texto = Texto_Guardado(consulta.value(k - t.primera));
+        fila.textos << texto.value_or(QString());
+        if (!texto) fila.ilegibles << k;
+    }
     if (t.extra) fila.extra = consulta.value(t.ultima - t.primera + 1).toInt();
     return fila;
 }
 
-void Insertar_Fila_Tab(int tabla, int id, const QStringList& textos, int extra) {
+void Insertar_Fila_Tab(int tabla, qlonglong id, const QStringList& textos, int extra) {
     const TablaCaso& t = Tabla(tabla);
     if (textos.size() != t.ultima + 1)
         throw std::invalid_argument(std::string(t.nombre) + " pide " + std::to_string(t.ultima + 1) + " textos.");
@@ -134,10 +163,42 @@ void Deshacer_Escritura() {
     consulta.exec(QStringLiteral("ROLLBACK"));
 }
 
+std::vector<qlonglong> Listar_Numeros_Sin_Caso() {
+    const QSqlDatabase db = Base();
+    QStringList partes;
+    for (const TablaCaso& t : kTablasCaso)
+        partes << QStringLiteral("SELECT ID FROM %1 WHERE NOT EXISTS (SELECT 1 FROM caso WHERE caso.id = %1.ID)")
+                      .arg(QLatin1String(t.nombre));
+    QSqlQuery consulta = Preparar(db, partes.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 1"),
+                                  "buscar filas sin caso");
+    Ejecutar(consulta, "buscar filas sin caso");
+    std::vector<qlonglong> numeros;
+    while (consulta.next()) numeros.push_back(consulta.value(0).toLongLong());
+    return numeros;
+}
+
+void Borrar_Filas_Sin_Caso(qlonglong id) {
+    const QSqlDatabase db = Base();
+    for (const TablaCaso& t : kTablasCaso) {
+        const QString que = QStringLiteral("borrar las filas sin caso de %1").arg(QLatin1String(t.nombre));
+        QSqlQuery consulta = Preparar(
+            db,
+            QStringLiteral("DELETE FROM %1 WHERE ID = ? AND NOT EXISTS (SELECT 1 FROM caso WHERE caso.id = %1.ID)")
+                .arg(QLatin1String(t.nombre)),
+            que);
+        consulta.addBindValue(id);
+        Ejecutar(consulta, que);
+    }
+}
+
 int Siguiente_Numero() {
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT MAX(id) FROM caso"), "numerar el caso");
     Ejecutar(consulta, "numerar el caso");
-    return consulta.next() ? consulta.value(0).toInt() + 1 : 1;
+    if (!consulta.next() || consulta.value(0).isNull()) return 1;
+    // De 64 bits: un número grande leído como int daría la vuelta a negativo.
+    const qlonglong mayor = consulta.value(0).toLongLong();
+    if (mayor >= kMaxNumeroCaso) return kMaxNumeroCaso + 1;
+    return mayor < 1 ? 1 : static_cast<int>(mayor) + 1;
 }
 
 std::optional<Resultado> Leer_Resultado(const QString& id) {
@@ -165,6 +226,24 @@ QStringList Listar_Tablas(const QSqlDatabase& db) {
     QStringList tablas;
     while (consulta.next()) tablas << consulta.value(0).toString();
     return tablas;
+}
+
+QStringList Listar_Columnas(const QSqlDatabase& db, const QString& tabla) {
+    if (db.driverName() != QLatin1String("QSQLITE")) {
+        const QSqlRecord registro = db.record(tabla);
+        QStringList columnas;
+        for (int i = 0; i < registro.count(); ++i) columnas << registro.fieldName(i);
+        return columnas;
+    }
+    QSqlQuery consulta(db);
+    consulta.setForwardOnly(true);
+    if (!consulta.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid")))
+        Fallar(consulta, "leer las columnas de " + tabla);
+    consulta.addBindValue(tabla);
+    if (!consulta.exec()) Fallar(consulta, "leer las columnas de " + tabla);
+    QStringList columnas;
+    while (consulta.next()) columnas << consulta.value(0).toString();
+    return columnas;
 }
 
 }  // namespace cereza

@@ -35,21 +35,34 @@ inline constexpr std::array<TablaCaso, 7> kTablasCaso{{
     {"TAB6", 0, 23, nullptr},
 }};
 
+// El número más alto que admite un caso: los números son de 16 bits.
+inline constexpr int kMaxNumeroCaso = 32767;
+
+// Los números de caso se leen de 64 bits: otro programa puede haber guardado
+// uno fuera del rango y no debe leerse como otro número.
 struct CasoListado {
-    int id;
+    qlonglong id;
     QString nombre;
 };
 
+// `van` es el texto guardado de la tasa del VAN; si lo guardado no es un texto
+// ni un número (NULL, datos binarios, infinito), `van` queda vacío y
+// `van_ilegible` en true.
 struct DatosCaso {
     QString nombre;
     QString van;
+    bool van_ilegible = false;
 };
 
 // Una fila de TABn: `textos[i]` es la columna numerada i (tamaño ultima + 1;
-// en TAB5 el elemento 0 queda vacío y no se usa). `extra` es el valor de la
-// columna extra, o 0 si la tabla no la tiene.
+// en TAB5 el elemento 0 queda vacío y no se usa). Un número que otro programa
+// guardó como número (entero o real finito) llega como texto con coma decimal;
+// lo que no es texto ni número (NULL, datos binarios, infinito) llega vacío y
+// su índice va en `ilegibles`. `extra` es el valor de la columna extra, o 0 si
+// la tabla no la tiene.
 struct FilaTab {
     QStringList textos;
+    QList<int> ilegibles;
     int extra = 0;
 };
 
@@ -62,17 +75,25 @@ struct Resultado {
 std::vector<CasoListado> Listar_Casos();
 
 // Borra el caso; sus filas de TAB0 … TAB6 se van con él (borrado en cascada).
-void Borrar_Caso(int id);
+void Borrar_Caso(qlonglong id);
 
 // La fila de `caso`, si existe.
-std::optional<DatosCaso> Leer_Caso(int id);
-void Insertar_Caso(int id, const QString& nombre, const QString& van);
+std::optional<DatosCaso> Leer_Caso(qlonglong id);
+void Insertar_Caso(qlonglong id, const QString& nombre, const QString& van);
 
 // Lee o inserta la fila del caso `id` en TAB`tabla` (0 a 6). Insertar pide
 // exactamente ultima + 1 textos; con otra cantidad, o una tabla fuera de
 // rango, lanza std::invalid_argument (es un error del que llama).
-std::optional<FilaTab> Leer_Fila_Tab(int tabla, int id);
-void Insertar_Fila_Tab(int tabla, int id, const QStringList& textos, int extra = 0);
+std::optional<FilaTab> Leer_Fila_Tab(int tabla, qlonglong id);
+void Insertar_Fila_Tab(int tabla, qlonglong id, const QStringList& textos, int extra = 0);
+
+// Filas de TAB0 … TAB6 sin su fila en `caso`: quedan si otro programa borró
+// un caso con las claves foráneas apagadas. Nadie las ve ni las abre, pero
+// ocupan el número. Los números que tienen alguna, ascendentes y sin repetir.
+std::vector<qlonglong> Listar_Numeros_Sin_Caso();
+// Borra las del número `id` (si `id` tiene su caso, no borra nada). El
+// guardado lo hace antes de escribir, dentro de su transacción.
+void Borrar_Filas_Sin_Caso(qlonglong id);
 
 // Guardado: todo dentro de una transacción de escritura que toma la base desde
 // el comienzo (BEGIN IMMEDIATE), así dos copias del programa no pueden tomar
@@ -80,7 +101,8 @@ void Insertar_Fila_Tab(int tabla, int id, const QStringList& textos, int extra =
 void Iniciar_Escritura();
 void Confirmar_Escritura();
 void Deshacer_Escritura();  // no lanza: se usa al recuperarse de otro error
-// Uno más que el número más alto en uso; 1 si no hay casos.
+// Uno más que el número más alto en uso; 1 si no hay casos. Si el más alto ya
+// es kMaxNumeroCaso o más, da kMaxNumeroCaso + 1, que el que llama rechaza.
 int Siguiente_Numero();
 
 // La plantilla de gráfico de un resultado ("inversiones0", "costos3"…), si existe.
@@ -90,5 +112,7 @@ std::optional<Resultado> Leer_Resultado(const QString& id);
 // y sin ellas no hay borrado en cascada) y lista las tablas de la base.
 void Activar_Claves_Foraneas(const QSqlDatabase& db);
 QStringList Listar_Tablas(const QSqlDatabase& db);
+// Los nombres de las columnas de `tabla`, en orden.
+QStringList Listar_Columnas(const QSqlDatabase& db, const QString& tabla);
 
 }  // namespace cereza

@@ -6,6 +6,9 @@
 
 #include "model/modelo.h"
 #include "ordenes_modelo.h"
+#include <QCoreApplication>
+#include <QSqlQuery>
+
 #include "store/conexion.h"
 #include "store/ejemplo.h"
 #include "store/esquema.h"
@@ -102,6 +105,61 @@ TEST_F(Temporal, AbreUnCasoGuardadoYMuestraSusIndicadores) {
         EXPECT_NE(e.errores.find(mensaje), std::string::npos) << e.errores;
     }
     EXPECT_FALSE(fs::exists(dir / "otra.db")) << "una base que falta no se crea";
+}
+
+// Una base con el caso de ejemplo como caso 1, con este nombre.
+void Base_Con_Ejemplo(const std::string& archivo, const char* nombre) {
+    Crear_Base(QString::fromStdString(archivo));
+    Usar_Archivo_Base(QString::fromStdString(archivo));
+    Conectar_Base();
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", nombre);
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+}
+
+TEST_F(Temporal, DbRelativaEsDeLaCarpetaDeTrabajoYSiFaltaNadaOcupaSuLugar) {
+    // La carpeta del programa trae su base con el ejemplo: nunca reemplaza a la de --db.
+    const fs::path programa = dir / "programa", trabajo = dir / "trabajo";
+    fs::create_directories(programa / "db");
+    fs::create_directories(trabajo);
+    Base_Con_Ejemplo((programa / "db" / "data.db").string(), "Ejemplo del programa");
+    Base_Con_Ejemplo((trabajo / "mia.db").string(), "Mío");
+    Definir_Carpeta_Programa(QString::fromStdString(programa.string()));
+    const fs::path antes = fs::current_path();
+    fs::current_path(trabajo);
+
+    const auto r = Correr({"--db", "mia.db", "--caso", "1"});
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida.substr(0, r.salida.find('\n')), "Caso\t1 Mío");
+
+    const auto e = Correr({"--db", "falta.db", "--caso", "1"});
+    EXPECT_EQ(e.codigo, 1);
+    EXPECT_NE(e.errores.find("No existe la base de casos «" + (trabajo / "falta.db").string() + "»"), std::string::npos)
+        << e.errores;
+    EXPECT_EQ(e.salida, "");
+    EXPECT_FALSE(fs::exists(trabajo / "falta.db"));
+    EXPECT_FALSE(fs::exists(programa / "falta.db"));
+    EXPECT_FALSE(fs::exists(programa / "mia.db"));
+
+    fs::current_path(antes);
+    Definir_Carpeta_Programa(QCoreApplication::applicationDirPath());
+}
+
+TEST_F(Temporal, UnCasoConValoresIlegiblesNoDaIndicadores) {
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Dañado");
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    QSqlQuery(Base()).exec("UPDATE TAB1 SET \"2\" = 'abc' WHERE ID = 1");
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+
+    const auto r = Correr({"--db", base, "--caso", "1"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "") << "sin indicadores falsos";
+    EXPECT_NE(r.errores.find("El caso 1 «Dañado» tiene valores guardados que no se pueden leer"), std::string::npos)
+        << r.errores;
+    EXPECT_NE(r.errores.find("\nInversiones: Otras mejoras, guardado «abc»\n"), std::string::npos) << r.errores;
 }
 
 TEST_F(Temporal, ExplicaLoQueNoPuedeHacer) {

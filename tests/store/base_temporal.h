@@ -1,5 +1,6 @@
 // Cada prueba trabaja en una carpeta del programa temporal, con los ajustes
-// vacíos, y cierra la conexión al terminar.
+// vacíos, y cierra la conexión al terminar. La carpeta de datos del usuario
+// (la de una copia instalada) cuelga de una casa temporal.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "store/conexion.h"
+#include "store/esquema.h"
 
 namespace cereza {
 
@@ -18,12 +20,24 @@ class BaseTemporal : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(carpeta.isValid());
+        ASSERT_TRUE(casa.isValid());
         QSettings().clear();
         Definir_Carpeta_Programa(carpeta.path());
+        Usar_Archivo_Base({});
+        casa_antes = qgetenv("HOME");
+        qputenv("HOME", casa.path().toLocal8Bit());
     }
     void TearDown() override {
         Cerrar_Base();
+        Usar_Archivo_Base({});
         QSettings().clear();
+        qputenv("HOME", casa_antes);
+    }
+
+    // Una base nueva donde el programa la busca, abierta.
+    void Abrir_Base_Nueva() {
+        Crear_Base(Ruta("db/data.db"));
+        Conectar_Base();
     }
 
     QString Ruta(const QString& relativa) const { return carpeta.filePath(relativa); }
@@ -40,6 +54,8 @@ protected:
     }
 
     QTemporaryDir carpeta;
+    QTemporaryDir casa;
+    QByteArray casa_antes;
 };
 
 }  // namespace cereza

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 
+#include <sys/stat.h>
+
 #include "base_temporal.h"
+#include "store/ejemplo.h"
 #include "store/esquema.h"
 #include "store/sentencias.h"
 
@@ -37,34 +40,185 @@ void Ejecutar_Aparte(const QString& archivo, const QString& sql) {
     QSqlDatabase::removeDatabase("aparte");
 }
 
-TEST_F(Conexion, CreaLaBaseConSuCarpetaSiFaltaYNoLePasaUsuarioNiClaveASqlite) {
+TEST_F(Conexion, UsaLaBaseConfiguradaYSiFaltaLoDiceConSuRutaSinCrearNadaEnSuLugar) {
+    // Desde el segundo caso la base del programa está al lado: tampoco se
+    // copia en lugar de otra.
+    QDir().mkpath(Ruta("trabajo"));
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(Ruta("trabajo"));
     const struct {
-        const char* ajuste;  // base/archivo; nullptr: sin ajuste
+        const char* nombre;
+        std::function<void()> elegir;
         const char* esperado;
     } casos[] = {
-        {nullptr, "db/data.db"},
-        {"otra/carpeta/casos.db", "otra/carpeta/casos.db"},
-        {"absoluta/casos.db", "absoluta/casos.db"},  // se le antepone la carpeta temporal
+        {"sin ajuste", [] {}, "db/data.db"},
+        {"relativa a la carpeta de datos", [] { Usar_Archivo("otra/carpeta/casos.db"); }, "otra/carpeta/casos.db"},
+        {"absoluta", [&] { Usar_Archivo(Ruta("absoluta/casos.db")); }, "absoluta/casos.db"},
+        {"--db relativa: a la carpeta de trabajo", [] { Usar_Archivo_Base("mia.db"); }, "trabajo/mia.db"},
     };
     for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
         QSettings ajustes;
         ajustes.clear();
         ajustes.setValue("base/usuario", "alguien");
         ajustes.setValue("base/clave", "secreta");
-        if (c.ajuste) {
-            const QString ajuste = QString::fromLatin1(c.ajuste);
-            ajustes.setValue("base/archivo", ajuste.startsWith("absoluta") ? Ruta(ajuste) : ajuste);
-        }
         ajustes.sync();
+        Usar_Archivo_Base({});
+        c.elegir();
         const QString esperado = Ruta(QString::fromLatin1(c.esperado));
-        ASSERT_FALSE(QFileInfo::exists(esperado));
+        const QString carpeta_esperada = QFileInfo(esperado).absolutePath();
+        const bool habia_carpeta = QFileInfo::exists(carpeta_esperada);
+        EXPECT_EQ(Archivo_Base_Configurado(), esperado);
+        try {
+            Conectar_Base();
+            ADD_FAILURE() << "conectó";
+        } catch (const ErrorConexion& e) {
+            EXPECT_EQ(e.numero, kErrorNoExisteBase);
+            EXPECT_EQ(e.descripcion, "No existe la base de datos " + esperado + ".");
+        }
+        EXPECT_FALSE(QFileInfo::exists(esperado));
+        EXPECT_EQ(QFileInfo::exists(carpeta_esperada), habia_carpeta) << "ni su carpeta";
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
 
+        // Con la base en su lugar, es esa la que se abre, sin usuario ni clave.
+        Crear_Base(esperado);
         Conectar_Base();
-        EXPECT_TRUE(QFileInfo(esperado).isFile()) << c.esperado;
         EXPECT_EQ(QFileInfo(Base().databaseName()).canonicalFilePath(), QFileInfo(esperado).canonicalFilePath());
         EXPECT_TRUE(Listar_Casos().empty());
         EXPECT_TRUE(Base().userName().isEmpty());
         EXPECT_TRUE(Base().password().isEmpty());
+        Cerrar_Base();
+    }
+    QDir::setCurrent(antes);
+}
+
+// Una copia instalada: la carpeta del programa lleva "instalada" y su base
+// (con un caso, para reconocerla); los casos del usuario van a su carpeta.
+class CopiaInstalada : public BaseTemporal {
+protected:
+    void SetUp() override {
+        BaseTemporal::SetUp();
+        Escribir(Ruta("instalada"), "");
+        Crear_Base(Ruta("db/data.db"));
+        Usar_Archivo_Base(Ruta("db/data.db"));
+        Conectar_Base();
+        Insertar_Caso(1, "El de la base del programa", "10");
+        Cerrar_Base();
+        Usar_Archivo_Base({});
+        original = Leer(Ruta("db/data.db"));
+        mascara = ::umask(077);  // el usuario quiere sus casos privados
+    }
+    void TearDown() override {
+        ::umask(mascara);
+        BaseTemporal::TearDown();
+    }
+    QString Base_Del_Usuario() const { return QDir(Carpeta_Datos()).filePath("db/data.db"); }
+
+    QByteArray original;
+    mode_t mascara = 022;
+};
+
+TEST_F(CopiaInstalada, LaPrimeraVezCopiaLaBaseDelProgramaConLosPermisosDelUsuario) {
+    ASSERT_NE(Carpeta_Datos(), Carpeta_Programa());
+    EXPECT_EQ(Archivo_Base_Configurado(), Base_Del_Usuario());
+    Conectar_Base();
+    EXPECT_EQ(QFileInfo(Base().databaseName()).canonicalFilePath(), QFileInfo(Base_Del_Usuario()).canonicalFilePath());
+    ASSERT_EQ(Listar_Casos().size(), 1u);
+    EXPECT_EQ(Listar_Casos()[0].nombre, "El de la base del programa");
+    const auto permisos = QFileInfo(Base_Del_Usuario()).permissions();
+    EXPECT_TRUE(permisos & QFile::WriteOwner);
+    EXPECT_FALSE(permisos & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
+        << std::hex << permisos;
+    Insertar_Caso(2, "Del usuario", "10");
+    Cerrar_Base();
+    EXPECT_EQ(Leer(Ruta("db/data.db")), original) << "la base del programa no se toca";
+
+    Conectar_Base();  // la segunda vez abre la suya, sin copiar de nuevo
+    EXPECT_EQ(Listar_Casos().size(), 2u);
+}
+
+TEST_F(CopiaInstalada, SoloLaBaseDeSiempreSeCopiaYSoloSiElProgramaTraeLaSuya) {
+    const struct {
+        const char* nombre;
+        std::function<void()> preparar;
+    } casos[] = {
+        {"otra base en los ajustes", [] { Usar_Archivo("db/otra.db"); }},
+        {"--db", [&] { Usar_Archivo_Base(QDir(Carpeta_Datos()).filePath("db/data.db")); }},
+        {"el programa no trae su base", [&] { QFile::remove(Ruta("db/data.db")); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QSettings().clear();
+        Usar_Archivo_Base({});
+        c.preparar();
+        const QString esperado = Archivo_Base_Configurado();
+        try {
+            Conectar_Base();
+            ADD_FAILURE() << "conectó";
+        } catch (const ErrorConexion& e) {
+            EXPECT_EQ(e.numero, kErrorNoExisteBase) << e.what();
+            EXPECT_TRUE(e.descripcion.contains(esperado)) << e.what();
+        }
+        EXPECT_FALSE(QFileInfo::exists(esperado));
+    }
+}
+
+TEST_F(CopiaInstalada, CrearLaBaseConElEjemploCopiaLaDelPrograma) {
+    const QString nueva = Ruta("nueva/casos.db");
+    Crear_Base_Con_Ejemplo(nueva);
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    EXPECT_FALSE(QFileInfo(nueva).permissions() & (QFile::ReadGroup | QFile::ReadOther));
+    Usar_Archivo_Base(nueva);
+    Conectar_Base();
+    ASSERT_EQ(Listar_Casos().size(), 1u);
+    EXPECT_EQ(Listar_Casos()[0].nombre, "El de la base del programa");
+}
+
+TEST_F(Conexion, CrearLaBaseConElEjemploGuardaElEjemploYNuncaPisaNiCopiaCasosDelUsuario) {
+    // En una carpeta del programa en uso, su db/data.db tiene los casos del
+    // usuario: la base nueva no se lleva ninguno.
+    const struct {
+        const char* nombre;
+        std::function<void()> preparar;
+    } casos[] = {
+        {"sin base del programa", [] {}},
+        {"con los casos del usuario al lado",
+         [&] {
+             Crear_Base(Ruta("db/data.db"));
+             Usar_Archivo_Base(Ruta("db/data.db"));
+             Conectar_Base();
+             Insertar_Caso(7, "Privado", "10");
+             Cerrar_Base();
+             Usar_Archivo_Base({});
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.preparar();
+        const QString nueva = Ruta(QStringLiteral("nueva/%1.db").arg(&c - casos));
+        const QString configurada = Archivo_Base_Configurado();
+        Crear_Base_Con_Ejemplo(nueva);
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+        EXPECT_EQ(Archivo_Base_Configurado(), configurada) << "la base elegida sigue siendo la misma";
+        Usar_Archivo_Base(nueva);
+        Conectar_Base();
+        const auto lista = Listar_Casos();
+        ASSERT_EQ(lista.size(), 1u);
+        EXPECT_EQ(lista[0].id, 1);
+        EXPECT_EQ(lista[0].nombre, QString::fromUtf8(kNombreCasoEjemplo));
+        EXPECT_EQ(Leer_Fila_Tab(0, 1)->textos[0], "3,00") << "la superficie del ejemplo";
+        EXPECT_TRUE(Leer_Resultado("fondos0"));
+        Cerrar_Base();
+        Usar_Archivo_Base({});
+
+        const QByteArray antes = Leer(nueva);
+        try {
+            Crear_Base_Con_Ejemplo(nueva);
+            ADD_FAILURE() << "creó encima";
+        } catch (const ErrorConexion& e) {
+            EXPECT_EQ(e.numero, kErrorArchivoExiste);
+        }
+        EXPECT_EQ(Leer(nueva), antes);
     }
 }
 
@@ -80,7 +234,7 @@ TEST_F(Conexion, CadaFallaDaSuNumeroYDescripcionYNoDejaConexionNiTocaElArchivo) 
              Escribir(Ruta("un_archivo"), "x");
              return Ruta("un_archivo/db/data.db");
          },
-         kErrorCarpeta, "un_archivo"},
+         kErrorNoExisteBase, "un_archivo"},
         {"la ruta es una carpeta",
          [&] {
              QDir().mkpath(Ruta("es_carpeta"));
@@ -106,6 +260,24 @@ TEST_F(Conexion, CadaFallaDaSuNumeroYDescripcionYNoDejaConexionNiTocaElArchivo) 
              return Ruta("sin_tab3.db");
          },
          kErrorFaltaTabla, "TAB3"},
+        // Sin la columna, SQLite leería "5" como el texto 5.
+        {"faltan columnas numeradas",
+         [&] {
+             Crear_Base(Ruta("sin_columnas.db"));
+             Ejecutar_Aparte(Ruta("sin_columnas.db"), "ALTER TABLE TAB1 DROP COLUMN \"5\"");
+             Ejecutar_Aparte(Ruta("sin_columnas.db"), "ALTER TABLE TAB1 DROP COLUMN \"7\"");
+             return Ruta("sin_columnas.db");
+         },
+         kErrorFaltaColumna, "le faltan columnas: TAB1 (5, 7)."},
+        {"faltan columnas con nombre",
+         [&] {
+             Crear_Base(Ruta("sin_extras.db"));
+             for (const char* sql : {"ALTER TABLE TAB0 DROP COLUMN ch_maquinaria", "ALTER TABLE caso DROP COLUMN van",
+                                     "ALTER TABLE resultados DROP COLUMN html"})
+                 Ejecutar_Aparte(Ruta("sin_extras.db"), sql);
+             return Ruta("sin_extras.db");
+         },
+         kErrorFaltaColumna, "caso (van); TAB0 (ch_maquinaria); resultados (html)."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -138,7 +310,19 @@ TEST_F(Conexion, UnControladorQueNoEstaEsUnaFallaDeConexion) {
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
 }
 
+TEST_F(Conexion, LasColumnasSeReconocenSinMirarMayusculas) {
+    Crear_Base(Ruta("mayusculas.db"));
+    Ejecutar_Aparte(Ruta("mayusculas.db"), "ALTER TABLE TAB2 RENAME COLUMN ID TO id");
+    Ejecutar_Aparte(Ruta("mayusculas.db"), "ALTER TABLE caso RENAME COLUMN van TO VAN");
+    Usar_Archivo(Ruta("mayusculas.db"));
+    Conectar_Base();
+    Insertar_Caso(1, "uno", "10");
+    EXPECT_EQ(Leer_Caso(1)->van, "10");
+}
+
 TEST_F(Conexion, ReconectarReemplazaLaConexionYLasSentenciasVanALaNueva) {
+    Crear_Base(Ruta("a.db"));
+    Crear_Base(Ruta("b.db"));
     Usar_Archivo(Ruta("a.db"));
     Conectar_Base();
     Insertar_Caso(1, "en A", "10");

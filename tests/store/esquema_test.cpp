@@ -14,7 +14,7 @@ QStringList Columnas_Numeradas(int primera, int ultima, const QStringList& despu
 }
 
 TEST_F(Esquema, UnaBaseNuevaTieneCadaTablaConSusColumnasEnOrden) {
-    Conectar_Base();
+    Abrir_Base_Nueva();
     const struct {
         const char* tabla;
         QStringList columnas;
@@ -41,7 +41,7 @@ TEST_F(Esquema, UnaBaseNuevaTieneCadaTablaConSusColumnasEnOrden) {
 }
 
 TEST_F(Esquema, ResultadosTraeLasDocePlantillasEnUnaLinea) {
-    Conectar_Base();
+    Abrir_Base_Nueva();
     EXPECT_EQ(Consultar("SELECT id FROM resultados ORDER BY rowid"),
               (QStringList{"inversiones0", "inversiones1", "inversiones2", "costos0", "costos1", "costos2", "costos3",
                            "costos4", "costos5", "costos6", "ingresos0", "fondos0"}));

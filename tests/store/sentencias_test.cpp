@@ -11,7 +11,7 @@ class Sentencias : public BaseTemporal {
 protected:
     void SetUp() override {
         BaseTemporal::SetUp();
-        Conectar_Base();
+        Abrir_Base_Nueva();
     }
 
     // Textos distintos por tabla, caso e índice, para ver que nada se cruza.
@@ -27,8 +27,8 @@ protected:
         for (int t = 0; t < 7; ++t) Insertar_Fila_Tab(t, id, Textos(t, id), 1);
     }
 
-    static std::vector<int> Numeros() {
-        std::vector<int> numeros;
+    static std::vector<qlonglong> Numeros() {
+        std::vector<qlonglong> numeros;
         for (const auto& c : Listar_Casos()) numeros.push_back(c.id);
         return numeros;
     }
@@ -72,14 +72,14 @@ TEST_F(Sentencias, BorrarUnCasoSeLlevaSusFilasDeLasSieteTablas) {
     Guardar_Caso_Completo(8);
     Conectar_Base();  // las claves foráneas tienen que valer también en una conexión nueva
     Borrar_Caso(7);
-    EXPECT_EQ(Numeros(), std::vector<int>{8});
+    EXPECT_EQ(Numeros(), std::vector<qlonglong>{8});
     EXPECT_FALSE(Leer_Caso(7));
     for (int t = 0; t < 7; ++t) {
         EXPECT_FALSE(Leer_Fila_Tab(t, 7)) << t;
         EXPECT_TRUE(Leer_Fila_Tab(t, 8)) << t;
     }
     Borrar_Caso(7);  // ya no está: no es un error
-    EXPECT_EQ(Numeros(), std::vector<int>{8});
+    EXPECT_EQ(Numeros(), std::vector<qlonglong>{8});
 }
 
 TEST_F(Sentencias, LosTextosPeligrososSeGuardanYVuelvenIgualesSinDaniarNada) {
@@ -113,10 +113,12 @@ TEST_F(Sentencias, LosTextosPeligrososSeGuardanYVuelvenIgualesSinDaniarNada) {
 }
 
 TEST_F(Sentencias, LaListaVaPorNumeroDeCaso) {
-    for (int id : {5, 1, 32767, 3, 200}) Insertar_Caso(id, "caso " + QString::number(id), "");
+    // Números que otro programa pudo guardar fuera de los 16 bits: sin dar la vuelta.
+    for (qlonglong id : {5LL, 1LL, 32767LL, 3LL, 200LL, 2147483648LL, 1LL << 40})
+        Insertar_Caso(id, "caso " + QString::number(id), "");
     const auto casos = Listar_Casos();
-    EXPECT_EQ(Numeros(), (std::vector<int>{1, 3, 5, 200, 32767}));
-    EXPECT_EQ(casos.back().nombre, "caso 32767");
+    EXPECT_EQ(Numeros(), (std::vector<qlonglong>{1, 3, 5, 200, 32767, 2147483648LL, 1LL << 40}));
+    EXPECT_EQ(casos.back().nombre, "caso 1099511627776");
 }
 
 TEST_F(Sentencias, ResultadoDevuelveSuConfiguracionYSuPagina) {
@@ -158,7 +160,7 @@ TEST_F(Sentencias, UnaSentenciaQueFallaDaErrorBaseConElTextoDelControladorYLaBas
             EXPECT_TRUE(e.mensaje.contains(c.en_mensaje)) << e.what();
         }
     }
-    EXPECT_EQ(Numeros(), std::vector<int>{1});
+    EXPECT_EQ(Numeros(), std::vector<qlonglong>{1});
     EXPECT_EQ(Leer_Caso(1)->nombre, "uno");
 
     Cerrar_Base();
