@@ -293,6 +293,10 @@ double Convertir_Numero(std::string_view texto)
 std::string Numero_A_Texto(double valor)
 {
     if (!std::isfinite(valor)) return std::string(kNoNumero);
+    // Cerca del máximo de un double, redondear a 15 cifras se pasa del máximo
+    // y el texto ya no se leería como número: se recorta hacia el cero.
+    constexpr double kMayorDe15Cifras = 1.79769313486231e308;
+    if (std::fabs(valor) > kMayorDe15Cifras) valor = std::copysign(kMayorDe15Cifras, valor);
     const Decimal d = Descomponer(std::fabs(valor));
 
     std::string texto;

@@ -101,7 +101,8 @@ std::string Leer_Celda(Libro& libro, std::string_view celda, std::string_view ho
     // Se busca la hoja por nombre como siempre: preguntando los números en orden.
     bool encontrada = false;
     for (int n = 1; n <= 15; ++n) {
-        if (libro.Nombre_Hoja(n) == hoja) {
+        // Más allá de la última hoja no hay nombre: el vacío no es una hoja.
+        if (n <= libro.Cantidad_Hojas() && libro.Nombre_Hoja(n) == hoja) {
             libro.Seleccionar_Hoja(n);
             encontrada = true;
             break;

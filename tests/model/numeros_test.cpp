@@ -239,6 +239,20 @@ TEST(Numero_A_Texto, QuinceCifrasSinExponente)
     }
 }
 
+// El texto llano de un número se vuelve a leer como número: el puente escribe
+// así cada entrada, y un texto que no se lee quedaría como rótulo en la celda.
+TEST(Numero_A_Texto, SeVuelveALeerHastaElMaximo)
+{
+    const double maximo = std::numeric_limits<double>::max();
+    for (double valor : {maximo, -maximo, std::nextafter(1.79769313486231e308, 0.0), 1.79769313486232e307,
+                         std::numeric_limits<double>::denorm_min(), 0.1, -1234.565}) {
+        const auto leido = Leer_Numero(Numero_A_Texto(valor));
+        ASSERT_TRUE(leido.has_value()) << valor;
+        EXPECT_NEAR(*leido / valor, 1.0, 1e-14) << valor;
+    }
+    EXPECT_EQ(Numero_A_Texto(maximo).substr(0, 16), "1797693134862310");
+}
+
 TEST(Redondear, MitadesLejosDelCeroSobreElDecimal)
 {
     struct Caso {

@@ -88,6 +88,7 @@ TEST_F(Puente, RechazaPedidosQueNoPuedeCumplir) {
     EXPECT_THROW(escribir("-", "C5", 2), ErrorPuente);
     EXPECT_THROW(Leer_Celda(*libro, "C5", "Cash Flow", true, false, "", false), ErrorPuente);
     EXPECT_THROW(Leer_Celda(*libro, "5C", "Entrada", true, false, "", false), ErrorPuente);
+    EXPECT_THROW(Leer_Celda(*libro, "C5", "", true, false, "", false), ErrorPuente) << "sin nombre de hoja";
     try {
         escribir("doce", "C5", 2);
     } catch (const ErrorPuente& e) {
