@@ -62,8 +62,8 @@ TEST_F(Campos, EscribirEIntroPasaAlSiguienteYLlegaAlModelo) {
     EXPECT_EQ(superficie->text(), "0,00");
     EXPECT_EQ(superficie->selectedText(), "0,00") << "al entrar se selecciona todo";
     EXPECT_EQ(superficie->palette().color(QPalette::Base), CajaCampo::Color_Foco());
-    QTest::keyClicks(superficie, "-2.5a");
-    EXPECT_EQ(superficie->text(), "2,5") << "ni el signo ni las letras entran; el punto es coma";
+    QTest::keyClicks(superficie, "-2,5a");
+    EXPECT_EQ(superficie->text(), "2,5") << "ni el signo ni las letras entran";
     QTest::keyClick(superficie, Qt::Key_Return);
     QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
     EXPECT_EQ(superficie->text(), "2,50");
@@ -78,17 +78,66 @@ TEST_F(Campos, LoPegadoPasaPorElMismoFiltro) {
     FrmMain& p = Nuevo();
     CajaCampo* caja = Caja(p, 0, 4);
     Tomar(caja);
-    // Pegar (con el teclado, el menú o arrastrando) entra por el mismo camino que insert().
-    caja->insert(QStringLiteral("x-1.234,5 kg"));
-    EXPECT_EQ(caja->text(), "1,234,5") << caja->text().toStdString();
-    caja->selectAll();
-    caja->insert(QStringLiteral("-7"));
-    EXPECT_EQ(caja->text(), "7");
+    // Pegar (con el teclado, el menú o arrastrando) entra por el mismo camino
+    // que insert(): un número del programa entra entero, con su valor.
+    caja->insert(QStringLiteral("1.234,50"));
+    EXPECT_EQ(caja->text(), "1.234,50");
+    // Lo que no es un número no entra ni se recorta a otro número.
+    for (const char* pegado : {"x-1.234,5 kg", "-7"}) {
+        caja->selectAll();
+        caja->insert(QString::fromUtf8(pegado));
+        EXPECT_EQ(caja->text(), "1.234,50") << pegado;
+    }
+    QTest::keyClick(caja, Qt::Key_Return);
+    QTRY_VERIFY(Caja(p, 0, 5)->hasFocus());
+    EXPECT_EQ(caja->text(), "1.234,50");
+    EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C7"), "1234,5");
+}
+
+TEST_F(Campos, ElPuntoEsElDeMilesYLaTeclaDecimalDaLaComa) {
+    FrmMain& p = Nuevo();
+    struct Caso {
+        int indice;
+        QList<QPair<Qt::Key, Qt::KeyboardModifiers>> teclas;
+        const char* celda;
+        const char* en_modelo;
+    } casos[] = {
+        {0, {{Qt::Key_1, {}}, {Qt::Key_Period, {}}, {Qt::Key_5, {}}, {Qt::Key_0, {}}, {Qt::Key_0, {}}}, "Entrada!C3", "1500"},
+        {1,
+         {{Qt::Key_1, {}}, {Qt::Key_Period, {}}, {Qt::Key_2, {}}, {Qt::Key_3, {}}, {Qt::Key_4, {}}, {Qt::Key_Comma, {}},
+          {Qt::Key_5, {}}},
+         "Entrada!C4", "1234,5"},
+        {2, {{Qt::Key_2, Qt::KeypadModifier}, {Qt::Key_Period, Qt::KeypadModifier}, {Qt::Key_5, Qt::KeypadModifier}},
+         "Entrada!C5", "2,5"},
+    };
+    Tomar(Caja(p, 0, 0));
+    for (const auto& c : casos) {
+        // Intro deja cada campo con su texto elegido, listo para escribir encima.
+        CajaCampo* caja = Caja(p, 0, c.indice);
+        EXPECT_EQ(caja->selectedText(), caja->text());
+        for (const auto& [tecla, mod] : c.teclas) QTest::keyClick(caja, tecla, mod);
+        QTest::keyClick(caja, Qt::Key_Return);
+        QTRY_VERIFY(Caja(p, 0, c.indice + 1)->hasFocus());
+        EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), c.celda), c.en_modelo) << c.celda;
+    }
+    for (const auto& m : Dialogos::Tomar_Mostrados()) ADD_FAILURE() << m.texto.toStdString();
+    // "0.75" no es 75: se dice y el campo conserva lo que tenía.
+    CajaCampo* caja = Caja(p, 0, 0);
+    Tomar(caja);
+    QTest::keyClicks(caja, "0.75");
+    QTest::keyClick(caja, Qt::Key_Return);
+    QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].texto.contains("use la coma para los decimales")) << m[0].texto.toStdString();
+    EXPECT_EQ(caja->text(), "1.500,00");
+    EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "1500");
 }
 
 TEST_F(Campos, UnPorcentajeDeMasSeAvisaAlEscribirlo) {
     FrmMain& p = Nuevo();
     p.solapas->setCurrentIndex(1);
+    QTRY_VERIFY(Caja(p, 1, 0)->hasFocus());  // el cambio de página pone el foco en el primer campo
     CajaCampo* galpon = Caja(p, 1, 35);
     Tomar(galpon);
     QTest::keyClicks(galpon, "150");
@@ -181,9 +230,10 @@ TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
     EXPECT_EQ(p->solapas->currentIndex(), 7);
     p->solapas->setCurrentIndex(0);
     p->Area_Graficos()->Orden("costos3");
-    t.move(200, 200);
-    t.Abrir();
-    EXPECT_EQ(t.pos(), QPoint(0, 0));
+    t.move(0, 0);
+    t.Abrir(p);
+    EXPECT_LE((t.frameGeometry().center() - p->frameGeometry().center()).manhattanLength(), 4)
+        << "centrada sobre la ventana del caso";
     EXPECT_EQ(t.Label5->text(), "Costos de labores y manejo (año estabilizado)");
     EXPECT_EQ(t.tabla->rowCount(), 9);
     EXPECT_EQ(t.tabla->item(1, 0)->text(), "Atado ramas");

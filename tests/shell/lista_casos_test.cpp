@@ -58,18 +58,23 @@ TEST_F(ListaCasos, MuestraLosCasosEnOrdenConSusNombresTalCual) {
     EXPECT_EQ(lista->gr->item(0, 0)->text(), "2");
     EXPECT_EQ(lista->gr->item(0, 1)->text(), raro);
     EXPECT_EQ(lista->gr->item(2, 0)->text(), "7");
-    EXPECT_EQ(lista->gr->currentRow(), 2) << "tras llenar, la fila actual es la última";
+    EXPECT_EQ(lista->gr->currentRow(), 0) << "tras llenar queda elegida la primera fila";
+    EXPECT_EQ(lista->tb_caso, "2");
     EXPECT_EQ(lista->lblTitle->text(), "Modelo de simulación económico para producción de cerezas");
 }
 
-TEST_F(ListaCasos, AbrirAntesDeTocarUnCasoPideElegirlo) {
-    auto lista = Abrir_Lista({{1, "Uno"}});
-    lista->Orden("op1");
-    const auto m = Dialogos::Tomar_Mostrados();
-    ASSERT_EQ(m.size(), 1);
-    EXPECT_EQ(m[0].texto, "Seleccione un caso.");
-    EXPECT_EQ(m[0].icono, Icono::Critico);
-    EXPECT_EQ(lista->Ventana_Principal(), nullptr);
+TEST_F(ListaCasos, LasFlechasEligenEIntroAbreLaFilaQueSeVe) {
+    auto lista = Abrir_Lista({{1, "Uno"}, {4, "Cuatro"}, {9, "Nueve"}});
+    lista->gr->setFocus();
+    QTest::keyClick(lista->gr, Qt::Key_Down);
+    QTest::keyClick(lista->gr, Qt::Key_Down);
+    QTest::keyClick(lista->gr, Qt::Key_Up);
+    ASSERT_EQ(lista->gr->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(lista->gr->selectionModel()->selectedRows()[0].row(), 1) << "la fila que se ve elegida";
+    QTest::keyClick(lista->gr, Qt::Key_Return);
+    ASSERT_NE(lista->Ventana_Principal(), nullptr);
+    EXPECT_EQ(lista->Ventana_Principal()->tb_caso, "4") << "es la que se abre";
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
 
 TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
@@ -89,7 +94,18 @@ TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
     auto lista = Abrir_Lista({{1, "Uno"}, {2, "Dos"}});
     Tocar(*lista, 0);
     EXPECT_EQ(lista->tb_caso, "1");
+    // Borrar no se deshace: pregunta, y Intro (el botón por defecto) dice No.
     lista->Orden("op3");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "¿Borrar el caso «Uno»? No se puede deshacer.");
+    EXPECT_EQ(m[0].botones, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(m[0].predeterminado, QMessageBox::No);
+    EXPECT_EQ(lista->gr->rowCount(), 2);
+    EXPECT_TRUE(Leer_Caso(1).has_value());
+    Dialogos::Responder(QMessageBox::Yes);
+    lista->Orden("op3");
+    Dialogos::Tomar_Mostrados();
     ASSERT_EQ(lista->gr->rowCount(), 1);
     EXPECT_EQ(lista->gr->item(0, 1)->text(), "Dos");
     EXPECT_FALSE(Leer_Caso(1).has_value());
@@ -97,7 +113,6 @@ TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
         EXPECT_FALSE(Leer_Fila_Tab(t, 1).has_value()) << "TAB" << t;
         EXPECT_TRUE(Leer_Fila_Tab(t, 2).has_value()) << "TAB" << t;
     }
-    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty()) << "borrar no pregunta";
 }
 
 TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
@@ -110,15 +125,17 @@ TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
     EXPECT_EQ(m[0].titulo, "Modelo de simulación Cereza");
     EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
     EXPECT_EQ(m[0].defecto, "Modelo " + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    EXPECT_EQ(lista->Ventana_Principal(), nullptr) << "cancelar no crea nada";
+    EXPECT_TRUE(lista->isVisible());
+
+    Dialogos::Responder_Texto(QStringLiteral("Monte norte"));
+    lista->Orden("op2");
     FrmMain* principal = lista->Ventana_Principal();
     ASSERT_NE(principal, nullptr);
     EXPECT_TRUE(principal->isVisible());
     EXPECT_TRUE(principal->tb_caso.isEmpty());
-    EXPECT_EQ(principal->menu->Variable("nombre"), "");
-
-    Dialogos::Responder_Texto(QStringLiteral("Monte norte"));
-    lista->Orden("op2");
-    EXPECT_EQ(lista->Ventana_Principal()->menu->Variable("nombre"), "Monte norte");
+    EXPECT_EQ(principal->menu->Variable("nombre"), "Monte norte");
+    EXPECT_FALSE(principal->Modificado()) << "un caso recién creado no tiene cambios";
 }
 
 TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {

@@ -38,6 +38,9 @@ protected:
         Definir_Carpeta_Programa(carpeta.path());
         Copiar_Carpeta(CEREZA_CARPETA_CONSTRUIDA "/flash", carpeta.filePath("flash"));
         Copiar_Carpeta(CEREZA_CARPETA_CONSTRUIDA "/help", carpeta.filePath("help"));
+        // Una base vacía donde el programa la busca.
+        QDir().mkpath(carpeta.filePath("db"));
+        Crear_Base(carpeta.filePath("db/data.db"));
         Dialogos::Modo_Prueba(true);
         terminado = -1;
         Definir_Terminador([this](int codigo) { terminado = codigo; });

@@ -1,0 +1,246 @@
+// La ventana del caso con teclado, ratón y cuadros contestados por la prueba:
+// guardar, guardar con otro número, cerrar con cambios, un caso nuevo después
+// de otro, y los resultados que siguen al modelo. Se mira la base y el modelo.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include "input/caja_campo.h"
+#include "model/modelo.h"
+#include "model/puente.h"
+#include "results/area_graficos.h"
+#include "results/frm_tabla_resultados.h"
+#include "shell/aplicacion.h"
+#include "shell/form1.h"
+#include "shell/frm_casos.h"
+#include "shell/frm_main.h"
+#include "shell/tira_comandos.h"
+#include "store/ejemplo.h"
+#include "store/sentencias.h"
+#include "ventanas_temporales.h"
+
+namespace cereza {
+namespace {
+
+class VentanaCaso : public VentanasTemporales {
+protected:
+    void SetUp() override {
+        VentanasTemporales::SetUp();
+        Conectar_Base();
+        lista = std::make_unique<FrmCasos>();
+        ASSERT_TRUE(lista->Cargar());
+        lista->show();
+    }
+    FrmMain& Activa(FrmMain* p) {
+        EXPECT_NE(p, nullptr);
+        p->activateWindow();
+        QApplication::setActiveWindow(p);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(p));
+        return *p;
+    }
+    FrmMain& Nuevo(const QString& nombre) {
+        Dialogos::Responder_Texto(nombre);
+        lista->Orden("op2");
+        Dialogos::Tomar_Mostrados();
+        return Activa(lista->Ventana_Principal());
+    }
+    FrmMain& Abrir_Ejemplo() {
+        Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+        lista->Llenar_Grilla();
+        lista->Orden("op1");
+        return Activa(lista->Ventana_Principal());
+    }
+    CajaCampo* Caja(FrmMain& p, int pagina, int indice) {
+        return p.paginas().cajas.value(p.formulario().tb_tab(pagina, indice));
+    }
+    // Escribe en el campo y lo deja con Intro, como el usuario.
+    void Escribir(FrmMain& p, int pagina, int indice, const char* texto) {
+        if (p.solapas->currentIndex() != pagina) p.solapas->setCurrentIndex(pagina);
+        CajaCampo* caja = Caja(p, pagina, indice);
+        QApplication::processEvents();
+        QTest::mouseClick(caja, Qt::LeftButton);
+        QTRY_VERIFY(caja->hasFocus());
+        QApplication::processEvents();
+        caja->selectAll();
+        QTest::keyClicks(caja, texto);
+        // Salir del campo: el foco va a la tira de arriba.
+        p.menu->setFocus();
+        QTRY_VERIFY(!caja->hasFocus());
+    }
+    static QString Campo_Guardado(int caso, int tabla, int indice) { return Leer_Fila_Tab(tabla, caso)->textos[indice]; }
+    static std::string Celda(const char* c) { return Texto_Celda_Nombrada(Modelo(), c); }
+
+    std::unique_ptr<FrmCasos> lista;
+};
+
+TEST_F(VentanaCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
+    FrmMain& p = Nuevo("Original");
+    Escribir(p, 0, 0, "3");
+    QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);  // Ctrl+S guarda, como Ctrl+G
+    Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(p.tb_caso, "1");
+
+    // Esc en la pregunta de sobrescribir: no pasa nada.
+    Escribir(p, 0, 0, "4");
+    Dialogos::Responder(QMessageBox::Cancel);
+    p.menu->Elegir("guardar");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "Desea sobrescribir el caso");
+    EXPECT_EQ(Campo_Guardado(1, 0, 0), "3,00");
+
+    // No y Cancelar en el nombre: nada se guarda y el nombre queda.
+    Dialogos::Responder(QMessageBox::No);
+    Dialogos::Responder_Texto(std::nullopt);
+    p.menu->Elegir("guardar");
+    Dialogos::Tomar_Mostrados();
+    EXPECT_EQ(p.Nombre(), "Original");
+    EXPECT_EQ(Listar_Casos().size(), 1u);
+
+    // No y un nombre: la copia es ahora el caso de la ventana.
+    Dialogos::Responder(QMessageBox::No);
+    Dialogos::Responder_Texto(QStringLiteral("Copia"));
+    QTest::keyClick(&p, Qt::Key_G, Qt::ControlModifier);
+    Dialogos::Tomar_Mostrados();
+    EXPECT_EQ(p.tb_caso, "2");
+    EXPECT_EQ(p.Nombre(), "Copia");
+    EXPECT_FALSE(p.Modificado());
+
+    // El siguiente "Sí" sobrescribe la copia; el original sigue como estaba.
+    Escribir(p, 0, 0, "5");
+    Dialogos::Responder(QMessageBox::Yes);
+    p.menu->Elegir("guardar");
+    Dialogos::Tomar_Mostrados();
+    EXPECT_EQ(Campo_Guardado(1, 0, 0), "3,00");
+    EXPECT_EQ(Leer_Caso(1)->nombre, "Original");
+    EXPECT_EQ(Campo_Guardado(2, 0, 0), "5,00");
+    EXPECT_EQ(Leer_Caso(2)->nombre, "Copia");
+}
+
+TEST_F(VentanaCaso, GuardarConLoQueSeEstaEscribiendo) {
+    FrmMain& p = Nuevo("A medio escribir");
+    CajaCampo* caja = Caja(p, 0, 0);
+    QTest::mouseClick(caja, Qt::LeftButton);
+    QTRY_VERIFY(caja->hasFocus());
+    QApplication::processEvents();
+    caja->selectAll();
+    QTest::keyClicks(caja, "7");
+    QTest::keyClick(&p, Qt::Key_G, Qt::ControlModifier);  // sin dejar el campo
+    Dialogos::Tomar_Mostrados();
+    EXPECT_EQ(Campo_Guardado(1, 0, 0), "7,00");
+    EXPECT_EQ(Celda("Entrada!C3"), "7");
+}
+
+TEST_F(VentanaCaso, CerrarConCambiosPreguntaYCancelarLaDeja) {
+    FrmMain& p = Nuevo("Chacra");
+    EXPECT_FALSE(p.Modificado());
+    // Sin cambios, volver al listado no pregunta por ellos.
+    Dialogos::Responder(QMessageBox::Cancel);
+    p.menu->Elegir("cerrar");
+    EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 1);
+
+    Escribir(p, 0, 0, "2");
+    EXPECT_TRUE(p.Modificado());
+    // El botón de cierre de la barra de título (o Alt+F4).
+    Dialogos::Responder(QMessageBox::Cancel);
+    p.close();
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "¿Guardar los cambios del caso «Chacra»?");
+    EXPECT_EQ(m[0].botones, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    EXPECT_TRUE(p.isVisible()) << "Cancelar deja la ventana como estaba";
+    EXPECT_EQ(p.formulario().tb_tab(0, 0)->Texto(), "2,00");
+
+    // "Volver al listado" y No (terminar): también pregunta; Cancelar no termina.
+    Dialogos::Responder(QMessageBox::No);
+    Dialogos::Responder(QMessageBox::Cancel);
+    p.menu->Elegir("cerrar");
+    EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 2);
+    EXPECT_EQ(terminado, -1);
+    EXPECT_TRUE(p.isVisible());
+
+    // Guardar: se guarda y la ventana vuelve a la lista.
+    Dialogos::Responder(QMessageBox::Save);
+    p.close();
+    Dialogos::Tomar_Mostrados();
+    EXPECT_EQ(Campo_Guardado(1, 0, 0), "2,00");
+    EXPECT_TRUE(lista->isVisible()) << "cerrar la ventana del caso vuelve a la lista";
+    EXPECT_EQ(lista->gr->rowCount(), 1);
+}
+
+TEST_F(VentanaCaso, DescartarNoGuardaYVuelveALaLista) {
+    FrmMain& p = Nuevo("Descartable");
+    Escribir(p, 0, 0, "2");
+    Dialogos::Responder(QMessageBox::Discard);
+    p.close();
+    Dialogos::Tomar_Mostrados();
+    EXPECT_TRUE(Listar_Casos().empty());
+    EXPECT_TRUE(lista->isVisible());
+}
+
+TEST_F(VentanaCaso, UnCasoNuevoMuestraSusResultadosYNoLosDelAnterior) {
+    FrmMain* ejemplo = &Abrir_Ejemplo();
+    ejemplo->solapas->setCurrentIndex(7);
+    ASSERT_EQ(ejemplo->paginas().salidas[1]->text(), "$ 288.580,33");
+    Dialogos::Responder(QMessageBox::Yes);
+    ejemplo->menu->Elegir("cerrar");
+    Dialogos::Tomar_Mostrados();
+
+    FrmMain& p = Nuevo("Vacío");
+    EXPECT_EQ(Celda("Entrada!C3"), "0") << "nada del caso anterior queda en el modelo";
+    EXPECT_EQ(Celda("Entrada!C77"), "0,2") << "el modelo tiene lo que muestran los campos";
+    p.solapas->setCurrentIndex(7);
+    for (int i = 1; i <= 9; ++i) EXPECT_NE(p.paginas().salidas[i]->text(), ejemplo->paginas().salidas[i]->text()) << i;
+}
+
+TEST_F(VentanaCaso, LaVentanaDelCasoApareceDondeEstabaLaLista) {
+    lista->move(300, 200);
+    FrmMain& p = Nuevo("Centrado");
+    EXPECT_LE((p.frameGeometry().center() - QPoint(300, 200) - lista->rect().center()).manhattanLength(), 4);
+}
+
+TEST_F(VentanaCaso, GraficoTablaEInspeccionSiguenAlModelo) {
+    FrmMain& p = Abrir_Ejemplo();
+    p.solapas->setCurrentIndex(7);
+    p.Area_Graficos()->Orden("costos0");
+    const QString datos = Ruta("flash/data.xml");
+    auto leer = [&] {
+        QFile f(datos);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray antes = leer();
+    FrmTablaResultados& tabla = Ventana_Tablas();
+    tabla.Abrir(&p);
+    const QString celda_antes = tabla.tabla->item(1, 1)->text();
+    Form1& inspeccion = Ventana_Inspeccion();
+    inspeccion.show();
+    inspeccion.Hojas()->setCurrentIndex(12);  // Entrada
+    ModeloHoja* hoja = inspeccion.Modelo_Hoja();
+    const QModelIndex superficie = hoja->index(2, 2);  // C3
+    ASSERT_EQ(hoja->data(superficie, Qt::DisplayRole).toString(), "3");
+
+    // Una entrada en otra página y vuelta a Resultados.
+    QApplication::processEvents();  // las otras ventanas terminan de activarse
+    Activa(&p);
+    Escribir(p, 0, 0, "6");
+    QApplication::processEvents();
+    ASSERT_EQ(Celda("Entrada!C3"), "6");
+    EXPECT_EQ(hoja->data(superficie, Qt::DisplayRole).toString(), "6") << "la inspección muestra el modelo vivo";
+    EXPECT_NE(tabla.tabla->item(1, 1)->text(), celda_antes) << "la tabla abierta se rearma";
+    p.solapas->setCurrentIndex(7);
+    QApplication::processEvents();
+    EXPECT_NE(leer(), antes) << "el gráfico a la vista se vuelve a exportar";
+
+    // Esc cierra la ventana de tablas.
+    tabla.activateWindow();
+    QTest::keyClick(&tabla, Qt::Key_Escape);
+    EXPECT_FALSE(tabla.isVisible());
+    inspeccion.hide();
+}
+
+}  // namespace
+}  // namespace cereza
