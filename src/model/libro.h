@@ -39,6 +39,10 @@ public:
     Libro();
     Libro(const Libro&) = delete;
     Libro& operator=(const Libro&) = delete;
+    // Mover deja en su lugar otro libro entero: quien guarda una referencia al
+    // libro sigue viendo el mismo objeto, con el contenido nuevo.
+    Libro(Libro&&) noexcept = default;
+    Libro& operator=(Libro&&) noexcept = default;
 
     // --- Armado, antes de Preparar ---
     // Agrega una hoja al final y devuelve su número (desde 1).

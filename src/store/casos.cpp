@@ -86,14 +86,18 @@ bool Guardar_Caso(Formulario& formulario, VentanaCaso& ventana) {
     }
     const bool nuevo = ventana.Numero().isEmpty();
     bool sobrescribir = false;
+    QString nombre = ventana.Nombre();
     if (!nuevo) {
-        sobrescribir = ventana.Preguntar_Sobrescribir();
+        const Respuesta r = ventana.Preguntar_Sobrescribir();
+        if (r == Respuesta::Cancelar) return false;
+        sobrescribir = r == Respuesta::Si;
         if (!sobrescribir) {
-            ventana.Definir_Nombre(ventana.Pedir_Nombre_Copia().value_or(QString()));
-            if (ventana.Nombre().isEmpty()) return false;  // sin nombre no se guarda la copia
+            // Cancelar el nombre no guarda nada y deja el nombre como estaba.
+            const auto copia = ventana.Pedir_Nombre_Copia();
+            if (!copia || copia->trimmed().isEmpty()) return false;
+            nombre = *copia;
         }
     }
-    const QString nombre = ventana.Nombre();
     try {
         Iniciar_Escritura();
         int numero = 0;
@@ -113,8 +117,10 @@ bool Guardar_Caso(Formulario& formulario, VentanaCaso& ventana) {
         }
         Escribir_Filas(formulario, numero, nombre);
         Confirmar_Escritura();
-        // Una copia deja la ventana unida al caso de antes.
-        if (nuevo) ventana.Definir_Numero(QString::number(numero));
+        // La ventana queda unida al caso recién escrito (también a una copia):
+        // el próximo guardado ofrece sobrescribir ese y no el de antes.
+        ventana.Definir_Numero(QString::number(numero));
+        ventana.Definir_Nombre(nombre);
     } catch (const ErrorBase& e) {
         Deshacer_Escritura();
         ventana.Avisar_Error(QStringLiteral("El caso no se guardó.\r\n") + e.mensaje);

@@ -14,6 +14,9 @@ namespace cereza {
 
 class Formulario;
 
+// La respuesta a una pregunta de Sí, No o Cancelar (Esc es Cancelar).
+enum class Respuesta { Si, No, Cancelar };
+
 // Lo que guardar y abrir piden a la ventana del caso.
 class VentanaCaso {
 public:
@@ -23,8 +26,9 @@ public:
     virtual void Definir_Numero(const QString& numero) = 0;
     virtual QString Nombre() const = 0;
     virtual void Definir_Nombre(const QString& nombre) = 0;
-    // "Desea sobrescribir el caso": true para Sí.
-    virtual bool Preguntar_Sobrescribir() = 0;
+    // "Desea sobrescribir el caso": Sí sobrescribe, No guarda una copia con
+    // otro número, Cancelar (o Esc) no guarda nada.
+    virtual Respuesta Preguntar_Sobrescribir() = 0;
     // El nombre de la copia; nullopt si se cancela.
     virtual std::optional<QString> Pedir_Nombre_Copia() = 0;
     virtual void Informar(const QString& texto) = 0;
@@ -44,7 +48,7 @@ public:
     void Definir_Numero(const QString& n) override { numero_ = n; }
     QString Nombre() const override { return nombre_; }
     void Definir_Nombre(const QString& n) override { nombre_ = n; }
-    bool Preguntar_Sobrescribir() override { return false; }
+    Respuesta Preguntar_Sobrescribir() override { return Respuesta::Cancelar; }
     std::optional<QString> Pedir_Nombre_Copia() override { return std::nullopt; }
     void Informar(const QString&) override {}
     void Avisar_Error(const QString& t) override { avisos << t; }

@@ -19,7 +19,7 @@ public:
     void Definir_Numero(const QString& n) override { numero = n; }
     QString Nombre() const override { return nombre; }
     void Definir_Nombre(const QString& n) override { nombre = n; }
-    bool Preguntar_Sobrescribir() override {
+    Respuesta Preguntar_Sobrescribir() override {
         preguntas << "Desea sobrescribir el caso";
         return sobrescribir;
     }
@@ -38,7 +38,7 @@ public:
     void Mostrar_Subpagina_Inversiones(int) override {}
 
     QString numero, nombre;
-    bool sobrescribir = true;
+    Respuesta sobrescribir = Respuesta::Si;
     std::optional<QString> nombre_copia;
     QStringList preguntas, avisos, errores;
     QList<int> progreso;
@@ -157,28 +157,50 @@ TEST_F(Casos, SobrescribirOGuardarUnaCopia) {
     ASSERT_TRUE(Guardar_Caso(a.formulario, a.ventana));
 
     a.Poner(0, 0, "4");
-    a.ventana.sobrescribir = true;
+    a.ventana.sobrescribir = Respuesta::Si;
     ASSERT_TRUE(Guardar_Caso(a.formulario, a.ventana));
     EXPECT_EQ(a.ventana.preguntas, QStringList({"Desea sobrescribir el caso"}));
     EXPECT_EQ(Listar_Casos().size(), 1u);
     EXPECT_EQ(Filas("TAB3", 1), 1);
     EXPECT_EQ(Leer_Fila_Tab(0, 1)->textos[0], "4,00");
 
+    // Esc en la pregunta: no se guarda nada, ni se pide un nombre.
     a.ventana.preguntas.clear();
-    a.ventana.sobrescribir = false;
-    a.ventana.nombre_copia = std::nullopt;  // cancela el nombre: no se guarda nada
+    a.ventana.sobrescribir = Respuesta::Cancelar;
+    a.Poner(0, 0, "5");
     EXPECT_FALSE(Guardar_Caso(a.formulario, a.ventana));
-    EXPECT_EQ(a.ventana.preguntas, QStringList({"Desea sobrescribir el caso", "nombre"}));
-    EXPECT_EQ(a.ventana.nombre, "");
-    EXPECT_EQ(Listar_Casos().size(), 1u);
+    EXPECT_EQ(a.ventana.preguntas, QStringList({"Desea sobrescribir el caso"}));
+    EXPECT_EQ(Leer_Fila_Tab(0, 1)->textos[0], "4,00");
 
+    // Cancelar el nombre de la copia no guarda nada y deja el nombre.
+    for (const std::optional<QString>& cancelado : {std::optional<QString>(), std::optional<QString>("  ")}) {
+        a.ventana.preguntas.clear();
+        a.ventana.sobrescribir = Respuesta::No;
+        a.ventana.nombre_copia = cancelado;
+        EXPECT_FALSE(Guardar_Caso(a.formulario, a.ventana));
+        EXPECT_EQ(a.ventana.preguntas, QStringList({"Desea sobrescribir el caso", "nombre"}));
+        EXPECT_EQ(a.ventana.nombre, "Original");
+        EXPECT_EQ(Listar_Casos().size(), 1u);
+    }
+
+    // La copia: la ventana pasa a ser la del caso nuevo, y el siguiente "Sí"
+    // sobrescribe la copia, nunca el original.
     a.ventana.nombre_copia = QString("La copia");
     ASSERT_TRUE(Guardar_Caso(a.formulario, a.ventana));
-    const auto casos = Listar_Casos();
+    auto casos = Listar_Casos();
     ASSERT_EQ(casos.size(), 2u);
     EXPECT_EQ(casos[1].id, 2);
     EXPECT_EQ(casos[1].nombre, "La copia");
-    EXPECT_EQ(a.ventana.numero, "1") << "la ventana sigue unida al caso de antes";
+    EXPECT_EQ(a.ventana.numero, "2");
+    EXPECT_EQ(a.ventana.nombre, "La copia");
+    a.Poner(0, 0, "6");
+    a.ventana.sobrescribir = Respuesta::Si;
+    ASSERT_TRUE(Guardar_Caso(a.formulario, a.ventana));
+    casos = Listar_Casos();
+    ASSERT_EQ(casos.size(), 2u);
+    EXPECT_EQ(casos[0].nombre, "Original");
+    EXPECT_EQ(Leer_Fila_Tab(0, 1)->textos[0], "4,00") << "el original no se toca";
+    EXPECT_EQ(Leer_Fila_Tab(0, 2)->textos[0], "6,00");
 }
 
 TEST_F(Casos, UnaFallaAMitadDejaElCasoComoEstaba) {
