@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -110,7 +111,16 @@ public:
         Campo* campo = f_.tb_tab(pagina, indice);
         Q_ASSERT(campo && !p_.cajas.contains(campo));
         auto* caja = new CajaCampo(*campo, f_);
-        caja->setFixedSize(ancho, kAlto);
+        // Ancho para el número más grande que el campo puede tener con sentido,
+        // escrito con su máscara: nada queda cortado a la vista.
+        const char* mayor = campo->Tipo() == TipoCampo::Porcentaje          ? "100 %"
+                            : campo->Tipo() == TipoCampo::PorcentajeDecimal ? "99,99 %"
+                            : ancho < kMonto                               ? "99.999,99"
+                                                                           : "99.999.999,99";
+        const QMargins m = caja->textMargins();
+        const int necesario = caja->fontMetrics().horizontalAdvance(QString::fromLatin1(mayor)) + m.left() +
+                              m.right() + 2 * caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 6;
+        caja->setFixedSize(std::max(ancho, necesario), kAlto);
         caja->setAlignment(al);
         p_.cajas.insert(campo, caja);
         return caja;

@@ -1,6 +1,7 @@
 #include "shell/frm_casos.h"
 
 #include <QDate>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -85,18 +86,56 @@ void FrmCasos::paintEvent(QPaintEvent*) {
 }
 
 bool FrmCasos::Cargar() {
-    try {
-        Conectar_Base();
-    } catch (const ErrorConexion& e) {
+    const auto fallar = [this](const ErrorConexion& e) {
         Dialogos::Mensaje(this, Icono::Advertencia, QStringLiteral("Conexion ODBC."),
                           QStringLiteral("(%1) %2\r\nConsulte con el Programador.").arg(e.numero).arg(e.descripcion));
         Terminar_Programa(1);
         return false;
+    };
+    try {
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        if (e.numero != kErrorNoExisteBase) return fallar(e);
+        // La base que el programa tiene que usar no está: se dice dónde se la
+        // buscó y se ofrece una nueva, en vez de empezar con una lista vacía.
+        const QString ruta = QDir::toNativeSeparators(Archivo_Base_Configurado());
+        if (Dialogos::Mensaje(this, Icono::Pregunta, Descripcion_Aplicacion(),
+                              QStringLiteral("No existe la base de casos «%1».\r\n¿Crear allí una base nueva con el "
+                                             "caso de ejemplo?")
+                                  .arg(ruta),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes) {
+            Terminar_Programa(1);
+            return false;
+        }
+        try {
+            Crear_Base_Con_Ejemplo(Archivo_Base_Configurado());
+            Conectar_Base();
+        } catch (const ErrorConexion& e2) {
+            return fallar(e2);
+        }
     }
+    Avisar_Filas_Sin_Caso();
     Llenar_Grilla();
     if (const QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->availableGeometry().center() - rect().center());
     return true;
+}
+
+void FrmCasos::Avisar_Filas_Sin_Caso() {
+    std::vector<qlonglong> sueltos;
+    try {
+        sueltos = Listar_Numeros_Sin_Caso();
+    } catch (const ErrorBase&) {
+        return;  // la lista dirá lo que no se pueda leer
+    }
+    if (sueltos.empty()) return;
+    QStringList numeros;
+    for (qlonglong n : sueltos) numeros << QString::number(n);
+    Dialogos::Mensaje(this, Icono::Advertencia, Descripcion_Aplicacion(),
+                      QStringLiteral("La base de casos tiene datos sueltos de los casos %1: filas sin su caso, "
+                                     "dejadas por otro programa. No aparecen en la lista; se reemplazan si se "
+                                     "guarda un caso con ese número.")
+                          .arg(numeros.join(QStringLiteral(", "))));
 }
 
 void FrmCasos::Llenar_Grilla() {
@@ -254,7 +293,7 @@ void FrmCasos::Borrar() {
     // Sin casos no hay ninguno que borrar.
     if (gr->rowCount() == 0 || gr->currentRow() < 0) return;
     bool ok = false;
-    const int id = Numero_Fila_Actual().toInt(&ok);
+    const qlonglong id = Numero_Fila_Actual().toLongLong(&ok);
     if (!ok) return;
     const QTableWidgetItem* nombre = gr->item(gr->currentRow(), 1);
     // Borrar no se deshace: se pregunta siempre, con No como respuesta de Intro.

@@ -54,6 +54,7 @@ private:
     void Nuevo();
     void Borrar();
     void Mostrar_Principal(FrmMain& principal);
+    void Avisar_Filas_Sin_Caso();
     QString Numero_Fila_Actual() const;
 
     QPointer<FrmMain> principal_;

@@ -22,7 +22,7 @@ QStringList Textos_Pagina(const Formulario& f, int tabla) {
 }
 
 // Escribe las ocho filas del caso. Quien llama abre y cierra la transacción.
-void Escribir_Filas(const Formulario& f, int numero, const QString& nombre) {
+void Escribir_Filas(const Formulario& f, qlonglong numero, const QString& nombre) {
     // Filas que un caso borrado a medias dejó con este número: sin esto el
     // número quedaría tomado para siempre ("UNIQUE constraint failed").
     Borrar_Filas_Sin_Caso(numero);
@@ -100,10 +100,10 @@ bool Guardar_Caso(Formulario& formulario, VentanaCaso& ventana) {
     }
     try {
         Iniciar_Escritura();
-        int numero = 0;
+        qlonglong numero = 0;
         if (sobrescribir) {
             bool ok = false;
-            numero = ventana.Numero().toInt(&ok);
+            numero = ventana.Numero().toLongLong(&ok);
             if (!ok || numero < 1 || numero > kMaxNumeroCaso) throw ErrorBase(QStringLiteral("El número de caso «%1» no es válido.").arg(ventana.Numero()));
             // Borrar y volver a escribir dentro de la misma transacción: si algo
             // falla, el caso guardado queda como estaba.

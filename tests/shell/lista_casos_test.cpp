@@ -1,6 +1,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLocale>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
@@ -194,6 +195,46 @@ TEST_F(ListaCasos, SinBaseAvisaYTermina) {
             << m[0].texto.toStdString();
         EXPECT_EQ(terminado, 1) << c.que;
     }
+}
+
+TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
+    QTemporaryDir otra;
+    const QString ruta = otra.filePath("casos/oficina.db");
+    QSettings().setValue("base/archivo", ruta);
+    {
+        FrmCasos lista;  // No: el programa termina y no se crea nada
+        Dialogos::Responder(QMessageBox::No);
+        EXPECT_FALSE(lista.Cargar());
+        const auto m = Dialogos::Tomar_Mostrados();
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_TRUE(m[0].texto.startsWith(QString("No existe la base de casos «%1».").arg(QDir::toNativeSeparators(ruta))))
+            << m[0].texto.toStdString();
+        EXPECT_EQ(m[0].predeterminado, QMessageBox::Yes);
+        EXPECT_EQ(terminado, 1);
+        EXPECT_FALSE(QFileInfo::exists(ruta));
+    }
+    terminado = -1;
+    FrmCasos lista;
+    Dialogos::Responder(QMessageBox::Yes);
+    ASSERT_TRUE(lista.Cargar());
+    Dialogos::Tomar_Mostrados();
+    EXPECT_EQ(terminado, -1);
+    EXPECT_TRUE(QFileInfo::exists(ruta));
+    ASSERT_EQ(lista.gr->rowCount(), 1);
+    EXPECT_EQ(lista.gr->item(0, 1)->text(), "Ejemplo: monte de 3 ha en Vastel");
+}
+
+TEST_F(ListaCasos, AvisaLasFilasSinCaso) {
+    auto lista = Abrir_Lista({{1, "Uno"}});
+    QSqlQuery q(Base());
+    ASSERT_TRUE(q.exec("PRAGMA foreign_keys = OFF"));
+    ASSERT_TRUE(q.exec("DELETE FROM caso WHERE id = 1"));
+    Cerrar_Base();
+    FrmCasos otra;
+    ASSERT_TRUE(otra.Cargar());
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].texto.startsWith("La base de casos tiene datos sueltos de los casos 1:")) << m[0].texto.toStdString();
 }
 
 TEST(BarraProgreso, EscribeElPorcentajeEInvierteLaParteCubierta) {
