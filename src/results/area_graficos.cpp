@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QResizeEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -70,6 +73,24 @@ AreaGraficos::AreaGraficos(Libro& modelo, LeerPlantilla leer, Avisar avisar, QSt
     lb_total->setFont(negrita);
     caja->addWidget(lb_total);
     pic_total->hide();
+
+    // La página del gráfico se dibuja con OpenGL. Si la ventana naciera sin
+    // eso, Qt la rehace al mostrar el primer gráfico: desaparece y vuelve a
+    // aparecer. Un hijo OpenGL oculto, creado antes de que se muestre, la hace
+    // nacer preparada.
+    // Donde no hay OpenGL (sin pantalla, por ejemplo) la página se dibuja sin
+    // él y no hace falta.
+    static const bool hay_opengl = [] {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
+        QOpenGLContext contexto;
+        return contexto.create();
+    }();
+    if (hay_opengl) {
+        auto* preparar_opengl = new QOpenGLWidget(this);
+        preparar_opengl->setObjectName(QStringLiteral("preparar_opengl"));
+        preparar_opengl->setFixedSize(1, 1);
+        preparar_opengl->hide();
+    }
 }
 
 AreaGraficos::~AreaGraficos() {

@@ -124,11 +124,16 @@ VentanaAyuda* Mostrar_Manual(QWidget* dueno, const QString& carpeta_programa) {
     if (ventana && ventana->parentWidget() != dueno) {
         delete ventana;
     }
+    const bool nueva = !ventana;
     if (!ventana) ventana = new VentanaAyuda(dueno);
     if (!ventana->Abrir(QDir(carpeta_programa).filePath(QStringLiteral("help")))) {
         delete ventana;
         return nullptr;
     }
+    // La primera vez aparece centrada sobre la ventana que la pide; después,
+    // donde el usuario la dejó.
+    if (nueva && dueno)
+        ventana->move(dueno->window()->frameGeometry().center() - QPoint(ventana->width() / 2, ventana->height() / 2));
     ventana->show();
     ventana->raise();
     ventana->activateWindow();
