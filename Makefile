@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 TIPO ?= RelWithDebInfo
 
-.PHONY: all deps configurar compilar run test bench capturas paquete clean
+.PHONY: all deps configurar compilar run test bench capturas paquete sanitizers fuzz clean
 
 all: compilar
 
@@ -25,6 +25,39 @@ test: compilar
 
 bench: compilar
 	$(BUILD_DIR)/bench/bench_modelo
+
+# Las pruebas con AddressSanitizer y UndefinedBehaviorSanitizer, en su propia
+# carpeta y sin mediciones. Toda falla detiene la prueba. Quedan afuera las del
+# navegador (pruebas_navegador): abortan dentro de la propia biblioteca de Qt
+# (new-delete-type-mismatch en QtWebEngineCore), no en nuestro código. Las
+# fugas que se callan son solo de bibliotecas ajenas (scripts/fugas-ajenas.supp).
+SAN_DIR ?= build-san
+SAN_ENTORNO = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/fugas-ajenas.supp:print_suppressions=0
+sanitizers: deps
+	cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCEREZA_SANITIZADORES=ON -DCEREZA_BENCH=OFF
+	$(SAN_ENTORNO) cmake --build $(SAN_DIR) -j$(JOBS)
+	cd $(SAN_DIR) && $(SAN_ENTORNO) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) -E 'navegador'
+
+# libFuzzer sobre el modelo: cada objetivo de fuzz/ corre SEGUNDOS segundos a
+# partir de sus semillas (fuzz/semillas/) y de lo que juntó antes. Lo que
+# falla queda en $(FUZZ_DIR)/hallazgos/. No va en la integración continua.
+FUZZ_DIR ?= build-fuzz
+SEGUNDOS ?= 60
+OBJETIVOS_FUZZ = formula cargador numeros puente
+fuzz: deps
+	scripts/instalar-dependencias.sh --fuzz
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DCEREZA_FUZZ=ON -DCEREZA_PRUEBAS=OFF -DCEREZA_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target $(addprefix fuzz_,$(OBJETIVOS_FUZZ))
+	mkdir -p $(FUZZ_DIR)/hallazgos
+	for o in $(OBJETIVOS_FUZZ); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$o && \
+	  ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
+	  $(FUZZ_DIR)/fuzz/fuzz_$$o -max_total_time=$(SEGUNDOS) -print_final_stats=1 \
+	      -artifact_prefix=$(FUZZ_DIR)/hallazgos/$$o- $(FUZZ_DIR)/corpus/$$o fuzz/semillas/$$o || exit 1; \
+	done
 
 # Capturas del README, sobre una copia de la carpeta del programa.
 capturas: compilar

@@ -16,6 +16,12 @@ paquetes=(
   appstream desktop-file-utils dpkg-dev
 )
 
+# --fuzz (make fuzz): clang con libFuzzer y el simbolizador de LLVM. Aparte,
+# para que make test no traiga clang.
+if [ "${1:-}" = "--fuzz" ]; then
+  paquetes+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
+
 faltan=()
 for p in "${paquetes[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
