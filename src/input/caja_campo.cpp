@@ -82,8 +82,11 @@ void CajaCampo::Mostrar_Estado() {
 
 void CajaCampo::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    // Volver a la ventana después de un mensaje no es tomar el foco.
-    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    // Volver a la ventana después de un mensaje no es tomar el foco: el campo
+    // sigue en edición. Pero si el foco se movió a este campo con la ventana
+    // inactiva, recién ahora lo toma.
+    const bool volver = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    if (volver && campo_.En_Edicion()) return;
     formulario_.Al_Tomar_Foco(campo_);
 }
 

@@ -244,3 +244,43 @@ TEST_F(VentanaCaso, GraficoTablaEInspeccionSiguenAlModelo) {
 
 }  // namespace
 }  // namespace cereza
+
+namespace cereza {
+namespace {
+
+// El foco movido mientras la ventana estaba inactiva (otra ventana adelante)
+// llegaba al volver sin pasar por la entrada del campo: un porcentaje se
+// convertía dos veces (la tasa de descuento quedaba en 0 %, una exportación
+// de 65 daba el aviso de más de 100 y quedaba en 0).
+TEST_F(VentanaCaso, ElFocoMovidoConLaVentanaInactivaNoConvierteDosVeces) {
+    FrmMain& p = Nuevo("Foco");
+    Escribir(p, 5, 37, "65");
+    Escribir(p, 7, 0, "12");
+    CajaCampo* tasa = Caja(p, 7, 0);
+    QTest::mouseClick(tasa, Qt::LeftButton);
+    QTRY_VERIFY(tasa->hasFocus());
+    QApplication::processEvents();
+
+    QWidget otra;  // otra ventana pasa adelante
+    otra.show();
+    otra.activateWindow();
+    QApplication::setActiveWindow(&otra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&otra));
+    Caja(p, 5, 37)->setFocus();  // un cambio de foco pendiente, con la ventana inactiva
+    otra.hide();
+    Activa(&p);
+    QApplication::processEvents();
+    QTest::mouseClick(tasa, Qt::LeftButton);
+    QTRY_VERIFY(tasa->hasFocus());
+    p.menu->setFocus();
+    QTRY_VERIFY(!tasa->hasFocus());
+
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+    EXPECT_EQ(p.formulario().tb_tab(7, 0)->Texto(), "12 %");
+    EXPECT_EQ(p.formulario().tb_tab(5, 37)->Texto(), "65 %");
+    EXPECT_EQ(Celda("Entrada!B183"), "0,12");
+    EXPECT_EQ(Celda("Entrada!C167"), "0,65");
+}
+
+}  // namespace
+}  // namespace cereza
