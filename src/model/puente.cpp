@@ -51,16 +51,18 @@ void Asignar_Celda(Libro& libro, std::string_view asignacion) {
                           " no es una asignación: se escribe Hoja!Ref=texto, por ejemplo 'Entrada!C3=2,5'.");
     const auto [hoja, ref] = Partir_Celda(libro, asignacion.substr(0, igual));
     const Posicion p = Decodificar(ref);
-    const std::string nombre = libro.Nombre_Hoja(hoja) + "!" + Texto_Posicion(p);
+    // El nombre se arma solo para un mensaje: cargar un caso pasa por aquí
+    // unas doscientas veces.
+    const auto nombre = [&, hoja = hoja] { return libro.Nombre_Hoja(hoja) + "!" + Texto_Posicion(p); };
     // Un valor encima de una fórmula la borra sin aviso y el modelo deja de
     // calcular esa celda: se escriben los datos, no los resultados.
     if (libro.Tiene_Formula(hoja, p) && !Se_Reemplaza(libro.Nombre_Hoja(hoja), p))
-        throw ErrorPuente(nombre + " tiene una fórmula: no se reemplaza por un valor (los datos van en Entrada).");
+        throw ErrorPuente(nombre() + " tiene una fórmula: no se reemplaza por un valor (los datos van en Entrada).");
     std::string texto(asignacion.substr(igual + 1));
     try {
         Escribir_Celda(libro, texto, ref, static_cast<std::int16_t>(hoja), false);
     } catch (const ErrorPuente& e) {
-        throw ErrorPuente(nombre + ": " + e.what());
+        throw ErrorPuente(nombre() + ": " + e.what());
     }
 }
 
