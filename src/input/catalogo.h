@@ -24,6 +24,17 @@ struct DefCampo {
     const char* ayuda;    // texto de ayuda al tomar el foco ("" si no tiene)
 };
 
+// Los títulos de las ocho solapas, en orden: con ellos la ventana arma sus
+// páginas y los mensajes nombran dónde está un campo.
+inline constexpr const char* kTitulosPaginas[8] = {"Datos",
+                                                   "Inversiones",
+                                                   "Cálculo costo riego",
+                                                   "Cálculo costo antiheladas",
+                                                   "Cálculo costo fertilización",
+                                                   "Costos operativos",
+                                                   "Costos finacieros",
+                                                   "Resultados"};
+
 // Todos los campos, por página y por índice.
 std::span<const DefCampo> Catalogo();
 // Los de una página, en orden de índice.

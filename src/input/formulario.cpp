@@ -128,19 +128,20 @@ void Formulario::Enviar_Todos() {
 }
 
 void Formulario::Seguir_Derivadas() {
-    // El costo de la preplantación y el de la maquinaria propia se copian al
-    // modelo desde otras celdas: si cambian sus precios, la copia los sigue.
-    if (op_ferti_ == 0 || op_ferti_ == 1) {
-        const char* celda = op_ferti_ == 0 ? "E7" : "E22";
-        const std::string actual = Leer_Celda(modelo_, celda, "costo de fertilizacion", false, false, "");
-        if (actual != Leer_Celda(modelo_, "D9", "Plantación", false, false, "")) Plantacion();
-    }
+    // El costo de la maquinaria propia y el de la preplantación se copian al
+    // modelo desde otras celdas: si cambian sus datos, la copia los sigue. La
+    // maquinaria primero: la hora de máquina entra en el costo de la preplantación.
     if (ch_maquinaria_) {
         // El costo propio entra al modelo como lo muestra su rótulo (dos decimales).
         std::string costo = Leer_Celda(modelo_, "B3", "c tractor", false, false, "#,###,##0.00");
         const auto nuevo = Leer_Numero(costo);
         const auto actual = Leer_Numero(Leer_Celda(modelo_, "C23", "Entrada", false, false, ""));
         if (nuevo && nuevo != actual) Escribir_Celda(modelo_, costo, "C23", kHojaEntrada, false);
+    }
+    if (op_ferti_ == 0 || op_ferti_ == 1) {
+        const char* celda = op_ferti_ == 0 ? "E7" : "E22";
+        const std::string actual = Leer_Celda(modelo_, celda, "costo de fertilizacion", false, false, "");
+        if (actual != Leer_Celda(modelo_, "D9", "Plantación", false, false, "")) Plantacion();
     }
 }
 
@@ -345,6 +346,7 @@ void Formulario::Clic_Maquinaria(bool marcado) {
                                 : Numero_A_Texto(Valor_Modelo(*tb_tab(0, 8)).value_or(0.0));
     if (!Leer_Numero(texto)) texto = "0";  // vacío o sin número: 0
     Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
+    Seguir_Derivadas();
     emit Estado_Cambiado();
     emit Modelo_Cambiado();
 }

@@ -60,10 +60,13 @@ void Calcular_PRI_ME(Libro& modelo, CajasIndicadores& cajas) {
         b.push_back(Leer_Numero(Leer_Celda(modelo, col + "23", "cash flow", false, false, "")).value_or(0.0));
     }
     const AniosSerie sin = Anios_Serie(a), con = Anios_Serie(b);
-    if (sin.maxima_exposicion >= 0) cajas[8] = Anio(sin.maxima_exposicion);
-    if (con.maxima_exposicion >= 0) cajas[9] = Anio(con.maxima_exposicion);
-    if (sin.recupero >= 0) cajas[6] = Anio(sin.recupero);
-    if (con.recupero >= 0) cajas[7] = Anio(con.recupero);
+    // Sin año que mostrar la casilla queda vacía: conservar el de un cálculo
+    // anterior mostraría un resultado que ya no es el del caso.
+    const auto anio = [](int y) { return y >= 0 ? Anio(y) : QString(); };
+    cajas[8] = anio(sin.maxima_exposicion);
+    cajas[9] = anio(con.maxima_exposicion);
+    cajas[6] = anio(sin.recupero);
+    cajas[7] = anio(con.recupero);
 }
 
 }  // namespace cereza

@@ -57,14 +57,6 @@ void Llenar_Lugar(QWidget* lugar, QWidget* hijo) {
     caja->addWidget(hijo);
 }
 
-const char* const kSolapas[] = {"Datos",
-                                "Inversiones",
-                                "Cálculo costo riego",
-                                "Cálculo costo antiheladas",
-                                "Cálculo costo fertilización",
-                                "Costos operativos",
-                                "Costos finacieros",
-                                "Resultados"};
 }  // namespace
 
 FrmMain::FrmMain(FrmCasos* lista)
@@ -84,7 +76,7 @@ FrmMain::FrmMain(FrmCasos* lista)
     solapas = new QTabWidget(this);
     solapas->setObjectName(QStringLiteral("solapas"));
     solapas->setGeometry(Rect_Twips(60, 720, 11535, 7095));
-    for (const char* titulo : kSolapas) {
+    for (const char* titulo : kTitulosPaginas) {
         auto* pagina = new QWidget;
         pagina->setObjectName(QStringLiteral("pagina_%1").arg(solapas->count()));
         solapas->addTab(pagina, QString::fromUtf8(titulo));

@@ -44,16 +44,6 @@ void Llenar(Formulario& f, Campo& campo, const QString& guardado) {
     f.Foco_Campo(QLatin1Char('L'), campo);
 }
 
-// Los títulos de las solapas, para nombrar un campo ante el usuario.
-constexpr const char* kPaginas[8] = {"Datos",
-                                     "Inversiones",
-                                     "Cálculo costo riego",
-                                     "Cálculo costo antiheladas",
-                                     "Cálculo costo fertilización",
-                                     "Costos operativos",
-                                     "Costos finacieros",
-                                     "Resultados"};
-
 // El texto que se pone en el campo, o nullopt si lo guardado no se puede leer
 // como número. "0.00" es lo que el programa guarda de un campo vacío (y ya no
 // se lee como número: el punto separa miles de a tres cifras). Un texto vacío
@@ -67,7 +57,7 @@ std::optional<QString> Texto_Legible(const QString& guardado) {
 // "Inversiones: Otras mejoras (%), guardado «abc»", para el aviso.
 QString Describir(const ValorIlegible& v) {
     const DefCampo* def = Buscar_Campo(v.pagina, v.indice);
-    QString texto = QString::fromUtf8(kPaginas[v.pagina]) + ": " +
+    QString texto = QString::fromUtf8(kTitulosPaginas[v.pagina]) + ": " +
                     (def ? QString::fromUtf8(def->titulo).trimmed() : QString::number(v.indice));
     if (def && Es_Porcentaje(def->tipo) && !texto.endsWith(QLatin1String("(%)"))) texto += QStringLiteral(" (%)");
     if (v.guardado.isEmpty()) return texto + QStringLiteral(", sin un valor que se pueda leer");

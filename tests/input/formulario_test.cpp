@@ -299,6 +299,13 @@ TEST_F(Reglas, MetodoDePreplantacionCopiaSuCostoAD9) {
     Escribir(C(4, 0), "6");
     Salir_A(C(4, 4));
     EXPECT_EQ(Celda("Plantación!D9"), "88");
+    // Y a la hora de máquina (4 h), también cuando pasa a ser la propia.
+    Escribir(C(0, 8), "20");
+    Salir_A(C(0, 9));
+    EXPECT_EQ(Celda("Plantación!D9"), "128");
+    formulario.Clic_Maquinaria(true);
+    EXPECT_EQ(Celda("Plantación!D9"), Celda("costo de fertilizacion!E7"));
+    EXPECT_NE(Celda("Plantación!D9"), "128");
 }
 
 TEST_F(Reglas, ElCostoDeLaMaquinariaPropiaSigueASusDatos) {

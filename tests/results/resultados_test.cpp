@@ -62,7 +62,8 @@ TEST(Indicadores, DelCasoDeEjemploYDeUnModeloVacio) {
     Actualiza_Resultados(*vacio, cajas);
     EXPECT_EQ(cajas[1], "$ 0,00") << "un error del modelo se muestra como 0";
     EXPECT_EQ(cajas[2], ",00 %");
-    EXPECT_EQ(cajas[6], "Año 7") << "sin año que califique, la caja queda como estaba";
+    EXPECT_EQ(cajas[6], "") << "sin año que califique, la caja queda vacía: nunca el año del caso anterior";
+    EXPECT_EQ(cajas[8], "");
 }
 
 TEST(Graficos, TortaConErroresYConValores) {

@@ -25,34 +25,13 @@
 namespace cereza {
 namespace {
 
-class Campos : public VentanasTemporales {
+class Campos : public ConLista {
 protected:
-    void SetUp() override {
-        VentanasTemporales::SetUp();
-        Conectar_Base();
-        lista = std::make_unique<FrmCasos>();
-        ASSERT_TRUE(lista->Cargar());
-        lista->show();
-    }
-    FrmMain& Nuevo() {
-        Dialogos::Responder_Texto(QStringLiteral("De prueba"));
-        lista->Orden("op2");
-        Dialogos::Tomar_Mostrados();
-        FrmMain* p = lista->Ventana_Principal();
-        p->activateWindow();
-        QApplication::setActiveWindow(p);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(p));
-        return *p;
-    }
-    CajaCampo* Caja(FrmMain& p, int pagina, int indice) {
-        return p.paginas().cajas.value(p.formulario().tb_tab(pagina, indice));
-    }
     void Tomar(CajaCampo* caja) {
         QTest::mouseClick(caja, Qt::LeftButton);
         QTRY_VERIFY(caja->hasFocus());
         QApplication::processEvents();  // la selección de todo se hace al terminar el clic
     }
-    std::unique_ptr<FrmCasos> lista;
 };
 
 TEST_F(Campos, EscribirEIntroPasaAlSiguienteYLlegaAlModelo) {

@@ -25,36 +25,13 @@
 namespace cereza {
 namespace {
 
-class VentanaCaso : public VentanasTemporales {
+class VentanaCaso : public ConLista {
 protected:
-    void SetUp() override {
-        VentanasTemporales::SetUp();
-        Conectar_Base();
-        lista = std::make_unique<FrmCasos>();
-        ASSERT_TRUE(lista->Cargar());
-        lista->show();
-    }
-    FrmMain& Activa(FrmMain* p) {
-        EXPECT_NE(p, nullptr);
-        p->activateWindow();
-        QApplication::setActiveWindow(p);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(p));
-        return *p;
-    }
-    FrmMain& Nuevo(const QString& nombre) {
-        Dialogos::Responder_Texto(nombre);
-        lista->Orden("op2");
-        Dialogos::Tomar_Mostrados();
-        return Activa(lista->Ventana_Principal());
-    }
     FrmMain& Abrir_Ejemplo() {
         Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
         lista->Llenar_Grilla();
         lista->Orden("op1");
         return Activa(lista->Ventana_Principal());
-    }
-    CajaCampo* Caja(FrmMain& p, int pagina, int indice) {
-        return p.paginas().cajas.value(p.formulario().tb_tab(pagina, indice));
     }
     // Escribe en el campo y lo deja con Intro, como el usuario.
     void Escribir(FrmMain& p, int pagina, int indice, const char* texto) {
@@ -72,8 +49,6 @@ protected:
     }
     static QString Campo_Guardado(int caso, int tabla, int indice) { return Leer_Fila_Tab(tabla, caso)->textos[indice]; }
     static std::string Celda(const char* c) { return Texto_Celda_Nombrada(Modelo(), c); }
-
-    std::unique_ptr<FrmCasos> lista;
 };
 
 TEST_F(VentanaCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {

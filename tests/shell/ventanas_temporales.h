@@ -12,8 +12,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <QTest>
+#include <memory>
+
+#include "input/caja_campo.h"
 #include "shell/aplicacion.h"
 #include "shell/dialogos.h"
+#include "shell/frm_casos.h"
+#include "shell/frm_main.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
 
@@ -57,6 +63,38 @@ protected:
 
     QTemporaryDir carpeta;
     int terminado = -1;
+};
+
+// La lista de casos cargada y a la vista, y lo que las pruebas de la ventana
+// del caso hacen con ella.
+class ConLista : public VentanasTemporales {
+protected:
+    void SetUp() override {
+        VentanasTemporales::SetUp();
+        Conectar_Base();
+        lista = std::make_unique<FrmCasos>();
+        ASSERT_TRUE(lista->Cargar());
+        lista->show();
+    }
+    FrmMain& Activa(FrmMain* p) {
+        EXPECT_NE(p, nullptr);
+        p->activateWindow();
+        QApplication::setActiveWindow(p);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(p));
+        return *p;
+    }
+    // "Nuevo" en la lista, con este nombre.
+    FrmMain& Nuevo(const QString& nombre = QStringLiteral("De prueba")) {
+        Dialogos::Responder_Texto(nombre);
+        lista->Orden("op2");
+        Dialogos::Tomar_Mostrados();
+        return Activa(lista->Ventana_Principal());
+    }
+    CajaCampo* Caja(FrmMain& p, int pagina, int indice) {
+        return p.paginas().cajas.value(p.formulario().tb_tab(pagina, indice));
+    }
+
+    std::unique_ptr<FrmCasos> lista;
 };
 
 }  // namespace cereza
