@@ -70,13 +70,22 @@ bool TiraComandos::Cargar(const QString& ruta) {
         boton->setAutoRaise(true);
         if (vertical) boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         boton->setFocusPolicy(Qt::StrongFocus);
-        // La letra subrayada del texto (Alt+letra) queda como atajo del botón;
-        // los atajos de la tira ("Ctrl+G", o una lista de ellos) van aparte.
+        // Los atajos de la tira ("Ctrl+G", o una lista de ellos) y la letra
+        // subrayada del texto con Alt, todos del mismo modo, en toda plataforma.
         const QJsonValue atajos = b.value(QStringLiteral("atajo"));
-        const QJsonArray lista = atajos.isArray() ? atajos.toArray() : QJsonArray{atajos};
-        for (const QJsonValue& a : lista) {
-            if (a.toString().isEmpty()) continue;
-            auto* atajo = new QShortcut(QKeySequence(a.toString()), boton);
+        QStringList secuencias;
+        for (const QJsonValue& a : atajos.isArray() ? atajos.toArray() : QJsonArray{atajos})
+            if (!a.toString().isEmpty()) secuencias << a.toString();
+        boton->setShortcut(QKeySequence());  // la del texto la pone el bucle
+        const QString texto = boton->text();
+        for (qsizetype i = texto.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < texto.size();
+             i = texto.indexOf(QLatin1Char('&'), i + 2)) {
+            if (texto[i + 1] == QLatin1Char('&')) continue;
+            secuencias << QStringLiteral("Alt+") + texto[i + 1].toUpper();
+            break;
+        }
+        for (const QString& secuencia : secuencias) {
+            auto* atajo = new QShortcut(QKeySequence(secuencia), boton);
             atajo->setContext(Qt::WindowShortcut);
             connect(atajo, &QShortcut::activated, boton, [boton] {
                 if (boton->isVisible() && boton->isEnabled()) boton->click();

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLocale>
@@ -152,6 +153,21 @@ TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {
     EXPECT_EQ(argumento, "");
     EXPECT_EQ(terminado, 0);
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty()) << "salir no pregunta nada";
+}
+
+TEST_F(ListaCasos, LasLetrasSubrayadasFuncionanConAlt) {
+    auto lista = Abrir_Lista({{1, "Uno"}});
+    lista->activateWindow();
+    QApplication::setActiveWindow(lista.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(lista.get()));
+    Dialogos::Responder_Texto(std::nullopt);
+    QTest::keyClick(lista.get(), Qt::Key_N, Qt::AltModifier);  // &Nuevo
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
+    QTest::keyClick(lista.get(), Qt::Key_B, Qt::AltModifier);  // &Borrar pregunta, y No es lo de siempre
+    EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 1);
+    EXPECT_TRUE(Leer_Caso(1).has_value());
 }
 
 TEST_F(ListaCasos, AyudaAbreElManualEnSuTemaInicial) {
