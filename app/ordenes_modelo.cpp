@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "input/formulario.h"
+#include "model/citar.h"
 #include "model/exportar_xlsx.h"
 #include "model/puente.h"
 #include "results/exportar_grafico.h"
@@ -197,7 +198,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, s
             else if (opcion == "--carpeta") carpeta = valor();
             else if (opcion == "--grafico") Escribir_Grafico(libro, valor(), base, carpeta, salida);
             else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") salida << kUso;
-            else throw std::invalid_argument("Opción desconocida: «" + opcion + "».");
+            else throw std::invalid_argument("Opción desconocida: " + Citar(opcion) + ".");
         } catch (const std::invalid_argument& e) {
             errores << "cereza-modelo: " << e.what() << "\n" << kUso;
             return 2;

@@ -342,9 +342,9 @@ void Formulario::Clic_Maquinaria(bool marcado) {
     // Con maquinaria propia, el rótulo del costo al día; sin ella, el campo
     // del costo contratado.
     Refrescar_Maquinaria();
-    std::string texto = marcado ? lb_maquinaria_.toStdString()
-                                : Numero_A_Texto(Valor_Modelo(*tb_tab(0, 8)).value_or(0.0));
-    if (!Leer_Numero(texto)) texto = "0";  // vacío o sin número: 0
+    const double valor = marcado ? Leer_Numero(lb_maquinaria_.toStdString()).value_or(0.0)  // vacío o sin número: 0
+                                 : Valor_Modelo(*tb_tab(0, 8)).value_or(0.0);
+    std::string texto = Numero_A_Texto(valor);
     Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
     Seguir_Derivadas();
     emit Estado_Cambiado();

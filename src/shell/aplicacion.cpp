@@ -121,7 +121,7 @@ void Pintar_Fondo(QWidget* ventana, const QString& recurso) {
     Iniciar_Recursos();
     static QHash<QString, QSvgRenderer*> dibujos;
     QSvgRenderer*& r = dibujos[recurso];
-    if (!r) r = new QSvgRenderer(recurso);
+    if (!r) r = new QSvgRenderer(recurso, qApp);  // se van con la aplicación
     QPainter p(ventana);
     if (r->isValid()) r->render(&p, QRectF(ventana->rect()));
     else p.fillRect(ventana->rect(), ventana->palette().window());

@@ -160,6 +160,8 @@ TEST_F(VentanaCaso, UnCasoNuevoMuestraSusResultadosYNoLosDelAnterior) {
     FrmMain* ejemplo = &Abrir_Ejemplo();
     ejemplo->solapas->setCurrentIndex(7);
     ASSERT_EQ(ejemplo->paginas().salidas[1]->text(), "$ 288.580,33");
+    QStringList del_ejemplo;  // la ventana se descarta al volver a la lista
+    for (int i = 1; i <= 9; ++i) del_ejemplo << ejemplo->paginas().salidas[i]->text();
     Dialogos::Responder(QMessageBox::Yes);
     ejemplo->menu->Elegir("cerrar");
     Dialogos::Tomar_Mostrados();
@@ -168,7 +170,7 @@ TEST_F(VentanaCaso, UnCasoNuevoMuestraSusResultadosYNoLosDelAnterior) {
     EXPECT_EQ(Celda("Entrada!C3"), "0") << "nada del caso anterior queda en el modelo";
     EXPECT_EQ(Celda("Entrada!C77"), "0,2") << "el modelo tiene lo que muestran los campos";
     p.solapas->setCurrentIndex(7);
-    for (int i = 1; i <= 9; ++i) EXPECT_NE(p.paginas().salidas[i]->text(), ejemplo->paginas().salidas[i]->text()) << i;
+    for (int i = 1; i <= 9; ++i) EXPECT_NE(p.paginas().salidas[i]->text(), del_ejemplo[i - 1]) << i;
 }
 
 TEST_F(VentanaCaso, LaVentanaDelCasoApareceDondeEstabaLaLista) {
