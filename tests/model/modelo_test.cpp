@@ -1,7 +1,12 @@
 // El libro real del modelo: ejemplos resueltos y casos de borde de sus hojas.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +47,70 @@ std::vector<std::string> Capacidades(const std::vector<const char*>& valores) { 
     std::vector<std::string> r;
     for (std::size_t i = 0; i < valores.size(); ++i) r.push_back(std::string("Entrada!") + celdas[i] + "=" + valores[i]);
     return r;
+}
+
+// Las líneas Hoja!Ref=texto del caso de ejemplo, leídas como las lee --input.
+std::vector<std::string> Caso_De_Ejemplo() {
+    std::ifstream archivo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
+    std::vector<std::string> lineas;
+    std::string linea;
+    while (std::getline(archivo, linea)) {
+        if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+        const auto inicio = linea.find_first_not_of(" \t");
+        if (inicio == std::string::npos || linea[inicio] == '#') continue;
+        lineas.push_back(linea.substr(inicio));
+    }
+    return lineas;
+}
+
+// Una huella de cada hoja: cuántas celdas tiene y un FNV-1a de cada celda con
+// su contenido, su formato y su valor exacto (el número en hexadecimal, bit a
+// bit). Cualquier cambio del motor que mueva un solo bit de un resultado la cambia.
+std::string Huellas(const Libro& libro, const std::string& estado) {
+    std::string r;
+    for (int h = 1; h <= libro.Cantidad_Hojas(); ++h) {
+        std::uint64_t huella = 14695981039346656037ull;
+        auto mezclar = [&](std::string_view s) {
+            for (unsigned char c : s) huella = (huella ^ c) * 1099511628211ull;
+            huella = (huella ^ 0xFFu) * 1099511628211ull;  // separa los campos
+        };
+        const auto celdas = libro.Celdas_Hoja(h);
+        for (const VistaCelda& c : celdas) {
+            char numero[40] = "";
+            if (c.valor.tipo == TipoValor::Numero) std::snprintf(numero, sizeof numero, "%a", c.valor.numero);
+            mezclar(Texto_Posicion(c.pos));
+            mezclar(c.contenido);
+            mezclar(c.formato);
+            mezclar(std::to_string(static_cast<int>(c.valor.tipo)));
+            mezclar(numero);
+            mezclar(c.texto);
+        }
+        char linea[64];
+        std::snprintf(linea, sizeof linea, "\t%zu\t%016" PRIx64 "\n", celdas.size(), huella);
+        r += estado + "\t" + libro.Nombre_Hoja(h) + linea;
+    }
+    return r;
+}
+
+// El libro, todo en cero y con el caso de ejemplo, tiene que dar exactamente lo
+// que daba cuando se guardaron las huellas: acelerar el motor no cambia un bit.
+// Con CEREZA_ESCRIBIR_HUELLAS=1 se reescriben (solo si el contenido del libro
+// cambió a propósito).
+TEST(LibroDelModelo, DaBitABitLoQueDaba) {
+    auto libro = Crear_Modelo();
+    std::string actual = Huellas(*libro, "cero");
+    for (const auto& e : Caso_De_Ejemplo()) Asignar_Celda(*libro, e);
+    actual += Huellas(*libro, "ejemplo");
+    const std::string ruta = CEREZA_DIR_PRUEBAS "/huellas_modelo.txt";
+    if (std::getenv("CEREZA_ESCRIBIR_HUELLAS")) std::ofstream(ruta, std::ios::binary) << actual;
+    std::ifstream archivo(ruta, std::ios::binary);
+    ASSERT_TRUE(archivo) << ruta;
+    std::stringstream guardado;
+    guardado << archivo.rdbuf();
+    std::istringstream a(guardado.str()), b(actual);
+    std::string la, lb;
+    while (std::getline(a, la) && std::getline(b, lb)) EXPECT_EQ(lb, la) << "estado, hoja, celdas, huella";
+    EXPECT_EQ(actual, guardado.str());
 }
 
 class LibroDelModelo : public ::testing::TestWithParam<Caso> {};
