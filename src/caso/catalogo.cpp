@@ -1,4 +1,4 @@
-#include "input/catalogo.h"
+#include "caso/catalogo.h"
 
 #include <algorithm>
 #include <iterator>

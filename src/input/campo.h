@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "input/catalogo.h"
+#include "caso/catalogo.h"
 
 namespace cereza {
 

@@ -19,7 +19,7 @@
 
 #include "input/caja_campo.h"
 #include "input/campo.h"
-#include "input/catalogo.h"
+#include "caso/catalogo.h"
 #include "input/formulario.h"
 
 namespace cereza {

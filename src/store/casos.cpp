@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "input/catalogo.h"
+#include "caso/catalogo.h"
 #include "input/formulario.h"
 #include "store/conexion.h"
 #include "store/sentencias.h"

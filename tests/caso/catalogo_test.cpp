@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "input/catalogo.h"
+#include "caso/catalogo.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 
