@@ -1,6 +1,7 @@
-// Mediciones sobre el libro real del modelo: armado y primer cálculo, una
-// entrada que llega a casi todo (la superficie), una que llega a pocas
-// fórmulas, y la carga de un caso completo entrada por entrada.
+// Mediciones sobre el libro real del modelo: armado y primer cálculo, un
+// recálculo total, una entrada que llega a casi todo (la superficie), una que
+// llega a pocas fórmulas, y la carga de un caso completo, entrada por entrada
+// y en un solo lote (como lo carga el programa).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -22,6 +23,12 @@ void BM_Modelo_Construir_Y_Calcular(benchmark::State& state) {
         benchmark::DoNotOptimize(libro.get());
     }
     state.counters["formulas"] = static_cast<double>(formulas);
+}
+
+void BM_Modelo_Recalcular_Todo(benchmark::State& state) {
+    auto libro = Crear_Modelo();
+    for (auto _ : state) libro->Recalcular_Todo();
+    state.counters["formulas"] = static_cast<double>(libro->Ultimas_Recalculadas());
 }
 
 void Medir_Entrada(benchmark::State& state, const char* celda) {
@@ -55,12 +62,18 @@ void BM_Modelo_Cargar_Caso(benchmark::State& state) {
         return;
     }
     auto libro = Crear_Modelo();
+    const bool en_lote = state.range(0) != 0;
     std::size_t recalculadas = 0;
     for (auto _ : state) {
         recalculadas = 0;
+        if (en_lote) libro->Empezar_Lote();
         for (const auto& linea : caso) {
             Asignar_Celda(*libro, linea);
             recalculadas += libro->Ultimas_Recalculadas();
+        }
+        if (en_lote) {
+            libro->Terminar_Lote();
+            recalculadas = libro->Ultimas_Recalculadas();
         }
     }
     state.counters["entradas"] = static_cast<double>(caso.size());
@@ -68,9 +81,11 @@ void BM_Modelo_Cargar_Caso(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Modelo_Construir_Y_Calcular)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Modelo_Recalcular_Todo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Modelo_Entrada_Superficie)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Modelo_Entrada_Hoja)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Modelo_Cargar_Caso)->Unit(benchmark::kMillisecond);
+// 0: entrada por entrada; 1: en un lote.
+BENCHMARK(BM_Modelo_Cargar_Caso)->ArgName("en_lote")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cereza

@@ -1,6 +1,7 @@
 #include "model/cargador.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 
 namespace cereza {
@@ -141,6 +142,8 @@ void Cargar_Contenido(Libro& libro, std::string_view texto) {
                 Fallar(numero_linea, "«" + std::string(contenido) + "» no es un número, un rótulo ni una fórmula");
         }
 
+        // La fórmula se lee una vez para todo el relleno, al llegar a su primera celda.
+        std::optional<std::uint32_t> leida;
         for (int f = r->desde.fila; f <= r->hasta.fila; ++f) {
             for (int c = r->desde.columna; c <= r->hasta.columna; ++c) {
                 const Posicion p{f, c};
@@ -151,8 +154,8 @@ void Cargar_Contenido(Libro& libro, std::string_view texto) {
                         case kNumero: libro.Definir_Numero(hoja, p, numero); break;
                         case kRotulo: libro.Definir_Rotulo(hoja, p, rotulo); break;
                         case kFormula:
-                            libro.Definir_Formula(hoja, p,
-                                                  Desplazar_Formula(contenido, f - r->desde.fila, c - r->desde.columna));
+                            if (!leida) leida = libro.Leer_Formula(contenido);
+                            libro.Definir_Formula(hoja, p, *leida, f - r->desde.fila, c - r->desde.columna);
                             break;
                     }
                 } catch (const std::runtime_error& e) {  // ErrorLibro o ErrorFormula

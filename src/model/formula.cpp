@@ -16,33 +16,21 @@ constexpr int kMaxAnidamiento = 256;
 // de cada recálculo. El libro del modelo usa unas pocas miles.
 constexpr std::size_t kMaxCeldasRangos = 1000000;
 
-enum class Clase { Numero, Referencia, Funcion, Operador, Abre, Cierra, Coma, DosPuntos, Fin };
-
-struct Token {
-    Clase clase = Clase::Fin;
-    std::size_t inicio = 0;  // posición en el texto
-    std::size_t fin = 0;
-    double numero = 0.0;
-    std::string op;          // operador o nombre de función (en mayúsculas)
-    // Referencia: hoja (vacía si no la nombra), posición y anclas "$".
-    std::string hoja;
-    bool con_hoja = false;
-    std::size_t inicio_celda = 0;  // dónde empieza la celda, después de "hoja!"
-    Posicion pos;
-    bool col_fija = false;
-    bool fila_fija = false;
-};
+using Clase = Pieza::Clase;
 
 bool Es_Letra_Nombre(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '.' || c == '$' || c >= 0x80;
 }
 
+bool Es_Digito(char c) { return c >= '0' && c <= '9'; }
+
 std::string Descripcion(std::string_view texto, std::size_t pos, const std::string& que) {
     return que + " en la posición " + std::to_string(pos + 1) + " de «" + std::string(texto) + "»";
 }
 
-// Lee "$A$1", "B8", "AA17" (sin hoja). Devuelve false si no es una celda.
-bool Leer_Celda_Texto(std::string_view s, Token& t) {
+// Lee "$A$1", "B8", "AA17" (sin hoja) con los límites de Leer_Posicion.
+// Devuelve false si no es una celda.
+bool Leer_Celda_Texto(std::string_view s, Pieza& t) {
     std::size_t i = 0;
     t.col_fija = false;
     t.fila_fija = false;
@@ -50,48 +38,55 @@ bool Leer_Celda_Texto(std::string_view s, Token& t) {
         t.col_fija = true;
         ++i;
     }
-    std::size_t ini_col = i;
-    while (i < s.size() && std::isupper(static_cast<unsigned char>(s[i]))) ++i;
+    const std::size_t ini_col = i;
+    long col = 0;
+    while (i < s.size() && s[i] >= 'A' && s[i] <= 'Z') {
+        col = col * 26 + (s[i] - 'A' + 1);
+        if (col > kMaxColumnas) return false;
+        ++i;
+    }
     if (i == ini_col) return false;
-    std::string ref(s.substr(ini_col, i - ini_col));
     if (i < s.size() && s[i] == '$') {
         t.fila_fija = true;
         ++i;
     }
-    std::size_t ini_fila = i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-    if (i == ini_fila || i != s.size()) return false;
-    ref += s.substr(ini_fila);
-    auto p = Leer_Posicion(ref);
-    if (!p) return false;
-    t.pos = *p;
+    const std::size_t ini_fila = i;
+    long fila = 0;
+    for (; i < s.size(); ++i) {
+        if (!Es_Digito(s[i])) return false;
+        fila = fila * 10 + (s[i] - '0');
+        if (fila > kMaxFilas) return false;
+    }
+    if (i == ini_fila || fila < 1) return false;
+    t.pos = {static_cast<int>(fila), static_cast<int>(col)};
     return true;
 }
 
-std::vector<Token> Tokenizar(std::string_view texto) {
-    std::vector<Token> tokens;
+// Parte el texto en piezas. Lanza ErrorFormula si algo no se puede leer.
+void Tokenizar(std::string_view texto, std::vector<Pieza>& piezas) {
     std::size_t i = 0;
     if (!texto.empty() && texto[0] == '=') i = 1;
     const std::size_t n = texto.size();
+    auto u32 = [](std::size_t x) { return static_cast<std::uint32_t>(x); };
     while (true) {
         while (i < n && (texto[i] == ' ' || texto[i] == '\t')) ++i;
-        Token t;
-        t.inicio = i;
+        Pieza t;
+        t.inicio = u32(i);
         if (i >= n) {
             t.clase = Clase::Fin;
-            t.fin = i;
-            tokens.push_back(t);
-            return tokens;
+            t.fin = u32(i);
+            piezas.push_back(t);
+            return;
         }
         const char c = texto[i];
-        if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(texto[i + 1])))) {
+        if (Es_Digito(c) || (c == '.' && i + 1 < n && Es_Digito(texto[i + 1]))) {
             std::size_t j = i;
-            while (j < n && (std::isdigit(static_cast<unsigned char>(texto[j])) || texto[j] == '.')) ++j;
+            while (j < n && (Es_Digito(texto[j]) || texto[j] == '.')) ++j;
             if (j < n && (texto[j] == 'e' || texto[j] == 'E')) {
                 std::size_t k = j + 1;
                 if (k < n && (texto[k] == '+' || texto[k] == '-')) ++k;
-                if (k < n && std::isdigit(static_cast<unsigned char>(texto[k]))) {
-                    while (k < n && std::isdigit(static_cast<unsigned char>(texto[k]))) ++k;
+                if (k < n && Es_Digito(texto[k])) {
+                    while (k < n && Es_Digito(texto[k])) ++k;
                     j = k;
                 }
             }
@@ -103,54 +98,53 @@ std::vector<Token> Tokenizar(std::string_view texto) {
             i = j;
         } else if (c == '\'' || Es_Letra_Nombre(static_cast<unsigned char>(c))) {
             // Una hoja ('nombre con blancos'! o nombre!), una función o una celda.
-            std::string hoja;
-            bool con_hoja = false;
             std::size_t j = i;
             if (c == '\'') {
                 ++j;
+                t.inicio_nombre = u32(j);
                 while (true) {
                     if (j >= n) throw ErrorFormula(Descripcion(texto, i, "Falta cerrar la comilla del nombre de hoja"));
                     if (texto[j] == '\'') {
                         if (j + 1 < n && texto[j + 1] == '\'') {
-                            hoja += '\'';
+                            t.hoja_con_comillas = true;
                             j += 2;
                             continue;
                         }
+                        t.largo_nombre = u32(j - t.inicio_nombre);
                         ++j;
                         break;
                     }
-                    hoja += texto[j++];
+                    ++j;
                 }
                 if (j >= n || texto[j] != '!') throw ErrorFormula(Descripcion(texto, i, "Falta \"!\" después del nombre de hoja"));
-                con_hoja = true;
+                t.con_hoja = true;
                 ++j;
             } else {
                 while (j < n && Es_Letra_Nombre(static_cast<unsigned char>(texto[j]))) ++j;
                 if (j < n && texto[j] == '!') {
-                    hoja = std::string(texto.substr(i, j - i));
-                    con_hoja = true;
+                    t.inicio_nombre = u32(i);
+                    t.largo_nombre = u32(j - i);
+                    t.con_hoja = true;
                     ++j;
                 } else {
                     j = i;
                 }
             }
-            std::size_t ini = j;
+            const std::size_t ini = j;
             while (j < n && Es_Letra_Nombre(static_cast<unsigned char>(texto[j]))) ++j;
             std::string_view palabra = texto.substr(ini, j - ini);
             std::size_t k = j;
             while (k < n && texto[k] == ' ') ++k;
-            if (!con_hoja && k < n && texto[k] == '(' && !palabra.empty()) {
+            if (!t.con_hoja && k < n && texto[k] == '(' && !palabra.empty()) {
                 t.clase = Clase::Funcion;
-                t.op = std::string(palabra);
-                for (auto& ch : t.op) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                t.inicio_nombre = u32(ini);
+                t.largo_nombre = u32(j - ini);
                 i = j;
             } else {
                 if (!Leer_Celda_Texto(palabra, t))
                     throw ErrorFormula(Descripcion(texto, ini, "Referencia no válida «" + std::string(palabra) + "»"));
                 t.clase = Clase::Referencia;
-                t.hoja = hoja;
-                t.con_hoja = con_hoja;
-                t.inicio_celda = ini;
+                t.inicio_celda = u32(ini);
                 i = j;
             }
         } else if (c == '(') {
@@ -167,30 +161,118 @@ std::vector<Token> Tokenizar(std::string_view texto) {
             ++i;
         } else if (c == '<' || c == '>') {
             t.clase = Clase::Operador;
-            t.op = std::string(1, c);
-            if (i + 1 < n && (texto[i + 1] == '=' || (c == '<' && texto[i + 1] == '>'))) {
-                t.op += texto[i + 1];
+            t.op = c;
+            if (i + 1 < n && texto[i + 1] == '=') {
+                t.op = c == '<' ? 'm' : 'M';
+                ++i;
+            } else if (c == '<' && i + 1 < n && texto[i + 1] == '>') {
+                t.op = 'd';
                 ++i;
             }
             ++i;
         } else if (c == '+' || c == '-' || c == '*' || c == '/' || c == '%' || c == '=') {
             t.clase = Clase::Operador;
-            t.op = std::string(1, c);
+            t.op = c;
             ++i;
         } else {
             throw ErrorFormula(Descripcion(texto, i, std::string("Carácter inesperado «") + c + "»"));
         }
-        t.fin = i;
-        tokens.push_back(std::move(t));
+        t.fin = u32(i);
+        piezas.push_back(t);
     }
 }
 
+// La posición de una referencia copiada `filas` × `columnas` más allá; false si
+// sale del libro.
+bool Desplazar(const Pieza& t, int filas, int columnas, Posicion& p) {
+    p = t.pos;
+    if (!t.col_fija) p.columna += columnas;
+    if (!t.fila_fija) p.fila += filas;
+    return p.fila >= 1 && p.columna >= 1 && p.fila <= kMaxFilas && p.columna <= kMaxColumnas;
+}
+
+[[noreturn]] void Fallar_Desplazamiento(std::string_view texto, const Pieza& t) {
+    throw ErrorFormula(Descripcion(texto, t.inicio, "Al copiar, la referencia sale del libro"));
+}
+
+// Nombres de función sin distinguir mayúsculas, como los escribe una planilla.
+std::string Mayusculas(std::string_view palabra) {
+    std::string r(palabra);
+    for (auto& ch : r) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return r;
+}
+
+bool Es_Funcion(std::string_view palabra, std::string_view nombre) {
+    if (palabra.size() != nombre.size()) return false;
+    for (std::size_t i = 0; i < palabra.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(palabra[i])) != nombre[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+FormulaLeida::FormulaLeida(std::string texto) : texto_(std::move(texto)) {
+    try {
+        Tokenizar(texto_, piezas_);
+    } catch (const ErrorFormula& e) {
+        error_ = e.what();
+        piezas_.clear();
+        return;
+    }
+    for (const Pieza& t : piezas_) {
+        if (t.clase != Clase::Referencia) continue;
+        if (!t.fila_fija) {
+            minima_.fila = std::min(minima_.fila, t.pos.fila);
+            maxima_.fila = std::max(maxima_.fila, t.pos.fila);
+        }
+        if (!t.col_fija) {
+            minima_.columna = std::min(minima_.columna, t.pos.columna);
+            maxima_.columna = std::max(maxima_.columna, t.pos.columna);
+        }
+    }
+}
+
+void FormulaLeida::Comprobar(int filas, int columnas) const {
+    if (!error_.empty()) throw ErrorFormula(error_);
+    // Casi siempre todo cabe y no hace falta mirar pieza por pieza.
+    const long f = filas, c = columnas;
+    if (minima_.fila + f >= 1 && maxima_.fila + f <= kMaxFilas && minima_.columna + c >= 1 &&
+        maxima_.columna + c <= kMaxColumnas)
+        return;
+    Posicion p;
+    for (const Pieza& t : piezas_)
+        if (t.clase == Clase::Referencia && !Desplazar(t, filas, columnas, p)) Fallar_Desplazamiento(texto_, t);
+}
+
+std::string FormulaLeida::Texto_Desplazado(int filas, int columnas) const {
+    Comprobar(filas, columnas);
+    if (filas == 0 && columnas == 0) return texto_;
+    std::string salida;
+    salida.reserve(texto_.size() + 8);
+    std::size_t copiado = 0;
+    for (const Pieza& t : piezas_) {
+        if (t.clase != Clase::Referencia) continue;
+        Posicion p;
+        Desplazar(t, filas, columnas, p);
+        salida.append(texto_, copiado, t.inicio_celda - copiado);
+        if (t.col_fija) salida += '$';
+        salida += Nombre_Columna(p.columna);
+        if (t.fila_fija) salida += '$';
+        salida += std::to_string(p.fila);
+        copiado = t.fin;
+    }
+    salida.append(texto_, copiado);
+    return salida;
+}
+
+namespace {
+
 class Compilador {
 public:
-    Compilador(std::string_view texto, int hoja, Resolutor& r, std::vector<Instr>& codigo,
-               std::vector<std::uint32_t>& rangos, std::vector<std::uint32_t>& precedentes)
-        : texto_(texto), hoja_(hoja), resolutor_(r), codigo_(codigo), rangos_(rangos), precedentes_(precedentes),
-          tokens_(Tokenizar(texto)) {}
+    Compilador(const FormulaLeida& formula, int filas, int columnas, int hoja, Resolutor& r,
+               std::vector<Instr>& codigo, std::vector<std::uint32_t>& rangos, std::vector<std::uint32_t>& precedentes)
+        : texto_(formula.Texto()), tokens_(formula.Piezas()), filas_(filas), columnas_(columnas), hoja_(hoja),
+          resolutor_(r), codigo_(codigo), rangos_(rangos), precedentes_(precedentes) {}
 
     Compilado Compilar() {
         Compilado c;
@@ -204,9 +286,16 @@ public:
     }
 
 private:
-    const Token& Actual() const { return tokens_[pos_]; }
-    const Token& Siguiente() const { return tokens_[std::min(pos_ + 1, tokens_.size() - 1)]; }
-    bool Es_Op(const char* op) const { return Actual().clase == Clase::Operador && Actual().op == op; }
+    const Pieza& Actual() const { return tokens_[pos_]; }
+    const Pieza& Siguiente() const { return tokens_[std::min(pos_ + 1, tokens_.size() - 1)]; }
+    bool Es_Op(char op) const { return Actual().clase == Clase::Operador && Actual().op == op; }
+    std::string_view Nombre(const Pieza& t) const { return texto_.substr(t.inicio_nombre, t.largo_nombre); }
+    // La posición de la referencia en la celda que se compila.
+    Posicion Pos(const Pieza& t) const {
+        Posicion p;
+        if (!Desplazar(t, filas_, columnas_, p)) Fallar_Desplazamiento(texto_, t);
+        return p;
+    }
 
     [[noreturn]] void Fallar(const std::string& que) const { throw ErrorFormula(Descripcion(texto_, Actual().inicio, que)); }
 
@@ -238,15 +327,16 @@ private:
     void Expresion() {
         Suma();
         while (Actual().clase == Clase::Operador) {
-            const std::string& o = Actual().op;
             Op op;
-            if (o == "=") op = Op::Igual;
-            else if (o == "<") op = Op::Menor;
-            else if (o == ">") op = Op::Mayor;
-            else if (o == "<=") op = Op::MenorIgual;
-            else if (o == ">=") op = Op::MayorIgual;
-            else if (o == "<>") op = Op::Distinto;
-            else break;
+            switch (Actual().op) {
+                case '=': op = Op::Igual; break;
+                case '<': op = Op::Menor; break;
+                case '>': op = Op::Mayor; break;
+                case 'm': op = Op::MenorIgual; break;
+                case 'M': op = Op::MayorIgual; break;
+                case 'd': op = Op::Distinto; break;
+                default: return;
+            }
             ++pos_;
             Suma();
             Emitir(op, 0, -1);
@@ -255,8 +345,8 @@ private:
 
     void Suma() {
         Producto();
-        while (Es_Op("+") || Es_Op("-")) {
-            Op op = Es_Op("+") ? Op::Suma : Op::Resta;
+        while (Es_Op('+') || Es_Op('-')) {
+            Op op = Es_Op('+') ? Op::Suma : Op::Resta;
             ++pos_;
             Producto();
             Emitir_Binaria(op);
@@ -265,8 +355,8 @@ private:
 
     void Producto() {
         Unario();
-        while (Es_Op("*") || Es_Op("/")) {
-            Op op = Es_Op("*") ? Op::Mult : Op::Div;
+        while (Es_Op('*') || Es_Op('/')) {
+            Op op = Es_Op('*') ? Op::Mult : Op::Div;
             ++pos_;
             Unario();
             Emitir_Binaria(op);
@@ -290,11 +380,11 @@ private:
     };
 
     void Unario() {
-        if (Es_Op("+")) {  // sin efecto, como en una planilla
+        if (Es_Op('+')) {  // sin efecto, como en una planilla
             ++pos_;
             Nivel nivel(*this);
             Unario();
-        } else if (Es_Op("-")) {
+        } else if (Es_Op('-')) {
             ++pos_;
             Nivel nivel(*this);
             Unario();
@@ -306,7 +396,7 @@ private:
 
     void Postfijo() {
         Primario();
-        while (Es_Op("%")) {
+        while (Es_Op('%')) {
             ++pos_;
             if (!codigo_.empty() && codigo_.size() != destino_ && codigo_.back().op == Op::Numero &&
                 Literal_Recien_Emitido())
@@ -316,10 +406,19 @@ private:
         }
     }
 
-    int Hoja_De(const Token& t) const {
+    int Hoja_De(const Pieza& t) const {
         if (!t.con_hoja) return hoja_;
-        auto h = resolutor_.Numero_Hoja(t.hoja);
-        if (!h) throw ErrorFormula(Descripcion(texto_, t.inicio, "Hoja desconocida «" + t.hoja + "»"));
+        std::string sin_comillas;
+        std::string_view nombre = Nombre(t);
+        if (t.hoja_con_comillas) {  // 'l''hoja' se llama l'hoja
+            for (std::size_t i = 0; i < nombre.size(); ++i) {
+                sin_comillas += nombre[i];
+                if (nombre[i] == '\'') ++i;
+            }
+            nombre = sin_comillas;
+        }
+        auto h = resolutor_.Numero_Hoja(nombre);
+        if (!h) throw ErrorFormula(Descripcion(texto_, t.inicio, "Hoja desconocida «" + std::string(nombre) + "»"));
         return *h;
     }
 
@@ -333,14 +432,15 @@ private:
     // Devuelve false si en esa posición no hay un rango.
     bool Rango(std::uint32_t& inicio, std::uint32_t& largo) {
         if (Actual().clase != Clase::Referencia || Siguiente().clase != Clase::DosPuntos) return false;
-        const Token a = Actual();
+        const Pieza& a = Actual();
+        const Posicion pa = Pos(a);
         pos_ += 2;
         if (Actual().clase != Clase::Referencia || Actual().con_hoja) Fallar("Rango no válido");
-        const Token b = Actual();
+        const Posicion pb = Pos(Actual());
         ++pos_;
         int hoja = Hoja_De(a);
-        int f1 = std::min(a.pos.fila, b.pos.fila), f2 = std::max(a.pos.fila, b.pos.fila);
-        int c1 = std::min(a.pos.columna, b.pos.columna), c2 = std::max(a.pos.columna, b.pos.columna);
+        int f1 = std::min(pa.fila, pb.fila), f2 = std::max(pa.fila, pb.fila);
+        int c1 = std::min(pa.columna, pb.columna), c2 = std::max(pa.columna, pb.columna);
         // Un rango más allá de lo usado de la hoja solo sumaría celdas vacías, y
         // uno como A1:XFD1048576 pediría miles de millones.
         const Posicion area = resolutor_.Area_Usada(hoja);
@@ -365,7 +465,7 @@ private:
         if (Actual().clase != Clase::Referencia) return false;
         Clase sig = Siguiente().clase;
         if (sig != Clase::Coma && sig != Clase::Cierra) return false;
-        rangos_.push_back(Celda(Hoja_De(Actual()), Actual().pos));
+        rangos_.push_back(Celda(Hoja_De(Actual()), Pos(Actual())));
         ++pos_;
         return true;
     }
@@ -418,19 +518,20 @@ private:
     }
 
     void Funcion() {
-        const std::string nombre = Actual().op;
+        const std::string_view palabra = Nombre(Actual());
         pos_ += 1;
         Esperar(Clase::Abre, "Se esperaba \"(\"");
-        if (nombre == "SUM" || nombre == "AVERAGE" || nombre == "IRR") {
+        const bool suma = Es_Funcion(palabra, "SUM");
+        if (suma || Es_Funcion(palabra, "AVERAGE") || Es_Funcion(palabra, "IRR")) {
             std::uint32_t ini, largo;
             if (Lista_De_Celdas(ini, largo)) {
                 Instr in;
-                in.op = nombre == "SUM" ? Op::SumaRango : nombre == "AVERAGE" ? Op::PromedioRango : Op::TirRango;
+                in.op = suma ? Op::SumaRango : Es_Funcion(palabra, "AVERAGE") ? Op::PromedioRango : Op::TirRango;
                 in.a = ini;
                 in.d.b = largo;
                 codigo_.push_back(in);
                 Pila(1);
-            } else if (nombre == "SUM") {
+            } else if (suma) {
                 // SUM con expresiones: cada rango suma por su lado y SumaN junta todo.
                 int n = 0;
                 while (true) {
@@ -451,16 +552,16 @@ private:
                 }
                 Emitir(Op::SumaN, static_cast<std::uint32_t>(n), 1 - n);
             } else {
-                Fallar(nombre + " solo admite rangos y celdas");
+                Fallar(Mayusculas(palabra) + " solo admite rangos y celdas");
             }
-        } else if (nombre == "ROUND") {
+        } else if (Es_Funcion(palabra, "ROUND")) {
             if (Argumentos() != 2) Fallar("ROUND lleva dos argumentos");
             Emitir(Op::Redondear, 0, -1);
-        } else if (nombre == "NPV") {
+        } else if (Es_Funcion(palabra, "NPV")) {
             int n = Argumentos();
             if (n < 2) Fallar("NPV lleva la tasa y al menos un valor");
             Emitir(Op::VanN, static_cast<std::uint32_t>(n), 1 - n);
-        } else if (nombre == "IF") {
+        } else if (Es_Funcion(palabra, "IF")) {
             Expresion();
             Esperar(Clase::Coma, "IF lleva tres argumentos");
             std::size_t prueba = codigo_.size();
@@ -477,7 +578,7 @@ private:
             codigo_[prueba].d.b = static_cast<std::uint32_t>(destino_);
         } else {
             --pos_;
-            Fallar("Función desconocida «" + nombre + "»");
+            Fallar("Función desconocida «" + Mayusculas(palabra) + "»");
         }
         Esperar(Clase::Cierra, "Se esperaba \")\"");
     }
@@ -485,7 +586,7 @@ private:
     bool Literal_Recien_Emitido() const { return ultimo_literal_ == codigo_.size(); }
 
     void Primario() {
-        const Token& t = Actual();
+        const Pieza& t = Actual();
         switch (t.clase) {
             case Clase::Numero: {
                 Instr in;
@@ -499,7 +600,7 @@ private:
             }
             case Clase::Referencia: {
                 if (Siguiente().clase == Clase::DosPuntos) Fallar("Un rango solo puede ir en SUM, AVERAGE o IRR");
-                Emitir(Op::Celda, Celda(Hoja_De(t), t.pos), 1);
+                Emitir(Op::Celda, Celda(Hoja_De(t), Pos(t)), 1);
                 ++pos_;
                 return;
             }
@@ -523,12 +624,13 @@ private:
     }
 
     std::string_view texto_;
+    const std::vector<Pieza>& tokens_;
+    int filas_, columnas_;  // el desplazamiento de la celda que se compila
     int hoja_;
     Resolutor& resolutor_;
     std::vector<Instr>& codigo_;
     std::vector<std::uint32_t>& rangos_;
     std::vector<std::uint32_t>& precedentes_;
-    std::vector<Token> tokens_;
     std::size_t pos_ = 0;
     int profundidad_ = 0;
     int maxima_ = 0;
@@ -539,11 +641,24 @@ private:
 
 }  // namespace
 
-Compilado Compilar_Formula(std::string_view texto, int hoja, Resolutor& resolutor, std::vector<Instr>& codigo,
-                           std::vector<std::uint32_t>& rangos, std::vector<std::uint32_t>& precedentes) {
-    std::size_t c = codigo.size(), r = rangos.size(), p = precedentes.size();
+Compilado Compilar_Formula(const FormulaLeida& formula, int filas, int columnas, int hoja, Resolutor& resolutor,
+                           std::vector<Instr>& codigo, std::vector<std::uint32_t>& rangos,
+                           std::vector<std::uint32_t>& precedentes) {
+    if (!formula.Error().empty()) throw ErrorFormula(formula.Error());
+    const std::size_t c = codigo.size(), r = rangos.size(), p = precedentes.size();
     try {
-        return Compilador(texto, hoja, resolutor, codigo, rangos, precedentes).Compilar();
+        try {
+            return Compilador(formula, filas, columnas, hoja, resolutor, codigo, rangos, precedentes).Compilar();
+        } catch (const ErrorFormula&) {
+            if (filas == 0 && columnas == 0) throw;
+            // El mensaje cita el texto de la celda, no el de la fórmula sin copiar.
+            codigo.resize(c);
+            rangos.resize(r);
+            precedentes.resize(p);
+            const FormulaLeida copiada(formula.Texto_Desplazado(filas, columnas));
+            Compilador(copiada, 0, 0, hoja, resolutor, codigo, rangos, precedentes).Compilar();
+            throw;
+        }
     } catch (...) {
         codigo.resize(c);
         rangos.resize(r);
@@ -552,25 +667,13 @@ Compilado Compilar_Formula(std::string_view texto, int hoja, Resolutor& resoluto
     }
 }
 
+Compilado Compilar_Formula(std::string_view texto, int hoja, Resolutor& resolutor, std::vector<Instr>& codigo,
+                           std::vector<std::uint32_t>& rangos, std::vector<std::uint32_t>& precedentes) {
+    return Compilar_Formula(FormulaLeida(std::string(texto)), 0, 0, hoja, resolutor, codigo, rangos, precedentes);
+}
+
 std::string Desplazar_Formula(std::string_view texto, int filas, int columnas) {
-    std::string salida;
-    std::size_t copiado = 0;
-    for (const Token& t : Tokenizar(texto)) {
-        if (t.clase != Clase::Referencia) continue;
-        Posicion p = t.pos;
-        if (!t.col_fija) p.columna += columnas;
-        if (!t.fila_fija) p.fila += filas;
-        if (p.fila < 1 || p.columna < 1 || p.fila > kMaxFilas || p.columna > kMaxColumnas)
-            throw ErrorFormula(Descripcion(texto, t.inicio, "Al copiar, la referencia sale del libro"));
-        salida.append(texto.substr(copiado, t.inicio_celda - copiado));
-        if (t.col_fija) salida += '$';
-        salida += Nombre_Columna(p.columna);
-        if (t.fila_fija) salida += '$';
-        salida += std::to_string(p.fila);
-        copiado = t.fin;
-    }
-    salida.append(texto.substr(copiado));
-    return salida;
+    return FormulaLeida(std::string(texto)).Texto_Desplazado(filas, columnas);
 }
 
 }  // namespace cereza

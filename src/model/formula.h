@@ -67,9 +67,62 @@ struct Compilado {
     int pila_maxima = 0;
 };
 
-// Compila `texto` (con o sin "=" delante) escrito en la hoja `hoja`. Añade el
-// código a `codigo`, las celdas de los rangos a `rangos` y cada celda de la que
-// depende a `precedentes`. Lanza ErrorFormula con el detalle.
+// Una pieza de una fórmula leída. No guarda textos: las posiciones apuntan al
+// texto de la fórmula.
+struct Pieza {
+    enum class Clase : std::uint8_t { Numero, Referencia, Funcion, Operador, Abre, Cierra, Coma, DosPuntos, Fin };
+    Clase clase = Clase::Fin;
+    // Operador: '+', '-', '*', '/', '%', '=', '<', '>', y 'm' (<=), 'M' (>=), 'd' (<>).
+    char op = 0;
+    bool con_hoja = false;
+    bool hoja_con_comillas = false;  // 'nombre' con '' adentro: hay que quitarlas
+    bool col_fija = false;
+    bool fila_fija = false;
+    std::uint32_t inicio = 0;  // posición en el texto
+    std::uint32_t fin = 0;
+    std::uint32_t inicio_celda = 0;  // dónde empieza la celda, después de "hoja!"
+    std::uint32_t inicio_nombre = 0;  // hoja de una referencia o nombre de una función
+    std::uint32_t largo_nombre = 0;
+    double numero = 0.0;
+    Posicion pos;
+};
+
+// Una fórmula leída una sola vez. Un relleno la compila en cada una de sus
+// celdas con su desplazamiento, sin volver a leer ni a copiar el texto.
+class FormulaLeida {
+public:
+    // Lee `texto` (con o sin "=" delante). Nunca lanza: lo que no se puede leer
+    // queda en Error() y Compilar_Formula lo lanza.
+    explicit FormulaLeida(std::string texto);
+
+    const std::string& Texto() const { return texto_; }
+    const std::vector<Pieza>& Piezas() const { return piezas_; }
+    // Vacío si se pudo leer.
+    const std::string& Error() const { return error_; }
+    // Lanza ErrorFormula si la fórmula no se pudo leer o si, copiada `filas`
+    // filas más abajo y `columnas` a la derecha, una referencia sale del libro.
+    void Comprobar(int filas = 0, int columnas = 0) const;
+    // El texto de la fórmula copiada así (las referencias sin "$" se mueven).
+    std::string Texto_Desplazado(int filas, int columnas) const;
+
+private:
+    std::string texto_;
+    std::vector<Pieza> piezas_;
+    std::string error_;
+    // Lo que va de las referencias relativas: acota los desplazamientos válidos.
+    Posicion minima_{kMaxFilas, kMaxColumnas};
+    Posicion maxima_{1, 1};
+};
+
+// Compila la fórmula leída, copiada `filas` filas más abajo y `columnas` a la
+// derecha, escrita en la hoja `hoja`. Añade el código a `codigo`, las celdas de
+// los rangos a `rangos` y cada celda de la que depende a `precedentes`. Lanza
+// ErrorFormula con el detalle.
+Compilado Compilar_Formula(const FormulaLeida& formula, int filas, int columnas, int hoja, Resolutor& resolutor,
+                           std::vector<Instr>& codigo, std::vector<std::uint32_t>& rangos,
+                           std::vector<std::uint32_t>& precedentes);
+
+// Lo mismo desde el texto, sin desplazar.
 Compilado Compilar_Formula(std::string_view texto, int hoja, Resolutor& resolutor, std::vector<Instr>& codigo,
                            std::vector<std::uint32_t>& rangos, std::vector<std::uint32_t>& precedentes);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "model/numeros.h"
 
@@ -146,9 +147,41 @@ void Libro::Seleccionar_Hoja(int numero) {
     seleccionada_ = numero;
 }
 
+std::size_t Libro::IndiceCeldas::Lugar(std::uint64_t clave) const {
+    // Fibonacci: las claves vecinas (celdas contiguas) quedan repartidas.
+    const std::size_t mascara = claves_.size() - 1;
+    std::size_t i = static_cast<std::size_t>((clave * 0x9E3779B97F4A7C15ull) >> 32) & mascara;
+    while (claves_[i] != 0 && claves_[i] != clave) i = (i + 1) & mascara;
+    return i;
+}
+
+std::uint32_t Libro::IndiceCeldas::Buscar(std::uint64_t clave) const {
+    if (claves_.empty()) return kNinguna;
+    const std::size_t i = Lugar(clave);
+    return claves_[i] == clave ? ids_[i] : kNinguna;
+}
+
+void Libro::IndiceCeldas::Agregar(std::uint64_t clave, std::uint32_t id) {
+    if ((cantidad_ + 1) * 2 > claves_.size()) {  // a lo sumo medio lleno
+        std::vector<std::uint64_t> claves(std::max<std::size_t>(1024, claves_.size() * 2), 0);
+        std::vector<std::uint32_t> ids(claves.size(), 0);
+        claves.swap(claves_);
+        ids.swap(ids_);
+        for (std::size_t k = 0; k < claves.size(); ++k) {
+            if (claves[k] == 0) continue;
+            const std::size_t i = Lugar(claves[k]);
+            claves_[i] = claves[k];
+            ids_[i] = ids[k];
+        }
+    }
+    const std::size_t i = Lugar(clave);
+    if (claves_[i] == 0) ++cantidad_;
+    claves_[i] = clave;
+    ids_[i] = id;
+}
+
 std::uint32_t Libro::Buscar(int hoja, Posicion p) const {
-    auto it = indice_.find(Clave(hoja, p));
-    return it == indice_.end() ? kNinguna : it->second;
+    return indice_.Buscar(Clave(hoja, p));
 }
 
 void Libro::Ampliar_Area(int hoja, Posicion p) {
@@ -176,12 +209,8 @@ Libro::Celda& Libro::Celda_Nueva(int hoja, Posicion p) {
     c.pos = p;
     celdas_.push_back(c);
     valores_.push_back(Valor{});
-    indice_.emplace(Clave(hoja, p), id);
-    if (preparado_) {
-        dependientes_.emplace_back();
-        alcanzadas_.emplace_back();
-        generacion_alcanzadas_.push_back(0);
-    }
+    indice_.Agregar(Clave(hoja, p), id);
+    if (preparado_) desde_.push_back(desde_.back());
     return celdas_.back();
 }
 
@@ -193,12 +222,16 @@ std::uint32_t Libro::Id_Celda(int hoja, Posicion p) {
 }
 
 std::uint32_t Libro::Texto_Id(std::string_view s) {
-    auto it = indice_textos_.find(std::string(s));
+    auto it = indice_textos_.find(s);
     if (it != indice_textos_.end()) return it->second;
     const auto id = static_cast<std::uint32_t>(textos_.size());
     textos_.emplace_back(s);
     indice_textos_.emplace(std::string(s), id);
     return id;
+}
+
+std::string Libro::Texto_Formula(const Formula& f) const {
+    return leidas_[f.leida].Texto_Desplazado(f.filas, f.columnas);
 }
 
 std::string Libro::Nombre_Celda(std::uint32_t id) const {
@@ -233,6 +266,24 @@ void Libro::Definir_Rotulo(int hoja, Posicion p, const std::string& texto) {
 void Libro::Definir_Formula(int hoja, Posicion p, const std::string& formula) {
     if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
     Comprobar_Hoja(hoja);
+    // Lo que no se pueda leer se dice al preparar, con el nombre de la celda.
+    leidas_.emplace_back(formula.empty() || formula[0] != '=' ? "=" + formula : formula);
+    Definir_Formula(hoja, p, static_cast<std::uint32_t>(leidas_.size() - 1), 0, 0);
+}
+
+std::uint32_t Libro::Leer_Formula(std::string_view formula) {
+    if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
+    FormulaLeida leida(formula.empty() || formula[0] != '=' ? "=" + std::string(formula) : std::string(formula));
+    leida.Comprobar();
+    leidas_.push_back(std::move(leida));
+    return static_cast<std::uint32_t>(leidas_.size() - 1);
+}
+
+void Libro::Definir_Formula(int hoja, Posicion p, std::uint32_t leida, int filas, int columnas) {
+    if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
+    Comprobar_Hoja(hoja);
+    if (leida >= leidas_.size()) throw ErrorLibro("No hay una fórmula leída número " + std::to_string(leida) + ".");
+    if (filas != 0 || columnas != 0) leidas_[leida].Comprobar(filas, columnas);
     const std::uint32_t id = Id_Celda(hoja, p);
     Ampliar_Area(hoja, p);
     Celda& c = celdas_[id];
@@ -240,11 +291,13 @@ void Libro::Definir_Formula(int hoja, Posicion p, const std::string& formula) {
     c.formula = static_cast<std::uint32_t>(formulas_.size());
     Formula f;
     f.celda = id;
-    f.texto = formula.empty() || formula[0] != '=' ? "=" + formula : formula;
-    formulas_.push_back(std::move(f));
+    f.leida = leida;
+    f.filas = filas;
+    f.columnas = columnas;
+    formulas_.push_back(f);
 }
 
-void Libro::Definir_Formato(int hoja, Posicion p, const std::string& codigo) {
+void Libro::Definir_Formato(int hoja, Posicion p, std::string_view codigo) {
     if (preparado_) throw ErrorLibro("El libro ya está preparado.");
     Comprobar_Hoja(hoja);
     const std::uint32_t t = Texto_Id(codigo);
@@ -255,36 +308,50 @@ void Libro::Definir_Formato(int hoja, Posicion p, const std::string& codigo) {
 void Libro::Preparar() {
     if (preparado_) return;
     if (hojas_.empty()) throw ErrorLibro("El libro no tiene hojas.");
-    // Compilar: cada fórmula guarda sus precedentes sin repetir.
-    std::vector<std::uint32_t> precedentes;
-    std::vector<std::vector<std::uint32_t>> precedentes_de(formulas_.size());
+    // Compilar: los precedentes de cada fórmula, sin repetir, van todos
+    // seguidos en `precedentes` (los de la fórmula i desde prec_desde[i]).
+    std::vector<std::uint32_t> precedentes, prec_desde;
+    precedentes.reserve(formulas_.size() * 4);
+    prec_desde.reserve(formulas_.size() + 1);
     int pila = 1;
     for (std::size_t i = 0; i < formulas_.size(); ++i) {
         Formula& f = formulas_[i];
-        precedentes.clear();
+        const std::size_t desde = precedentes.size();
+        prec_desde.push_back(static_cast<std::uint32_t>(desde));
         try {
-            f.codigo = Compilar_Formula(f.texto, celdas_[f.celda].hoja, *this, codigo_, rangos_, precedentes);
+            f.codigo = Compilar_Formula(leidas_[f.leida], f.filas, f.columnas, celdas_[f.celda].hoja, *this, codigo_,
+                                        rangos_, precedentes);
         } catch (const std::runtime_error& e) {  // ErrorFormula, o ErrorLibro de una celda nueva
             std::string que = e.what();
             if (!que.empty() && que.back() == '.') que.pop_back();
             throw ErrorLibro("Fórmula no válida en " + Nombre_Celda(f.celda) + ": " + que + ".");
         }
         pila = std::max(pila, f.codigo.pila_maxima);
-        std::sort(precedentes.begin(), precedentes.end());
-        precedentes.erase(std::unique(precedentes.begin(), precedentes.end()), precedentes.end());
-        precedentes_de[i] = precedentes;
+        const auto inicio = precedentes.begin() + static_cast<std::ptrdiff_t>(desde);
+        std::sort(inicio, precedentes.end());
+        precedentes.erase(std::unique(inicio, precedentes.end()), precedentes.end());
     }
+    prec_desde.push_back(static_cast<std::uint32_t>(precedentes.size()));
+    auto precedentes_de = [&](std::size_t i) {
+        return std::span<const std::uint32_t>(precedentes.data() + prec_desde[i], prec_desde[i + 1] - prec_desde[i]);
+    };
     pila_.assign(static_cast<std::size_t>(pila) + 1, Valor{});
-    dependientes_.assign(celdas_.size(), {});
-    for (std::size_t i = 0; i < formulas_.size(); ++i)
-        for (std::uint32_t p : precedentes_de[i]) dependientes_[p].push_back(static_cast<std::uint32_t>(i));
-    alcanzadas_.assign(celdas_.size(), {});
-    generacion_alcanzadas_.assign(celdas_.size(), 0);
+    // Dependientes por celda, cada lista en orden de fórmula.
+    desde_.assign(celdas_.size() + 1, 0);
+    for (std::uint32_t p : precedentes) ++desde_[p + 1];
+    for (std::size_t c = 0; c < celdas_.size(); ++c) desde_[c + 1] += desde_[c];
+    dependientes_.resize(precedentes.size());
+    {
+        std::vector<std::uint32_t> lleno(desde_.begin(), desde_.end() - 1);
+        for (std::size_t i = 0; i < formulas_.size(); ++i)
+            for (std::uint32_t p : precedentes_de(i)) dependientes_[lleno[p]++] = static_cast<std::uint32_t>(i);
+    }
+    alcanzadas_.clear();
 
     // Orden de dependencias (Kahn); lo que queda sin ordenar está en un ciclo.
     std::vector<std::uint32_t> pendientes(formulas_.size(), 0);
     for (std::size_t i = 0; i < formulas_.size(); ++i)
-        for (std::uint32_t p : precedentes_de[i])
+        for (std::uint32_t p : precedentes_de(i))
             if (celdas_[p].clase == Clase::Formula) ++pendientes[i];
     std::vector<std::uint32_t> cola;
     cola.reserve(formulas_.size());
@@ -293,7 +360,7 @@ void Libro::Preparar() {
     for (std::size_t k = 0; k < cola.size(); ++k) {
         const std::uint32_t f = cola[k];
         formulas_[f].orden = static_cast<std::uint32_t>(k);
-        for (std::uint32_t g : dependientes_[formulas_[f].celda])
+        for (std::uint32_t g : Dependientes(formulas_[f].celda))
             if (--pendientes[g] == 0) cola.push_back(g);
     }
     if (cola.size() < formulas_.size()) {
@@ -305,7 +372,7 @@ void Libro::Preparar() {
         while (visto[f] < 0) {
             visto[f] = static_cast<int>(camino.size());
             camino.push_back(f);
-            for (std::uint32_t p : precedentes_de[f]) {
+            for (std::uint32_t p : precedentes_de(f)) {
                 if (celdas_[p].clase == Clase::Formula && pendientes[celdas_[p].formula] > 0) {
                     f = celdas_[p].formula;
                     break;
@@ -354,28 +421,73 @@ void Libro::Recalcular_Todo() {
     ultimas_recalculadas_ = n;
 }
 
-const std::vector<std::uint32_t>& Libro::Dependientes_Ordenados(std::uint32_t celda) {
-    if (generacion_alcanzadas_[celda] == generacion_) return alcanzadas_[celda];
-    std::vector<std::uint32_t>& lista = alcanzadas_[celda];
-    lista.clear();
+std::uint32_t Libro::Marca_Nueva() {
     if (++marca_ == 0) {  // la vuelta del contador: borrar marcas viejas
         std::fill(marcas_.begin(), marcas_.end(), 0);
         marca_ = 1;
     }
-    std::vector<std::uint32_t> pendientes(dependientes_[celda].begin(), dependientes_[celda].end());
+    return marca_;
+}
+
+void Libro::Alcanzar(const std::uint32_t* celdas, std::size_t cantidad, std::vector<std::uint32_t>& lista) {
+    const std::uint32_t marca = Marca_Nueva();
+    std::vector<std::uint32_t>& pendientes = pendientes_;
+    pendientes.clear();
+    for (std::size_t k = 0; k < cantidad; ++k) {
+        const auto d = Dependientes(celdas[k]);
+        pendientes.insert(pendientes.end(), d.begin(), d.end());
+    }
     while (!pendientes.empty()) {
         const std::uint32_t f = pendientes.back();
         pendientes.pop_back();
-        if (marcas_[f] == marca_ || !formulas_[f].vigente) continue;
-        marcas_[f] = marca_;
+        if (marcas_[f] == marca || !formulas_[f].vigente) continue;
+        marcas_[f] = marca;
         lista.push_back(f);
-        const auto& siguientes = dependientes_[formulas_[f].celda];
+        const auto siguientes = Dependientes(formulas_[f].celda);
         pendientes.insert(pendientes.end(), siguientes.begin(), siguientes.end());
     }
+}
+
+const std::vector<std::uint32_t>& Libro::Dependientes_Ordenados(std::uint32_t celda) {
+    Alcanzadas& memoria = alcanzadas_[celda];
+    if (memoria.generacion == generacion_) return memoria.formulas;
+    std::vector<std::uint32_t>& lista = memoria.formulas;
+    lista.clear();
+    Alcanzar(&celda, 1, lista);
     std::sort(lista.begin(), lista.end(),
               [this](std::uint32_t a, std::uint32_t b) { return formulas_[a].orden < formulas_[b].orden; });
-    generacion_alcanzadas_[celda] = generacion_;
+    memoria.generacion = generacion_;
     return lista;
+}
+
+void Libro::Empezar_Lote() {
+    if (!preparado_) Preparar();
+    ++lote_;
+}
+
+void Libro::Terminar_Lote() {
+    if (lote_ == 0 || --lote_ > 0) return;
+    if (cambiadas_.empty()) return;
+    // Marcar la unión y recorrer el orden total: sin ordenar listas, y cada
+    // fórmula una sola vez aunque la alcancen muchas entradas.
+    std::vector<std::uint32_t>& alcanzadas = lista_lote_;
+    alcanzadas.clear();
+    Alcanzar(cambiadas_.data(), cambiadas_.size(), alcanzadas);
+    cambiadas_.clear();
+    std::size_t n = 0;
+    if (alcanzadas.size() * 8 < orden_total_.size()) {
+        std::sort(alcanzadas.begin(), alcanzadas.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return formulas_[a].orden < formulas_[b].orden; });
+        for (std::uint32_t f : alcanzadas) Evaluar(f);
+        n = alcanzadas.size();
+    } else {
+        for (std::uint32_t f : orden_total_) {
+            if (marcas_[f] != marca_) continue;
+            Evaluar(f);
+            ++n;
+        }
+    }
+    ultimas_recalculadas_ = n;
 }
 
 void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
@@ -413,6 +525,11 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
     valores_[id] = nuevo;
     if (clase != Clase::Vacia) Ampliar_Area(seleccionada_, p);
 
+    if (lote_ > 0) {  // se recalcula al terminar el lote
+        cambiadas_.push_back(id);
+        ultimas_recalculadas_ = 0;
+        return;
+    }
     const auto& lista = Dependientes_Ordenados(id);
     for (std::uint32_t f : lista) Evaluar(f);
     ultimas_recalculadas_ = lista.size();
@@ -450,7 +567,7 @@ std::vector<VistaCelda> Libro::Celdas_Hoja(int hoja) const {
         v.formato = textos_[c.formato];
         switch (c.clase) {
             case Clase::Formula:
-                v.contenido = formulas_[c.formula].texto;
+                v.contenido = Texto_Formula(formulas_[c.formula]);
                 v.es_formula = true;
                 break;
             case Clase::Numero:

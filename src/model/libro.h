@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,7 +51,13 @@ public:
     void Definir_Numero(int hoja, Posicion p, double numero);
     void Definir_Rotulo(int hoja, Posicion p, const std::string& texto);
     void Definir_Formula(int hoja, Posicion p, const std::string& formula);  // con "=" delante
-    void Definir_Formato(int hoja, Posicion p, const std::string& codigo);
+    // Un relleno lee su fórmula una vez y la pone en cada celda desplazada:
+    // Leer_Formula devuelve su número (lanza ErrorFormula si no se puede leer)
+    // y Definir_Formula la pone copiada `filas` filas más abajo y `columnas` a
+    // la derecha (lanza ErrorFormula si una referencia sale del libro).
+    std::uint32_t Leer_Formula(std::string_view formula);
+    void Definir_Formula(int hoja, Posicion p, std::uint32_t leida, int filas, int columnas);
+    void Definir_Formato(int hoja, Posicion p, std::string_view codigo);
     bool Definida(int hoja, Posicion p) const;
 
     // Compila las fórmulas, arma el grafo de dependencias, rechaza las
@@ -72,6 +79,15 @@ public:
     // El valor de la celda como texto llano: número con coma decimal y hasta
     // 15 cifras, rótulo, texto del error, o vacío.
     std::string Texto_Celda(int fila, int columna) const;
+
+    // Un lote de entradas (ver Lote): mientras dura, Poner_Entrada solo cambia
+    // la celda; al terminar el último lote abierto se recalcula una sola vez la
+    // unión de lo que depende de las celdas cambiadas, en orden de
+    // dependencias. El libro queda igual que con las entradas una por una;
+    // durante el lote, lo que depende de ellas todavía no está al día.
+    void Empezar_Lote();
+    void Terminar_Lote();
+    bool En_Lote() const { return lote_ > 0; }
 
     // --- Lectura directa, para el visor, la exportación y las pruebas ---
     Valor Valor_Celda(int hoja, Posicion p) const;
@@ -108,7 +124,9 @@ private:
 
     struct Formula {
         std::uint32_t celda = 0;
-        std::string texto;
+        std::uint32_t leida = 0;  // índice en leidas_
+        std::int32_t filas = 0;   // desplazamiento desde la fórmula leída
+        std::int32_t columnas = 0;
         Compilado codigo;
         std::uint32_t orden = 0;  // lugar en el orden de dependencias
         bool vigente = true;      // false cuando una entrada la reemplazó
@@ -117,6 +135,26 @@ private:
     // Resolutor
     std::optional<int> Numero_Hoja(std::string_view nombre) const override;
     std::uint32_t Id_Celda(int hoja, Posicion p) override;
+
+    // Celdas por (hoja, posición) con direccionamiento abierto: sin un nodo por
+    // celda como en un unordered_map, porque armar el modelo crea unas siete mil.
+    class IndiceCeldas {
+    public:
+        std::uint32_t Buscar(std::uint64_t clave) const;  // UINT32_MAX si no está
+        void Agregar(std::uint64_t clave, std::uint32_t id);
+
+    private:
+        std::size_t Lugar(std::uint64_t clave) const;
+        std::vector<std::uint64_t> claves_;  // 0 = libre (una clave nunca es 0: la hoja va desde 1)
+        std::vector<std::uint32_t> ids_;
+        std::size_t cantidad_ = 0;
+    };
+
+    // Los textos de rótulos y formatos se buscan sin armar un std::string.
+    struct HashTexto {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
 
     static std::uint64_t Clave(int hoja, Posicion p) {
         return (static_cast<std::uint64_t>(hoja) << 48) | (static_cast<std::uint64_t>(p.fila) << 16) |
@@ -128,28 +166,45 @@ private:
     Celda& Celda_Nueva(int hoja, Posicion p);
     void Ampliar_Area(int hoja, Posicion p);
     std::string Nombre_Celda(std::uint32_t id) const;
+    std::string Texto_Formula(const Formula& f) const;
 
     void Ordenar();
     const std::vector<std::uint32_t>& Dependientes_Ordenados(std::uint32_t celda);
+    // Marca con una marca nueva las fórmulas vigentes alcanzadas desde `celdas`
+    // y las agrega a `lista` (sin ordenar).
+    void Alcanzar(const std::uint32_t* celdas, std::size_t cantidad, std::vector<std::uint32_t>& lista);
+    std::uint32_t Marca_Nueva();
+    std::span<const std::uint32_t> Dependientes(std::uint32_t celda) const {
+        if (celda + 1 >= desde_.size()) return {};
+        return {dependientes_.data() + desde_[celda], desde_[celda + 1] - desde_[celda]};
+    }
     void Evaluar(std::uint32_t formula);
 
     std::vector<std::string> hojas_;
     std::vector<Posicion> areas_;  // lo usado de cada hoja, ver Area_Usada
     std::vector<Celda> celdas_;
     std::vector<Valor> valores_;  // uno por celda
-    std::unordered_map<std::uint64_t, std::uint32_t> indice_;
+    IndiceCeldas indice_;
     std::vector<std::string> textos_;
-    std::unordered_map<std::string, std::uint32_t> indice_textos_;
+    std::unordered_map<std::string, std::uint32_t, HashTexto, std::equal_to<>> indice_textos_;
 
+    std::vector<FormulaLeida> leidas_;
     std::vector<Formula> formulas_;
     std::vector<Instr> codigo_;
     std::vector<std::uint32_t> rangos_;
-    // Para cada celda, las fórmulas que la nombran (aristas del grafo al revés).
-    std::vector<std::vector<std::uint32_t>> dependientes_;
-    // Memoria de las fórmulas alcanzadas por cada celda, ya ordenadas; se
-    // invalida cuando una entrada reemplaza una fórmula.
-    std::vector<std::vector<std::uint32_t>> alcanzadas_;
-    std::vector<std::uint32_t> generacion_alcanzadas_;
+    // Para cada celda, las fórmulas que la nombran (aristas del grafo al revés),
+    // todas seguidas: las de la celda c van de dependientes_[desde_[c]] a
+    // dependientes_[desde_[c + 1]]. Una celda creada después de preparar no
+    // tiene: ninguna fórmula la nombra.
+    std::vector<std::uint32_t> desde_;
+    std::vector<std::uint32_t> dependientes_;
+    // Memoria de las fórmulas alcanzadas por cada celda ya escrita, en orden;
+    // se invalida cuando una entrada reemplaza una fórmula.
+    struct Alcanzadas {
+        std::uint32_t generacion = 0;
+        std::vector<std::uint32_t> formulas;
+    };
+    std::unordered_map<std::uint32_t, Alcanzadas> alcanzadas_;
     std::uint32_t generacion_ = 1;
     std::vector<std::uint32_t> marcas_;
     std::uint32_t marca_ = 0;
@@ -157,9 +212,33 @@ private:
     std::vector<double> flujos_;                // espacio de trabajo de IRR
     std::vector<std::uint32_t> orden_total_;    // todas las fórmulas en orden
 
+    int lote_ = 0;                       // lotes abiertos
+    std::vector<std::uint32_t> cambiadas_;  // celdas escritas durante el lote
+    std::vector<std::uint32_t> lista_lote_;  // espacio de trabajo de Terminar_Lote
+    std::vector<std::uint32_t> pendientes_;  // espacio de trabajo de Alcanzar
+
     bool preparado_ = false;
     int seleccionada_ = 1;
     std::size_t ultimas_recalculadas_ = 0;
+};
+
+// Abre un lote de entradas en el libro mientras vive (ver Libro::Empezar_Lote):
+//     { Lote lote(libro); for (...) Asignar_Celda(libro, linea); }
+// recalcula una sola vez, al salir del bloque, aunque salga por una excepción.
+class Lote {
+public:
+    explicit Lote(Libro& libro) : libro_(&libro) { libro_->Empezar_Lote(); }
+    ~Lote() { Terminar(); }
+    Lote(const Lote&) = delete;
+    Lote& operator=(const Lote&) = delete;
+    // Cierra el lote antes de salir del bloque, para leer resultados.
+    void Terminar() {
+        if (libro_) libro_->Terminar_Lote();
+        libro_ = nullptr;
+    }
+
+private:
+    Libro* libro_;
 };
 
 }  // namespace cereza

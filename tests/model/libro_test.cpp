@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <tuple>
 
 #include "model/cargador.h"
 #include "model/libro.h"
@@ -248,10 +250,7 @@ formato A2:B2 #,##0 ;[Red](#,##0)
     EXPECT_EQ(Leer(*libro, 1, "C3"), "26");  // C2 = 2*2+2+2 = 8; C3 = 2*8+8+2
 }
 
-// Tras muchas entradas al azar, el recálculo por dependencias tiene que dejar
-// exactamente lo mismo que recalcular todo.
-TEST(Motor, ElRecalculoParcialIgualaAlTotal) {
-    auto libro = Crear_Libro(R"([Entrada]
+constexpr const char* kLibroEncadenado = R"([Entrada]
 A1:J1 0
 A2:J2 0.5
 [calculo]
@@ -267,7 +266,12 @@ A7 =NPV(Entrada!A2,B3,C3,D3,E3,F3,G3,H3,I3,J3)+A3
 A1 =calculo!A4+calculo!A7
 A2 =IF(calculo!A6>0,calculo!A6,0)
 A3 =AVERAGE(A1:A2)
-)");
+)";
+
+// Tras muchas entradas al azar, el recálculo por dependencias tiene que dejar
+// exactamente lo mismo que recalcular todo.
+TEST(Motor, ElRecalculoParcialIgualaAlTotal) {
+    auto libro = Crear_Libro(kLibroEncadenado);
     std::mt19937 azar(20261213);
     std::uniform_int_distribution<int> columna(1, 10), fila(1, 2), decision(0, 19);
     std::uniform_real_distribution<double> valor(-5.0, 5.0);
@@ -291,6 +295,46 @@ A3 =AVERAGE(A1:A2)
             for (std::size_t k = 0; k < despues.size(); ++k)
                 ASSERT_EQ(antes[h - 1][k].texto, despues[k].texto)
                     << "entrada " << i << ", hoja " << h << " " << Texto_Posicion(despues[k].pos);
+        }
+    }
+}
+
+// Un lote de entradas deja el libro bit a bit como las mismas entradas una por
+// una: números, rótulos, celdas vaciadas, fórmulas pisadas y celdas repetidas.
+TEST(Motor, UnLoteIgualaALasEntradasUnaPorUna) {
+    auto uno_a_uno = Crear_Libro(kLibroEncadenado);
+    auto en_lote = Crear_Libro(kLibroEncadenado);
+    std::mt19937 azar(20261214);
+    std::uniform_int_distribution<int> columna(1, 10), fila(1, 2), decision(0, 19), largo(1, 30);
+    std::uniform_real_distribution<double> valor(-5.0, 5.0);
+    for (int lote = 0; lote < 60; ++lote) {
+        std::vector<std::tuple<int, int, int, std::string>> entradas;  // hoja, fila, columna, texto
+        for (int i = largo(azar); i > 0; --i) {
+            const int d = decision(azar);
+            std::string texto = d == 0 ? "3" : d == 1 ? "" : d == 2 ? "x" : std::to_string(valor(azar));
+            for (auto& c : texto) if (c == '.') c = ',';
+            entradas.emplace_back(d == 0 ? 2 : 1, fila(azar), columna(azar), texto);  // d == 0 pisa una fórmula
+        }
+        for (const auto& [hoja, f, c, texto] : entradas) {
+            uno_a_uno->Seleccionar_Hoja(hoja);
+            uno_a_uno->Poner_Entrada(f, c, texto);
+        }
+        {
+            Lote l(*en_lote);
+            for (const auto& [hoja, f, c, texto] : entradas) {
+                en_lote->Seleccionar_Hoja(hoja);
+                en_lote->Poner_Entrada(f, c, texto);
+            }
+        }
+        for (int h = 1; h <= 3; ++h) {
+            const auto a = uno_a_uno->Celdas_Hoja(h), b = en_lote->Celdas_Hoja(h);
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                ASSERT_EQ(a[k].contenido, b[k].contenido) << "lote " << lote << ", " << Texto_Posicion(a[k].pos);
+                ASSERT_EQ(a[k].texto, b[k].texto) << "lote " << lote << ", " << Texto_Posicion(a[k].pos);
+                ASSERT_EQ(std::memcmp(&a[k].valor.numero, &b[k].valor.numero, sizeof(double)), 0)
+                    << "lote " << lote << ", " << Texto_Posicion(a[k].pos);
+            }
         }
     }
 }

@@ -101,6 +101,13 @@ TEST(LibroDelModelo, DaBitABitLoQueDaba) {
     std::string actual = Huellas(*libro, "cero");
     for (const auto& e : Caso_De_Ejemplo()) Asignar_Celda(*libro, e);
     actual += Huellas(*libro, "ejemplo");
+    // El caso cargado en un solo lote, como lo carga el programa, da lo mismo.
+    auto en_lote = Crear_Modelo();
+    {
+        Lote lote(*en_lote);
+        for (const auto& e : Caso_De_Ejemplo()) Asignar_Celda(*en_lote, e);
+    }
+    EXPECT_EQ(Huellas(*en_lote, "ejemplo"), Huellas(*libro, "ejemplo")) << "en un lote";
     const std::string ruta = CEREZA_DIR_PRUEBAS "/huellas_modelo.txt";
     if (std::getenv("CEREZA_ESCRIBIR_HUELLAS")) std::ofstream(ruta, std::ios::binary) << actual;
     std::ifstream archivo(ruta, std::ios::binary);
