@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "model/libro.h"
 #include "model/modelo.h"
@@ -11,10 +13,13 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Cereza"));
     QCoreApplication::setApplicationName(QStringLiteral("Cereza"));
     std::vector<std::string> argumentos(argv + 1, argv + argc);
-    try {
-        return cereza::Ejecutar_Ordenes(argumentos, cereza::Modelo(), std::cout, std::cerr);
-    } catch (const cereza::ErrorLibro& e) {
-        std::cerr << "cereza-modelo: el libro del modelo no se puede armar: " << e.what() << "\n";
-        return 1;
-    }
+    // El modelo se arma recién cuando una opción lo usa: la ayuda no lo espera.
+    const auto modelo = []() -> cereza::Libro& {
+        try {
+            return cereza::Modelo();
+        } catch (const cereza::ErrorLibro& e) {
+            throw std::runtime_error(std::string("el libro del modelo no se puede armar: ") + e.what());
+        }
+    };
+    return cereza::Ejecutar_Ordenes(argumentos, modelo, std::cout, std::cerr);
 }

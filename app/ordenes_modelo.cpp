@@ -67,6 +67,7 @@ void Leer_Archivo(Libro& libro, const std::string& ruta) {
     if (!archivo) throw ErrorOrden("No se puede leer «" + ruta + "».");
     std::string linea;
     int numero = 0;
+    Lote lote(libro);  // un solo recálculo para todo el archivo
     while (Leer_Linea(*archivo.rdbuf(), linea, ruta, numero + 1)) {
         ++numero;
         // Los editores de Windows empiezan el archivo con la marca de orden de bytes.
@@ -176,6 +177,11 @@ void Volcar(const Libro& libro, std::ostream& salida) {
 
 int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, std::ostream& salida,
                      std::ostream& errores) {
+    return Ejecutar_Ordenes(argumentos, [&libro]() -> Libro& { return libro; }, salida, errores);
+}
+
+int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::function<Libro&()>& libro,
+                     std::ostream& salida, std::ostream& errores) {
     if (argumentos.empty()) {
         errores << kUso;
         return 2;
@@ -188,17 +194,36 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, s
             return argumentos[++i];
         };
         try {
-            if (opcion == "--set") Asignar_Celda(libro, valor());
-            else if (opcion == "--input") Leer_Archivo(libro, valor());
-            else if (opcion == "--get") Mostrar(libro, valor(), salida);
-            else if (opcion == "--dump") Volcar(libro, salida);
-            else if (opcion == "--xlsx") Exportar_Xlsx(libro, valor());
-            else if (opcion == "--db") base = valor();
-            else if (opcion == "--caso") Abrir_Caso(libro, valor(), base, salida, errores);
-            else if (opcion == "--carpeta") carpeta = valor();
-            else if (opcion == "--grafico") Escribir_Grafico(libro, valor(), base, carpeta, salida);
-            else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") salida << kUso;
-            else throw std::invalid_argument("Opción desconocida: " + Citar(opcion) + ".");
+            // El valor antes que el libro: a una opción sin valor no se le arma el modelo.
+            if (opcion == "--set") {
+                const std::string& v = valor();
+                Asignar_Celda(libro(), v);
+            } else if (opcion == "--input") {
+                const std::string& v = valor();
+                Leer_Archivo(libro(), v);
+            } else if (opcion == "--get") {
+                const std::string& v = valor();
+                Mostrar(libro(), v, salida);
+            } else if (opcion == "--dump") {
+                Volcar(libro(), salida);
+            } else if (opcion == "--xlsx") {
+                const std::string& v = valor();
+                Exportar_Xlsx(libro(), v);
+            } else if (opcion == "--db") {
+                base = valor();
+            } else if (opcion == "--caso") {
+                const std::string& v = valor();
+                Abrir_Caso(libro(), v, base, salida, errores);
+            } else if (opcion == "--carpeta") {
+                carpeta = valor();
+            } else if (opcion == "--grafico") {
+                const std::string& v = valor();
+                Escribir_Grafico(libro(), v, base, carpeta, salida);
+            } else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") {
+                salida << kUso;
+            } else {
+                throw std::invalid_argument("Opción desconocida: " + Citar(opcion) + ".");
+            }
         } catch (const std::invalid_argument& e) {
             errores << "cereza-modelo: " << e.what() << "\n" << kUso;
             return 2;
