@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFormula{"=datos!Z99", "0"}, CasoFormula{"=datos!Z99+1", "1"}, CasoFormula{"=datos!A3", "x"},
         CasoFormula{"=datos!A1/0", "#DIV/0!"}, CasoFormula{"=datos!A3+1", "#VALUE!"},
         CasoFormula{"=datos!A4+datos!A3", "#DIV/0!"}, CasoFormula{"=datos!A3*datos!A4", "#VALUE!"},
-        CasoFormula{"=0*datos!A4", "#DIV/0!"},
+        CasoFormula{"=0*datos!A4", "#DIV/0!"}, CasoFormula{"=datos!A1<datos!A4", "#DIV/0!"},
         // IF perezoso: la rama que no se toma no importa; un error en la condición sí
         CasoFormula{"=IF(datos!A1>1,datos!A3,datos!A4)", "x"}, CasoFormula{"=IF(datos!A1<1,datos!A4,7)", "7"},
         CasoFormula{"=IF(datos!A4>1,1,2)", "#DIV/0!"}, CasoFormula{"=IF(datos!Z9=0,1,2)", "1"},
@@ -75,8 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFormula{"=IF(0.1+0.2=0.3,1,0)", "1"},
         CasoFormula{"=IF((datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6)=datos!A5,1,0)", "1"},
         CasoFormula{"=IF(1=1.00000000000001,1,0)", "0"}, CasoFormula{"=IF(1<1.000000000000001,1,0)", "0"},
+        // <=, >= y <>, con el borde: cada comparación vale 1 o 0 y forma una cifra
+        CasoFormula{"=(1<=1)*100+(2<=1)*10+(1<=2)", "101"}, CasoFormula{"=(1>=1)*100+(1>=2)*10+(2>=1)", "101"},
+        CasoFormula{"=(1<>1)*100+(1<>2)*10+(2<>1)", "11"},
         // funciones
-        CasoFormula{"=SUM(datos!A1)+1", "3"}, CasoFormula{"=ROUND(2.5,0)", "3"}, CasoFormula{"=ROUND(-2.5,0)", "-3"},
+        CasoFormula{"=SUM(datos!A1)+1", "3"}, CasoFormula{"=SUM(1,datos!A4*1)", "#DIV/0!"}, CasoFormula{"=ROUND(2.5,0)", "3"}, CasoFormula{"=ROUND(-2.5,0)", "-3"},
         CasoFormula{"=ROUND(2.4999,0)", "2"}, CasoFormula{"=ROUND(1234.565,2)", "1234,57"},
         CasoFormula{"=NPV(0.1,110,121)", "200"}, CasoFormula{"=NPV(0.1,110,datos!A4)", "#DIV/0!"},
         CasoFormula{"=NPV(-1,110)", "#DIV/0!"}));

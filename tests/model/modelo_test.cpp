@@ -19,7 +19,8 @@ namespace {
 
 struct Esperado {
     std::string celda;
-    std::string valor;  // texto exacto de la celda; "≈n" compara el número con 1e-6 relativo
+    std::string valor;  // texto exacto de la celda; "≈n" compara el número con `tolerancia` relativa
+    double tolerancia = 1e-6;
 };
 
 struct Caso {
@@ -131,7 +132,7 @@ TEST_P(LibroDelModelo, DaLoQueDicenSusReglas) {
             const double esperado = *Leer_Numero(e.valor.substr(std::string("≈").size()));
             const auto n = Leer_Numero(leido);
             ASSERT_TRUE(n.has_value()) << e.celda << " = " << leido;
-            EXPECT_NEAR(*n, esperado, 1e-6 * std::max(1.0, std::fabs(esperado))) << e.celda;
+            EXPECT_NEAR(*n, esperado, e.tolerancia * std::max(1.0, std::fabs(esperado))) << e.celda;
         } else {
             EXPECT_EQ(leido, e.valor) << e.celda;
         }
@@ -152,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
               {"cash flow!C17", "#NUM!"}, {"cash flow!C24", "#NUM!"}, {"cash flow!C18", "#DIV/0!"},
               {"cash flow!C25", "#DIV/0!"}, {"Inversiones!E49", ""}, {"Inversiones!E47", "#DIV/0!"},
               {"Entrada!A3", "Superficie"}, {"Resultados!A133", "Tasa Interna de Retorno"}}},
+        // Las TIR, contra la raíz del VAN de sus flujos hallada aparte (bisección
+        // con 60 cifras); el VAN con préstamos, al centavo.
+        Caso{"caso_de_ejemplo",
+             Caso_De_Ejemplo(),
+             {{"cash flow!C17", "≈0,1653118028987854", 1e-12}, {"cash flow!C24", "≈0,1818471920543670", 1e-12},
+              {"cash flow!C25", "≈232432,88", 2e-8}}},
         Caso{"costo_hora_maquina_propia",
              {"Entrada!C46=100.000", "Entrada!C47=20.000", "Entrada!C3=3", "Entrada!C22=1,5"},
              {{"c tractor!B2", "45"}, {"c tractor!E8", "3255"}, {"c tractor!B3", "72,3333333333333"}}},
