@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "model/cargador.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "results/exportar_grafico.h"
@@ -45,6 +46,13 @@ TEST(Indicadores, AniosDeRecuperoYMaximaExposicion) {
     std::vector<double> tarde(20, -5);
     tarde[19] = 1;
     EXPECT_EQ(Anios_Serie(tarde).recupero, 19);
+    // Del flujo se miran los años 0 a 19: el 20 recupera (sin préstamos) y es
+    // la mayor exposición (con préstamos), y ninguno de los dos cuenta.
+    auto flujo = Crear_Libro("[cash flow]\nC14:V14 -5\nW14 10\nC23:V23 -5\nW23 -100\n");
+    CajasIndicadores cajas;
+    Calcular_PRI_ME(*flujo, cajas);
+    EXPECT_EQ(cajas[6].toStdString(), "") << "recupero sin préstamos";
+    EXPECT_EQ(cajas[9].toStdString(), "Año 0") << "exposición con préstamos";
 }
 
 TEST(Indicadores, DelCasoDeEjemploYDeUnModeloVacio) {
