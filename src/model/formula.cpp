@@ -18,8 +18,10 @@ constexpr std::size_t kMaxCeldasRangos = 1000000;
 
 using Clase = Pieza::Clase;
 
+// Sin std::isalnum: no depende de la configuración regional y no es una llamada.
 bool Es_Letra_Nombre(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '.' || c == '$' || c >= 0x80;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.' ||
+           c == '$' || c >= 0x80;
 }
 
 bool Es_Digito(char c) { return c >= '0' && c <= '9'; }

@@ -1,6 +1,7 @@
 #include "model/libro.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -150,7 +151,7 @@ void Libro::Seleccionar_Hoja(int numero) {
 std::size_t Libro::IndiceCeldas::Lugar(std::uint64_t clave) const {
     // Fibonacci: las claves vecinas (celdas contiguas) quedan repartidas.
     const std::size_t mascara = claves_.size() - 1;
-    std::size_t i = static_cast<std::size_t>((clave * 0x9E3779B97F4A7C15ull) >> 32) & mascara;
+    std::size_t i = static_cast<std::size_t>((clave * 0x9E3779B97F4A7C15ull) >> desplazamiento_);
     while (claves_[i] != 0 && claves_[i] != clave) i = (i + 1) & mascara;
     return i;
 }
@@ -165,6 +166,7 @@ void Libro::IndiceCeldas::Agregar(std::uint64_t clave, std::uint32_t id) {
     if ((cantidad_ + 1) * 2 > claves_.size()) {  // a lo sumo medio lleno
         std::vector<std::uint64_t> claves(std::max<std::size_t>(1024, claves_.size() * 2), 0);
         std::vector<std::uint32_t> ids(claves.size(), 0);
+        desplazamiento_ = 64 - std::countr_zero(claves.size());  // los bits altos del producto
         claves.swap(claves_);
         ids.swap(ids_);
         for (std::size_t k = 0; k < claves.size(); ++k) {
@@ -222,11 +224,14 @@ std::uint32_t Libro::Id_Celda(int hoja, Posicion p) {
 }
 
 std::uint32_t Libro::Texto_Id(std::string_view s) {
+    // Un formato se define celda por celda, casi siempre el mismo de la anterior.
+    if (ultimo_texto_ < textos_.size() && textos_[ultimo_texto_] == s) return ultimo_texto_;
     auto it = indice_textos_.find(s);
-    if (it != indice_textos_.end()) return it->second;
+    if (it != indice_textos_.end()) return ultimo_texto_ = it->second;
     const auto id = static_cast<std::uint32_t>(textos_.size());
     textos_.emplace_back(s);
     indice_textos_.emplace(std::string(s), id);
+    ultimo_texto_ = id;
     return id;
 }
 

@@ -148,6 +148,7 @@ private:
         std::vector<std::uint64_t> claves_;  // 0 = libre (una clave nunca es 0: la hoja va desde 1)
         std::vector<std::uint32_t> ids_;
         std::size_t cantidad_ = 0;
+        int desplazamiento_ = 64;
     };
 
     // Los textos de rótulos y formatos se buscan sin armar un std::string.
@@ -186,6 +187,7 @@ private:
     std::vector<Valor> valores_;  // uno por celda
     IndiceCeldas indice_;
     std::vector<std::string> textos_;
+    std::uint32_t ultimo_texto_ = 0;  // el último buscado, ver Texto_Id
     std::unordered_map<std::string, std::uint32_t, HashTexto, std::equal_to<>> indice_textos_;
 
     std::vector<FormulaLeida> leidas_;
