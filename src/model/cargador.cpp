@@ -61,6 +61,9 @@ bool Partir(std::string_view linea, std::string_view& ref, std::string_view& res
 }  // namespace
 
 void Cargar_Contenido(Libro& libro, std::string_view texto) {
+    // Una celda o una fórmula por cada pocos caracteres, a lo sumo: el libro
+    // del modelo tiene una celda cada ocho y una fórmula cada quince.
+    libro.Reservar(texto.size() / 4, texto.size() / 8);
     int hoja = 0;
     int numero_linea = 0;
     while (!texto.empty()) {

@@ -148,42 +148,38 @@ void Libro::Seleccionar_Hoja(int numero) {
     seleccionada_ = numero;
 }
 
-std::size_t Libro::IndiceCeldas::Lugar(std::uint64_t clave) const {
-    // Fibonacci: las claves vecinas (celdas contiguas) quedan repartidas.
-    const std::size_t mascara = claves_.size() - 1;
+std::size_t Libro::Lugar(std::uint64_t clave) const {
+    // Fibonacci, con los bits altos del producto: las celdas contiguas quedan repartidas.
+    const std::size_t mascara = indice_.size() - 1;
     std::size_t i = static_cast<std::size_t>((clave * 0x9E3779B97F4A7C15ull) >> desplazamiento_);
-    while (claves_[i] != 0 && claves_[i] != clave) i = (i + 1) & mascara;
+    while (indice_[i] != kNinguna) {
+        const Celda& c = celdas_[indice_[i]];
+        if (Clave(c.hoja, c.pos) == clave) break;
+        i = (i + 1) & mascara;
+    }
     return i;
 }
 
-std::uint32_t Libro::IndiceCeldas::Buscar(std::uint64_t clave) const {
-    if (claves_.empty()) return kNinguna;
-    const std::size_t i = Lugar(clave);
-    return claves_[i] == clave ? ids_[i] : kNinguna;
+void Libro::Indexar(std::uint32_t id) {
+    if ((celdas_.size() + 1) * 10 > indice_.size() * 7) {  // a lo sumo 70 % lleno
+        indice_.assign(std::max<std::size_t>(1024, indice_.size() * 2), kNinguna);
+        desplazamiento_ = 64 - std::countr_zero(indice_.size());
+        for (std::uint32_t k = 0; k < id; ++k) indice_[Lugar(Clave(celdas_[k].hoja, celdas_[k].pos))] = k;
+    }
+    indice_[Lugar(Clave(celdas_[id].hoja, celdas_[id].pos))] = id;
 }
 
-void Libro::IndiceCeldas::Agregar(std::uint64_t clave, std::uint32_t id) {
-    if ((cantidad_ + 1) * 2 > claves_.size()) {  // a lo sumo medio lleno
-        std::vector<std::uint64_t> claves(std::max<std::size_t>(1024, claves_.size() * 2), 0);
-        std::vector<std::uint32_t> ids(claves.size(), 0);
-        desplazamiento_ = 64 - std::countr_zero(claves.size());  // los bits altos del producto
-        claves.swap(claves_);
-        ids.swap(ids_);
-        for (std::size_t k = 0; k < claves.size(); ++k) {
-            if (claves[k] == 0) continue;
-            const std::size_t i = Lugar(claves[k]);
-            claves_[i] = claves[k];
-            ids_[i] = ids[k];
-        }
-    }
-    const std::size_t i = Lugar(clave);
-    if (claves_[i] == 0) ++cantidad_;
-    claves_[i] = clave;
-    ids_[i] = id;
+void Libro::Reservar(std::size_t celdas, std::size_t formulas) {
+    celdas = std::min(celdas, kMaxCeldasArmado);
+    celdas_.reserve(celdas);
+    valores_.reserve(celdas);
+    formulas_.reserve(std::min(formulas, celdas));
+    codigo_.reserve(std::min(formulas, celdas) * 4);
 }
 
 std::uint32_t Libro::Buscar(int hoja, Posicion p) const {
-    return indice_.Buscar(Clave(hoja, p));
+    if (indice_.empty()) return kNinguna;
+    return indice_[Lugar(Clave(hoja, p))];
 }
 
 void Libro::Ampliar_Area(int hoja, Posicion p) {
@@ -211,7 +207,7 @@ Libro::Celda& Libro::Celda_Nueva(int hoja, Posicion p) {
     c.pos = p;
     celdas_.push_back(c);
     valores_.push_back(Valor{});
-    indice_.Agregar(Clave(hoja, p), id);
+    Indexar(id);
     if (preparado_) desde_.push_back(desde_.back());
     return celdas_.back();
 }

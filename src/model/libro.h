@@ -46,6 +46,9 @@ public:
     Libro& operator=(Libro&&) noexcept = default;
 
     // --- Armado, antes de Preparar ---
+    // Reserva lugar para unas `celdas` celdas y `formulas` fórmulas: solo evita
+    // copiar al crecer; lo que no se usa no llega a tocarse.
+    void Reservar(std::size_t celdas, std::size_t formulas);
     // Agrega una hoja al final y devuelve su número (desde 1).
     int Agregar_Hoja(const std::string& nombre);
     void Definir_Numero(int hoja, Posicion p, double numero);
@@ -136,21 +139,6 @@ private:
     std::optional<int> Numero_Hoja(std::string_view nombre) const override;
     std::uint32_t Id_Celda(int hoja, Posicion p) override;
 
-    // Celdas por (hoja, posición) con direccionamiento abierto: sin un nodo por
-    // celda como en un unordered_map, porque armar el modelo crea unas siete mil.
-    class IndiceCeldas {
-    public:
-        std::uint32_t Buscar(std::uint64_t clave) const;  // UINT32_MAX si no está
-        void Agregar(std::uint64_t clave, std::uint32_t id);
-
-    private:
-        std::size_t Lugar(std::uint64_t clave) const;
-        std::vector<std::uint64_t> claves_;  // 0 = libre (una clave nunca es 0: la hoja va desde 1)
-        std::vector<std::uint32_t> ids_;
-        std::size_t cantidad_ = 0;
-        int desplazamiento_ = 64;
-    };
-
     // Los textos de rótulos y formatos se buscan sin armar un std::string.
     struct HashTexto {
         using is_transparent = void;
@@ -162,6 +150,8 @@ private:
                static_cast<std::uint64_t>(p.columna);
     }
     std::uint32_t Buscar(int hoja, Posicion p) const;  // UINT32_MAX si no existe
+    std::size_t Lugar(std::uint64_t clave) const;      // en indice_: la celda o un lugar libre
+    void Indexar(std::uint32_t id);
     std::uint32_t Texto_Id(std::string_view s);
     void Comprobar_Hoja(int hoja) const;
     Celda& Celda_Nueva(int hoja, Posicion p);
@@ -185,7 +175,11 @@ private:
     std::vector<Posicion> areas_;  // lo usado de cada hoja, ver Area_Usada
     std::vector<Celda> celdas_;
     std::vector<Valor> valores_;  // uno por celda
-    IndiceCeldas indice_;
+    // Celdas por (hoja, posición) con direccionamiento abierto: solo el número
+    // de celda, sin un nodo por celda como en un unordered_map (armar el modelo
+    // crea unas cinco mil); la clave se mira en la celda misma.
+    std::vector<std::uint32_t> indice_;  // UINT32_MAX = libre
+    int desplazamiento_ = 64;            // 64 − log2(indice_.size())
     std::vector<std::string> textos_;
     std::uint32_t ultimo_texto_ = 0;  // el último buscado, ver Texto_Id
     std::unordered_map<std::string, std::uint32_t, HashTexto, std::equal_to<>> indice_textos_;
