@@ -360,7 +360,6 @@ void Libro::Preparar() {
         if (pendientes[i] == 0) cola.push_back(static_cast<std::uint32_t>(i));
     for (std::size_t k = 0; k < cola.size(); ++k) {
         const std::uint32_t f = cola[k];
-        formulas_[f].orden = static_cast<std::uint32_t>(k);
         for (std::uint32_t g : Dependientes(formulas_[f].celda))
             if (--pendientes[g] == 0) cola.push_back(g);
     }
@@ -386,10 +385,43 @@ void Libro::Preparar() {
         ciclo += " → " + Nombre_Celda(formulas_[f].celda);
         throw ErrorLibro("Referencia circular entre las celdas " + ciclo + ".");
     }
-    orden_total_ = std::move(cola);
+    Poner_En_Orden(cola);
     marcas_.assign(formulas_.size(), 0);
     preparado_ = true;
     Recalcular_Todo();
+}
+
+void Libro::Poner_En_Orden(const std::vector<std::uint32_t>& orden) {
+    // Las fórmulas y su código pasan al orden de cálculo: un recálculo recorre
+    // la memoria de corrido, y el número de una fórmula es su lugar en el orden.
+    std::vector<std::uint32_t> nuevo(formulas_.size());
+    for (std::size_t k = 0; k < orden.size(); ++k) nuevo[orden[k]] = static_cast<std::uint32_t>(k);
+    std::vector<Formula> formulas;
+    formulas.reserve(formulas_.size());
+    std::vector<Instr> codigo;
+    codigo.reserve(codigo_.size());
+    for (std::uint32_t f : orden) {
+        Formula g = formulas_[f];
+        const auto inicio = static_cast<std::uint32_t>(codigo.size());
+        const std::uint32_t corrimiento = inicio - g.codigo.inicio;  // módulo 2^32, como los saltos
+        for (std::uint32_t pc = g.codigo.inicio; pc < g.codigo.inicio + g.codigo.largo; ++pc) {
+            Instr in = codigo_[pc];
+            if (in.op == Op::SiPrueba) {
+                in.a += corrimiento;
+                in.d.b += corrimiento;
+            } else if (in.op == Op::Salto) {
+                in.a += corrimiento;
+            }
+            codigo.push_back(in);
+        }
+        g.codigo.inicio = inicio;
+        formulas.push_back(g);
+    }
+    formulas_ = std::move(formulas);
+    codigo_ = std::move(codigo);
+    for (Celda& c : celdas_)
+        if (c.clase == Clase::Formula) c.formula = nuevo[c.formula];
+    for (std::uint32_t& d : dependientes_) d = nuevo[d];
 }
 
 std::vector<std::string> Libro::Vacias_Nombradas() const {
@@ -414,7 +446,7 @@ std::vector<std::string> Libro::Vacias_Nombradas() const {
 
 void Libro::Recalcular_Todo() {
     std::size_t n = 0;
-    for (std::uint32_t f : orden_total_) {
+    for (std::uint32_t f = 0; f < formulas_.size(); ++f) {
         if (!formulas_[f].vigente) continue;
         Evaluar(f);
         ++n;
@@ -455,8 +487,7 @@ const std::vector<std::uint32_t>& Libro::Dependientes_Ordenados(std::uint32_t ce
     std::vector<std::uint32_t>& lista = memoria.formulas;
     lista.clear();
     Alcanzar(&celda, 1, lista);
-    std::sort(lista.begin(), lista.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return formulas_[a].orden < formulas_[b].orden; });
+    std::sort(lista.begin(), lista.end());  // el número de una fórmula es su lugar en el orden
     memoria.generacion = generacion_;
     return lista;
 }
@@ -476,13 +507,12 @@ void Libro::Terminar_Lote() {
     Alcanzar(cambiadas_.data(), cambiadas_.size(), alcanzadas);
     cambiadas_.clear();
     std::size_t n = 0;
-    if (alcanzadas.size() * 8 < orden_total_.size()) {
-        std::sort(alcanzadas.begin(), alcanzadas.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return formulas_[a].orden < formulas_[b].orden; });
+    if (alcanzadas.size() * 8 < formulas_.size()) {
+        std::sort(alcanzadas.begin(), alcanzadas.end());
         for (std::uint32_t f : alcanzadas) Evaluar(f);
         n = alcanzadas.size();
     } else {
-        for (std::uint32_t f : orden_total_) {
+        for (std::uint32_t f = 0; f < formulas_.size(); ++f) {
             if (marcas_[f] != marca_) continue;
             Evaluar(f);
             ++n;

@@ -131,7 +131,6 @@ private:
         std::int32_t filas = 0;   // desplazamiento desde la fórmula leída
         std::int32_t columnas = 0;
         Compilado codigo;
-        std::uint32_t orden = 0;  // lugar en el orden de dependencias
         bool vigente = true;      // false cuando una entrada la reemplazó
     };
 
@@ -160,6 +159,7 @@ private:
     std::string Texto_Formula(const Formula& f) const;
 
     void Ordenar();
+    void Poner_En_Orden(const std::vector<std::uint32_t>& orden);
     const std::vector<std::uint32_t>& Dependientes_Ordenados(std::uint32_t celda);
     // Marca con una marca nueva las fórmulas vigentes alcanzadas desde `celdas`
     // y las agrega a `lista` (sin ordenar).
@@ -185,6 +185,8 @@ private:
     std::unordered_map<std::string, std::uint32_t, HashTexto, std::equal_to<>> indice_textos_;
 
     std::vector<FormulaLeida> leidas_;
+    // Desde Preparar, en orden de dependencias: el número de una fórmula es su
+    // lugar en el orden de cálculo.
     std::vector<Formula> formulas_;
     std::vector<Instr> codigo_;
     std::vector<std::uint32_t> rangos_;
@@ -206,7 +208,6 @@ private:
     std::uint32_t marca_ = 0;
     std::vector<Valor> pila_;
     std::vector<double> flujos_;                // espacio de trabajo de IRR
-    std::vector<std::uint32_t> orden_total_;    // todas las fórmulas en orden
 
     int lote_ = 0;                       // lotes abiertos
     std::vector<std::uint32_t> cambiadas_;  // celdas escritas durante el lote
