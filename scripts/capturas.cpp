@@ -16,7 +16,7 @@
 #include "shell/aplicacion.h"
 #include "shell/tira_comandos.h"
 #include "shell/dialogos.h"
-#include "shell/form1.h"
+#include "shell/ventana_inspeccion.h"
 #include "shell/frm_about.h"
 #include "shell/frm_casos.h"
 #include "shell/frm_main.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         guardar(&acerca, "acerca.png");
         acerca.hide();
         // El caso de ejemplo, abierto como lo abre el usuario.
-        lista.tb_caso = QStringLiteral("1");
+        lista.numero_caso = QStringLiteral("1");
         lista.gr->setCurrentCell(0, 0);
         lista.Orden(QStringLiteral("op1"));
         QTimer::singleShot(300, [&] {
@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
                 guardar(principal, qPrintable(QStringLiteral("pagina-%1.png").arg(p)));
             }
             principal->solapas->setCurrentIndex(1);
-            principal->paginas().SSTab1->setCurrentIndex(1);
+            principal->paginas().subpaginas_inversiones->setCurrentIndex(1);
             guardar(principal, "pagina-1-otras.png");
             principal->solapas->setCurrentIndex(7);
             guardar(principal, "resultados.png");
             // Un gráfico: se espera a que la página termine de dibujarse.
-            principal->ShockwaveFlash1->Elegir(QStringLiteral("fondos0"));
+            principal->menu_resultados->Elegir(QStringLiteral("fondos0"));
             QWebEngineView* vista = principal->Area_Graficos()->resultado;
             QEventLoop espera;
             QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);  // la animación del gráfico
             espera.exec();
             guardar(principal, "grafico.png");
-            principal->ShockwaveFlash1->Elegir(QStringLiteral("costos1"));
+            principal->menu_resultados->Elegir(QStringLiteral("costos1"));
             QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
             espera.exec();
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
             tablas.Abrir();
             guardar(&tablas, "tabla.png");
             tablas.hide();
-            Form1& f = Ventana_Inspeccion();
+            VentanaInspeccion& f = Ventana_Inspeccion();
             f.resize(1000, 600);
             f.show();
             guardar(&f, "modelo-vivo.png");

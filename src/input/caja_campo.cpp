@@ -47,7 +47,7 @@ private:
 
 CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
     : QLineEdit(padre), campo_(campo), formulario_(formulario) {
-    setObjectName(QStringLiteral("tb_tab%1_%2").arg(campo.Pagina()).arg(campo.Indice()));
+    setObjectName(QStringLiteral("campo_%1_%2").arg(campo.Pagina()).arg(campo.Indice()));
     setValidator(new FiltroCampo(
         del_programa_, [this](const QString& t) { formulario_.Pegado_Rechazado(campo_, t); }, this));
     setAlignment(Qt::AlignRight);

@@ -85,15 +85,15 @@ Formulario::Formulario(Libro& modelo, Vista& vista, QObject* padre) : QObject(pa
 
 Formulario::~Formulario() = default;
 
-Campo* Formulario::tb_tab(int pagina, int indice) const {
+Campo* Formulario::Campo_En(int pagina, int indice) const {
     for (const auto& c : campos_)
         if (c->Pagina() == pagina && c->Indice() == indice) return c.get();
     return nullptr;
 }
 
 void Formulario::Definir_Ayuda(const QString& texto) {
-    if (texto == lb_ay_) return;
-    lb_ay_ = texto;
+    if (texto == texto_ayuda_) return;
+    texto_ayuda_ = texto;
     emit Estado_Cambiado();
 }
 
@@ -110,12 +110,12 @@ std::optional<double> Formulario::Valor_Modelo(const Campo& campo) const {
     return Valor_De(campo, t.trimmed().isEmpty() ? QStringLiteral("0") : t);
 }
 
-void Formulario::Enviar(int pagina, int indice) {
+void Formulario::Enviar_Campo(int pagina, int indice) {
     const DefCampo* def = Buscar_Campo(pagina, indice);
     if (!def) return;
     // Un texto que no es un número no llega al modelo: la celda conserva el
     // valor de antes y quien deja el campo avisa.
-    const auto valor = Valor_Modelo(*tb_tab(pagina, indice));
+    const auto valor = Valor_Modelo(*Campo_En(pagina, indice));
     if (!valor) return;
     std::string texto = Numero_A_Texto(*valor);
     Escribir_Celda(modelo_, texto, def->celda, kHojaEntrada, false);
@@ -124,24 +124,24 @@ void Formulario::Enviar(int pagina, int indice) {
 }
 
 void Formulario::Enviar_Todos() {
-    for (const auto& c : campos_) Enviar(c->Pagina(), c->Indice());
+    for (const auto& c : campos_) Enviar_Campo(c->Pagina(), c->Indice());
 }
 
 void Formulario::Seguir_Derivadas() {
     // El costo de la maquinaria propia y el de la preplantación se copian al
     // modelo desde otras celdas: si cambian sus datos, la copia los sigue. La
     // maquinaria primero: la hora de máquina entra en el costo de la preplantación.
-    if (ch_maquinaria_) {
+    if (maquinaria_propia_) {
         // El costo propio entra al modelo como lo muestra su rótulo (dos decimales).
         std::string costo = Leer_Celda(modelo_, "B3", "c tractor", false, false, "#,###,##0.00");
         const auto nuevo = Leer_Numero(costo);
         const auto actual = Leer_Numero(Leer_Celda(modelo_, "C23", "Entrada", false, false, ""));
         if (nuevo && nuevo != actual) Escribir_Celda(modelo_, costo, "C23", kHojaEntrada, false);
     }
-    if (op_ferti_ == 0 || op_ferti_ == 1) {
-        const char* celda = op_ferti_ == 0 ? "E7" : "E22";
+    if (metodo_ == 0 || metodo_ == 1) {
+        const char* celda = metodo_ == 0 ? "E7" : "E22";
         const std::string actual = Leer_Celda(modelo_, celda, "costo de fertilizacion", false, false, "");
-        if (actual != Leer_Celda(modelo_, "D9", "Plantación", false, false, "")) Plantacion();
+        if (actual != Leer_Celda(modelo_, "D9", "Plantación", false, false, "")) Copiar_Costo_Preplantacion();
     }
 }
 
@@ -160,7 +160,7 @@ QStringList Formulario::Huella() const {
         const auto v = Leer_Texto_Campo(Valor_Campo(*c));
         h << (v ? Texto(*v) : c->Texto());
     }
-    h << QString::number(ch_maquinaria_) << QString::number(op_ferti_);
+    h << QString::number(maquinaria_propia_) << QString::number(metodo_);
     return h;
 }
 
@@ -203,7 +203,7 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
                                    campo.Texto() + QStringLiteral(")."));
             v = Valor_De(campo, campo.Texto());
         }
-        Enviar(campo.Pagina(), campo.Indice());
+        Enviar_Campo(campo.Pagina(), campo.Indice());
         campo.Definir_En_Edicion(false);
         if (campo.Tipo() != TipoCampo::Llano) {
             if (*v * 100 > 100) {
@@ -221,7 +221,7 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
 }
 
 void Formulario::Al_Tomar_Foco(Campo& campo) {
-    vista_.func_stop();
+    vista_.Quitar_Secuencia_Tab();
     // Solo el campo con el foco está en edición: otro que quedó así (el foco se
     // movió con la ventana inactiva) se deja primero, como si se saliera de él.
     for (const auto& c : campos_)
@@ -261,25 +261,25 @@ void Formulario::Validar_Porcentaje(Campo& campo) {
 
 void Formulario::Cambio(Campo& campo) {
     if (campo.Tipo() == TipoCampo::Porcentaje) Validar_Porcentaje(campo);
-    if (campo.Pagina() == 5 && campo.Indice() >= 36 && campo.Indice() <= 38) Sum_total(campo.Indice());
+    if (campo.Pagina() == 5 && campo.Indice() >= 36 && campo.Indice() <= 38) Controlar_Destino_Produccion(campo.Indice());
 }
 
 void Formulario::Validar_Plazos(int duracion, int indice) {
     if (indice < 0 || indice > 23 || indice % 4 < 2) return;  // montos e intereses no cuentan
     const int r = indice / 4;
-    const double total = Numero_O_Cero(tb_tab(6, 4 * r + 2)->Texto()) + Numero_O_Cero(tb_tab(6, 4 * r + 3)->Texto()) + r;
+    const double total = Numero_O_Cero(Campo_En(6, 4 * r + 2)->Texto()) + Numero_O_Cero(Campo_En(6, 4 * r + 3)->Texto()) + r;
     if (total <= duracion) return;
     vista_.Mensaje_Critico(QStringLiteral("La suma del nro de cuotas mas los años de gracia no puede superar la "
                                           "duración del modelo, por favor revise los valores\r\nMáximo restante es "
                                           "entre nro de cuotas y años de gracia es %1 años.")
                                .arg(duracion - r));
-    Campo& campo = *tb_tab(6, indice);
+    Campo& campo = *Campo_En(6, indice);
     campo.Definir_Texto(QStringLiteral("0"));
     vista_.Dar_Foco(campo);
 }
 
 void Formulario::Mover_Foco(int pagina, int indice) {
-    if (Campo* c = tb_tab(pagina, indice)) vista_.Dar_Foco(*c);
+    if (Campo* c = Campo_En(pagina, indice)) vista_.Dar_Foco(*c);
 }
 
 int Formulario::Tecla(Campo& campo, int codigo) {
@@ -295,7 +295,7 @@ int Formulario::Tecla(Campo& campo, int codigo) {
     if (tecla != 13) return tecla;
     switch (p) {
         case 0:
-            if (i + 1 <= 22) Mover_Foco(0, i + 1 == 8 && !tb_tab(0, 8)->Habilitado() ? 9 : i + 1);
+            if (i + 1 <= 22) Mover_Foco(0, i + 1 == 8 && !Campo_En(0, 8)->Habilitado() ? 9 : i + 1);
             break;
         case 1:
             if (i + 1 <= 50) {
@@ -310,17 +310,17 @@ int Formulario::Tecla(Campo& campo, int codigo) {
             if (i + 1 <= 12) Mover_Foco(3, i + 1);
             break;
         case 4:
-            if (i == 0 && op_ferti_ == 0) Mover_Foco(4, 4);
+            if (i == 0 && metodo_ == 0) Mover_Foco(4, 4);
             else if (i + 1 <= 17) Mover_Foco(4, i + 1);
             break;
         case 5:
-            if (i + 1 <= 38) Mover_Foco(5, i + 1 == 22 && !tb_tab(5, 22)->Habilitado() ? 23 : i + 1);
+            if (i + 1 <= 38) Mover_Foco(5, i + 1 == 22 && !Campo_En(5, 22)->Habilitado() ? 23 : i + 1);
             break;
         case 6:
             if (i + 1 <= 23) Mover_Foco(6, i + 1);
             break;
         case 7:
-            Enviar_Tab7(i);
+            Enviar_Campo(7, i);
             if (Actualiza_Resultados) Actualiza_Resultados();
             break;
         default: break;
@@ -330,20 +330,20 @@ int Formulario::Tecla(Campo& campo, int codigo) {
 
 void Formulario::Refrescar_Maquinaria() {
     const QString texto = QString::fromStdString(Leer_Celda(modelo_, "B3", "c tractor", false, false, "#,###,##0.00"));
-    if (texto == lb_maquinaria_) return;
-    lb_maquinaria_ = texto;
+    if (texto == costo_maquinaria_) return;
+    costo_maquinaria_ = texto;
     emit Estado_Cambiado();
 }
 
-void Formulario::Clic_Maquinaria(bool marcado) {
-    ch_maquinaria_ = marcado;
-    tb_tab(0, 8)->Definir_Habilitado(!marcado);
-    tb_tab(5, 22)->Definir_Habilitado(marcado);
+void Formulario::Elegir_Maquinaria_Propia(bool marcado) {
+    maquinaria_propia_ = marcado;
+    Campo_En(0, 8)->Definir_Habilitado(!marcado);
+    Campo_En(5, 22)->Definir_Habilitado(marcado);
     // Con maquinaria propia, el rótulo del costo al día; sin ella, el campo
     // del costo contratado.
     Refrescar_Maquinaria();
-    const double valor = marcado ? Leer_Numero(lb_maquinaria_.toStdString()).value_or(0.0)  // vacío o sin número: 0
-                                 : Valor_Modelo(*tb_tab(0, 8)).value_or(0.0);
+    const double valor = marcado ? Leer_Numero(costo_maquinaria_.toStdString()).value_or(0.0)  // vacío o sin número: 0
+                                 : Valor_Modelo(*Campo_En(0, 8)).value_or(0.0);
     std::string texto = Numero_A_Texto(valor);
     Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
     Seguir_Derivadas();
@@ -351,30 +351,30 @@ void Formulario::Clic_Maquinaria(bool marcado) {
     emit Modelo_Cambiado();
 }
 
-void Formulario::Clic_Ferti(int i) {
+void Formulario::Elegir_Metodo(int i) {
     if (i != 0 && i != 1) return;
-    op_ferti_ = i;
-    marco_ferti_[0] = i == 0;
-    marco_ferti_[1] = i == 1;
-    tb_tab(4, 0)->Definir_Habilitado(marco_ferti_[0]);
-    for (int k = 1; k <= 3; ++k) tb_tab(4, k)->Definir_Habilitado(marco_ferti_[1]);
-    Plantacion();
+    metodo_ = i;
+    marco_metodo_[0] = i == 0;
+    marco_metodo_[1] = i == 1;
+    Campo_En(4, 0)->Definir_Habilitado(marco_metodo_[0]);
+    for (int k = 1; k <= 3; ++k) Campo_En(4, k)->Definir_Habilitado(marco_metodo_[1]);
+    Copiar_Costo_Preplantacion();
     emit Estado_Cambiado();
 }
 
-void Formulario::Plantacion() {
+void Formulario::Copiar_Costo_Preplantacion() {
     std::string valor = "0";
-    if (op_ferti_ == 0) valor = Leer_Celda(modelo_, "E7", "costo de fertilizacion", false, false, "");
-    else if (op_ferti_ == 1) valor = Leer_Celda(modelo_, "E22", "costo de fertilizacion", false, false, "");
+    if (metodo_ == 0) valor = Leer_Celda(modelo_, "E7", "costo de fertilizacion", false, false, "");
+    else if (metodo_ == 1) valor = Leer_Celda(modelo_, "E22", "costo de fertilizacion", false, false, "");
     Escribir_Celda(modelo_, valor, "D9", kHojaPlantacion, false);
     emit Modelo_Cambiado();
 }
 
-void Formulario::Sum_total(int indice) {
-    const double total = Numero_O_Cero(Valor_Campo(*tb_tab(5, 36))) + Numero_O_Cero(Valor_Campo(*tb_tab(5, 37))) +
-                         Numero_O_Cero(Valor_Campo(*tb_tab(5, 38)));
+void Formulario::Controlar_Destino_Produccion(int indice) {
+    const double total = Numero_O_Cero(Valor_Campo(*Campo_En(5, 36))) + Numero_O_Cero(Valor_Campo(*Campo_En(5, 37))) +
+                         Numero_O_Cero(Valor_Campo(*Campo_En(5, 38)));
     if (total <= 100) return;
-    Campo& campo = *tb_tab(5, indice);
+    Campo& campo = *Campo_En(5, indice);
     const double m = Numero_O_Cero(Valor_Campo(campo)) - (total - 100);
     Seleccionar_Texto(campo);
     vista_.Mensaje_Critico(kPorcentaje100 + QStringLiteral("\r\nMáximo restante es ") + Texto(m) +
@@ -402,8 +402,8 @@ void Formulario::Cambiar_Pagina(int pagina) {
             if (mover) Mover_Foco(pagina, 0);
             break;
         case 4:
-            if (mover && op_ferti_ == 0) Mover_Foco(4, 0);
-            else if (mover && op_ferti_ == 1) Mover_Foco(4, 1);
+            if (mover && metodo_ == 0) Mover_Foco(4, 0);
+            else if (mover && metodo_ == 1) Mover_Foco(4, 1);
             break;
         case 5:
             if (mover) Mover_Foco(5, 1);

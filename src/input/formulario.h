@@ -34,7 +34,7 @@ public:
     virtual void Mostrar_Subpagina_Inversiones(int pagina) = 0;
     // Saca de la secuencia de Tab a todos los controles de entrada: en esta
     // ventana se avanza con Intro o con el ratón. Corre al entrar a cada campo.
-    virtual void func_stop() {}
+    virtual void Quitar_Secuencia_Tab() {}
     // Un aviso breve junto al campo, que no detiene al usuario (una tecla que
     // el campo no admite, un texto pegado que no es un número).
     virtual void Avisar_Campo(Campo& /*campo*/, const QString& /*texto*/) {}
@@ -45,14 +45,6 @@ inline void Seleccionar_Texto(Campo& campo) { campo.Seleccionar_Todo(); }
 
 // El texto de ayuda de un campo (vacío si la página no tiene ese índice).
 QString Ayuda(int pagina, int indice);
-inline QString Ayuda_Tab0(int i) { return Ayuda(0, i); }
-inline QString Ayuda_Tab1(int i) { return Ayuda(1, i); }
-inline QString Ayuda_Tab2(int i) { return Ayuda(2, i); }
-inline QString Ayuda_Tab3(int i) { return Ayuda(3, i); }
-inline QString Ayuda_Tab4(int i) { return Ayuda(4, i); }
-inline QString Ayuda_Tab5(int i) { return Ayuda(5, i); }
-inline QString Ayuda_Tab6(int i) { return Ayuda(6, i); }
-inline QString Ayuda_Tab7(int i) { return Ayuda(7, i); }
 
 // Valor de un texto de campo: "1.234,5" o "20" tal cual, "20 %" como 0,2.
 std::optional<double> Leer_Texto_Campo(const QString& texto);
@@ -79,7 +71,7 @@ public:
     ~Formulario() override;
 
     // tb_tab<pagina>(indice); nullptr si no existe.
-    Campo* tb_tab(int pagina, int indice) const;
+    Campo* Campo_En(int pagina, int indice) const;
     const std::vector<std::unique_ptr<Campo>>& Campos() const { return campos_; }
 
     // --- Eventos de los campos ---
@@ -104,33 +96,25 @@ public:
     // Un texto pegado en el campo que no se puede admitir.
     void Pegado_Rechazado(Campo& campo, const QString& texto);
     // Envía un campo a su celda de Entrada; un índice que la página no tiene no escribe nada.
-    void Enviar(int pagina, int indice);
-    void Enviar_Tab0(int i) { Enviar(0, i); }
-    void Enviar_Tab1(int i) { Enviar(1, i); }
-    void Enviar_Tab2(int i) { Enviar(2, i); }
-    void Enviar_Tab3(int i) { Enviar(3, i); }
-    void Enviar_Tab4(int i) { Enviar(4, i); }
-    void Enviar_Tab5(int i) { Enviar(5, i); }
-    void Enviar_Tab6(int i) { Enviar(6, i); }
-    void Enviar_Tab7(int i) { Enviar(7, i); }
+    void Enviar_Campo(int pagina, int indice);
     void Validar_Porcentaje(Campo& campo);
     void Validar_Plazos(int duracion, int indice);
 
     // --- Entradas derivadas ---
-    bool Maquinaria_Propia() const { return ch_maquinaria_; }
-    void Clic_Maquinaria(bool marcado);
-    QString lb_maquinaria() const { return lb_maquinaria_; }
+    bool Maquinaria_Propia() const { return maquinaria_propia_; }
+    void Elegir_Maquinaria_Propia(bool marcado);
+    QString Costo_Maquinaria_Propia() const { return costo_maquinaria_; }
     // -1 sin elegir, 0 "Pre plantación Round Up", 1 "Pre plantación verdeo".
-    int Metodo_Ferti() const { return op_ferti_; }
-    bool Marco_Ferti(int i) const { return marco_ferti_[i]; }
-    void Clic_Ferti(int i);
-    void Plantacion();
-    void Sum_total(int indice);
+    int Metodo_Preplantacion() const { return metodo_; }
+    bool Marco_Metodo(int i) const { return marco_metodo_[i]; }
+    void Elegir_Metodo(int i);
+    void Copiar_Costo_Preplantacion();
+    void Controlar_Destino_Produccion(int indice);
 
     // --- Páginas y ayuda ---
     int Pagina() const { return pagina_; }
     void Cambiar_Pagina(int pagina);
-    QString lb_ay() const { return lb_ay_; }
+    QString Texto_Ayuda() const { return texto_ayuda_; }
     bool Ayuda_Visible() const { return pb_ayuda_visible_; }
     void Ocultar_Ayuda();
     // Lo llama la página "Resultados" (los indicadores).
@@ -155,12 +139,12 @@ private:
     Libro& modelo_;
     Vista& vista_;
     std::vector<std::unique_ptr<Campo>> campos_;
-    bool ch_maquinaria_ = false;
-    QString lb_maquinaria_;
-    int op_ferti_ = -1;
-    bool marco_ferti_[2] = {false, false};
+    bool maquinaria_propia_ = false;
+    QString costo_maquinaria_;
+    int metodo_ = -1;
+    bool marco_metodo_[2] = {false, false};
     int pagina_ = 0;
-    QString lb_ay_;
+    QString texto_ayuda_;
     bool pb_ayuda_visible_ = true;
 };
 

@@ -108,7 +108,7 @@ public:
     Armador(Formulario& formulario, Paginas& paginas) : f_(formulario), p_(paginas) {}
 
     CajaCampo* Caja(int pagina, int indice, int ancho, Qt::Alignment al = Qt::AlignRight | Qt::AlignVCenter) {
-        Campo* campo = f_.tb_tab(pagina, indice);
+        Campo* campo = f_.Campo_En(pagina, indice);
         Q_ASSERT(campo && !p_.cajas.contains(campo));
         auto* caja = new CajaCampo(*campo, f_);
         // Ancho para el número más grande que el campo puede tener con sentido,
@@ -237,18 +237,18 @@ void Pagina_Datos(Armador& a, QVBoxLayout* cuerpo) {
     Grupo& maquinaria = a.Nuevo_Grupo(Grupo_De(0, 8));
     a.Fila(maquinaria, 0, -1, 8);
     auto* ch = new QCheckBox(QStringLiteral("Utiliza maquinaria propia"));
-    ch->setObjectName(QStringLiteral("ch_maquinaria"));
+    ch->setObjectName(QStringLiteral("casilla_maquinaria"));
     maquinaria.grilla->addWidget(ch, maquinaria.fila++, 0);
     a.Rotulo(maquinaria, QStringLiteral("Costo maquinaria propia"));
     auto* lb = new QLabel;
-    lb->setObjectName(QStringLiteral("lb_maquinaria"));
+    lb->setObjectName(QStringLiteral("rotulo_costo_maquinaria"));
     lb->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lb->setMargin(2);
     lb->setFixedSize(kMonto, kAlto);
     maquinaria.grilla->addWidget(lb, maquinaria.fila++, 2, Qt::AlignLeft);
-    a.p_.ch_maquinaria = ch;
-    a.p_.lb_maquinaria = lb;
+    a.p_.casilla_maquinaria = ch;
+    a.p_.rotulo_costo_maquinaria = lb;
 
     Grupo& insumos = a.Nuevo_Grupo(Grupo_De(0, 9));
     for (int i = 9; i <= 22; ++i) a.Fila(insumos, 0, -1, i);
@@ -259,11 +259,11 @@ void Pagina_Datos(Armador& a, QVBoxLayout* cuerpo) {
 
 void Pagina_Inversiones(Armador& a, QWidget* pagina, QVBoxLayout* cuerpo) {
     auto* sstab = new QTabWidget(pagina);
-    sstab->setObjectName(QStringLiteral("SSTab1"));
+    sstab->setObjectName(QStringLiteral("subpaginas_inversiones"));
     sstab->setFocusPolicy(Qt::ClickFocus);
     sstab->tabBar()->setFocusPolicy(Qt::ClickFocus);
     cuerpo->addWidget(sstab, 1);
-    a.p_.SSTab1 = sstab;
+    a.p_.subpaginas_inversiones = sstab;
 
     // "Inversiones en chacra": porcentaje de uso y monto de cada bien.
     auto* chacra = new QWidget;
@@ -392,8 +392,8 @@ void Pagina_Fertilizacion(Armador& a, QVBoxLayout* cuerpo) {
         for (int i = primero[m]; i <= ultimo[m]; ++i) a.Fila(marcos[m], 4, -1, i);
         metodo.grilla->addWidget(op, metodo.fila++, 0, 1, 4);
         metodo.grilla->addWidget(marco, metodo.fila++, 0, 1, 4);
-        a.p_.Op_ferti[m] = op;
-        a.p_.fr_ferti[m] = marco;
+        a.p_.opciones_metodo[m] = op;
+        a.p_.marcos_metodo[m] = marco;
     }
     Armador::Igualar({&marcos[0], &marcos[1]}, kSinTope);
 
@@ -462,7 +462,7 @@ void Pagina_Financieros(Armador& a, QVBoxLayout* cuerpo) {
 
 QLineEdit* Nueva_Salida(int indice, Qt::Alignment al) {
     auto* s = new QLineEdit;
-    s->setObjectName(QStringLiteral("tb_tab7_%1").arg(indice));
+    s->setObjectName(QStringLiteral("salida_%1").arg(indice));
     s->setReadOnly(true);
     s->setFocusPolicy(Qt::NoFocus);
     s->setContextMenuPolicy(Qt::NoContextMenu);
@@ -566,28 +566,28 @@ Paginas Crear_Paginas(Formulario& formulario, QTabWidget* solapas) {
     Pagina_Resultados(a, cuerpo[7]);
     for (const auto& campo : formulario.Campos())
         if (!p.cajas.contains(campo.get()))
-            qWarning("Campo sin caja: tb_tab%d(%d)", campo->Pagina(), campo->Indice());
+            qWarning("Campo sin caja: página %d, índice %d", campo->Pagina(), campo->Indice());
 
     // La casilla y los botones solo avisan el clic; lo que muestran sale de las reglas.
-    auto mostrar = [&formulario, ch = p.ch_maquinaria, lb = p.lb_maquinaria, op0 = p.Op_ferti[0], op1 = p.Op_ferti[1],
-                    fr0 = p.fr_ferti[0], fr1 = p.fr_ferti[1]] {
-        lb->setText(formulario.lb_maquinaria());
+    auto mostrar = [&formulario, ch = p.casilla_maquinaria, lb = p.rotulo_costo_maquinaria, op0 = p.opciones_metodo[0], op1 = p.opciones_metodo[1],
+                    fr0 = p.marcos_metodo[0], fr1 = p.marcos_metodo[1]] {
+        lb->setText(formulario.Costo_Maquinaria_Propia());
         ch->setChecked(formulario.Maquinaria_Propia());
-        op0->setChecked(formulario.Metodo_Ferti() == 0);
-        op1->setChecked(formulario.Metodo_Ferti() == 1);
-        fr0->setEnabled(formulario.Marco_Ferti(0));
-        fr1->setEnabled(formulario.Marco_Ferti(1));
+        op0->setChecked(formulario.Metodo_Preplantacion() == 0);
+        op1->setChecked(formulario.Metodo_Preplantacion() == 1);
+        fr0->setEnabled(formulario.Marco_Metodo(0));
+        fr1->setEnabled(formulario.Marco_Metodo(1));
     };
     QObject::connect(&formulario, &Formulario::Estado_Cambiado, solapas, mostrar);
     // Después de cada clic se vuelve a mostrar el estado, aunque las reglas no
     // avisen: un botón apretado dos veces no queda desmarcado.
-    QObject::connect(p.ch_maquinaria, &QCheckBox::clicked, &formulario, [&formulario, mostrar](bool marcado) {
-        formulario.Clic_Maquinaria(marcado);
+    QObject::connect(p.casilla_maquinaria, &QCheckBox::clicked, &formulario, [&formulario, mostrar](bool marcado) {
+        formulario.Elegir_Maquinaria_Propia(marcado);
         mostrar();
     });
     for (int i = 0; i < 2; ++i)
-        QObject::connect(p.Op_ferti[i], &QRadioButton::clicked, &formulario, [&formulario, mostrar, i] {
-            formulario.Clic_Ferti(i);
+        QObject::connect(p.opciones_metodo[i], &QRadioButton::clicked, &formulario, [&formulario, mostrar, i] {
+            formulario.Elegir_Metodo(i);
             mostrar();
         });
     mostrar();

@@ -21,12 +21,12 @@ class CajaCampo;
 class Formulario;
 
 struct Paginas {
-    QTabWidget* SSTab1 = nullptr;                 // solapas internas de "Inversiones"
+    QTabWidget* subpaginas_inversiones = nullptr;                 // solapas internas de "Inversiones"
     QHash<const Campo*, CajaCampo*> cajas;        // la caja de cada campo
-    QCheckBox* ch_maquinaria = nullptr;
-    QLabel* lb_maquinaria = nullptr;
-    QRadioButton* Op_ferti[2] = {};
-    QGroupBox* fr_ferti[2] = {};
+    QCheckBox* casilla_maquinaria = nullptr;
+    QLabel* rotulo_costo_maquinaria = nullptr;
+    QRadioButton* opciones_metodo[2] = {};
+    QGroupBox* marcos_metodo[2] = {};
     QLineEdit* salidas[10] = {};                  // tb_tab7(1) … tb_tab7(9); el 0 no se usa
     QWidget* lugar_menu_resultados = nullptr;     // hueco del menú de resultados (página 7)
     QWidget* lugar_grafico = nullptr;             // hueco del gráfico (página 7)

@@ -19,7 +19,7 @@
 
 #include "model/modelo.h"
 #include "results/frm_tabla_resultados.h"
-#include "shell/form1.h"
+#include "shell/ventana_inspeccion.h"
 #include "shell/frm_main.h"
 #include "store/conexion.h"
 
@@ -79,16 +79,16 @@ QString Tira(const QString& nombre) {
 }
 
 namespace {
-Form1* inspeccion = nullptr;            // viven hasta el final del programa
+VentanaInspeccion* inspeccion = nullptr;            // viven hasta el final del programa
 FrmTablaResultados* tablas = nullptr;
 }  // namespace
 
-Form1& Ventana_Inspeccion() {
-    if (!inspeccion) inspeccion = new Form1(Modelo());
+VentanaInspeccion& Ventana_Inspeccion() {
+    if (!inspeccion) inspeccion = new VentanaInspeccion(Modelo());
     return *inspeccion;
 }
 
-Form1* Ventana_Inspeccion_Abierta() { return inspeccion && inspeccion->isVisible() ? inspeccion : nullptr; }
+VentanaInspeccion* Ventana_Inspeccion_Abierta() { return inspeccion && inspeccion->isVisible() ? inspeccion : nullptr; }
 FrmTablaResultados* Ventana_Tablas_Abierta() { return tablas && tablas->isVisible() ? tablas : nullptr; }
 
 FrmMain*& Ventana_Principal_Actual() {

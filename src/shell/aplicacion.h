@@ -9,7 +9,7 @@ class QWidget;
 
 namespace cereza {
 
-class Form1;
+class VentanaInspeccion;
 class FrmMain;
 class FrmTablaResultados;
 
@@ -33,11 +33,11 @@ QString Carpeta_Flash();
 QString Tira(const QString& nombre);
 
 // La ventana de inspección del modelo; se crea la primera vez que se pide.
-Form1& Ventana_Inspeccion();
+VentanaInspeccion& Ventana_Inspeccion();
 
 
 // La ventana de inspección y la de tablas si están a la vista (nulas si no).
-Form1* Ventana_Inspeccion_Abierta();
+VentanaInspeccion* Ventana_Inspeccion_Abierta();
 FrmTablaResultados* Ventana_Tablas_Abierta();
 
 // La ventana principal abierta (nula si no hay).

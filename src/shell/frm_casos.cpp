@@ -60,7 +60,7 @@ FrmCasos::FrmCasos() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     // La fila que se ve elegida es la que se abre: moverse por la lista, con
     // el teclado o el ratón, elige el caso.
     connect(gr, &QTableWidget::currentCellChanged, this, [this](int fila, int, int, int) {
-        if (!llenando_ && fila >= 0 && gr->item(fila, 0)) tb_caso = gr->item(fila, 0)->text();
+        if (!llenando_ && fila >= 0 && gr->item(fila, 0)) numero_caso = gr->item(fila, 0)->text();
     });
 
     opciones = new TiraComandos(this);
@@ -140,7 +140,7 @@ void FrmCasos::Avisar_Filas_Sin_Caso() {
 
 void FrmCasos::Llenar_Grilla() {
     llenando_ = true;
-    const QString elegido = tb_caso;
+    const QString elegido = numero_caso;
     gr->setRowCount(0);
     int fila_elegida = 0;
     try {
@@ -163,16 +163,16 @@ void FrmCasos::Llenar_Grilla() {
     if (gr->rowCount() > 0) {
         gr->setCurrentCell(fila_elegida, 0);
         gr->selectRow(fila_elegida);
-        tb_caso = gr->item(fila_elegida, 0)->text();
+        numero_caso = gr->item(fila_elegida, 0)->text();
     } else {
-        tb_caso.clear();
+        numero_caso.clear();
     }
 }
 
 void FrmCasos::Tocar_Fila(int fila) {
     if (fila < 0 || fila >= gr->rowCount()) return;
     gr->setCurrentCell(fila, 0);
-    tb_caso = gr->item(fila, 0)->text();
+    numero_caso = gr->item(fila, 0)->text();
 }
 
 QString FrmCasos::Numero_Fila_Actual() const {
@@ -245,14 +245,14 @@ void FrmCasos::Abrir() {
         Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(), QStringLiteral("Seleccione un caso."));
         return;
     }
-    tb_caso = numero;
+    numero_caso = numero;
     barra->Definir_Color_Frente(QColor(128, 0, 0));
     barra->Barra_Progreso(0);
     barra->show();
     barra->raise();
     FrmMain& principal = Cargar_Principal();
     principal.hide();
-    principal.tb_caso = numero;
+    principal.numero_caso = numero;
     if (!principal.Cargar_Caso()) {
         // El caso no se pudo leer: la lista sigue a la vista y la ventana se descarta.
         Descargar_Principal();
@@ -282,7 +282,7 @@ void FrmCasos::Nuevo() {
     barra->show();
     barra->raise();
     FrmMain& principal = Cargar_Principal();
-    principal.tb_caso.clear();
+    principal.numero_caso.clear();
     principal.menu->Definir_Variable(QStringLiteral("nombre"), *nombre);
     // Un caso recién creado no tiene cambios que guardar.
     principal.Marcar_Guardado();

@@ -39,7 +39,7 @@ public:
     QTableWidget* gr;
     TiraComandos* opciones;
     BarraProgreso* barra;
-    QString tb_caso;  // número del caso tocado por última vez en la lista
+    QString numero_caso;  // número del caso tocado por última vez en la lista
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -24,7 +24,7 @@
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
-#include "shell/form1.h"
+#include "shell/ventana_inspeccion.h"
 #include "shell/frm_casos.h"
 #include "shell/medidas.h"
 #include "shell/textos.h"
@@ -104,10 +104,10 @@ FrmMain::FrmMain(FrmCasos* lista)
     });
 
     // El menú de resultados y el área de gráficos viven en la solapa "Resultados".
-    ShockwaveFlash1 = new TiraComandos(paginas_.lugar_menu_resultados);
-    ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
-    ShockwaveFlash1->Cargar(Tira(QStringLiteral("menu_res")));
-    Llenar_Lugar(paginas_.lugar_menu_resultados, ShockwaveFlash1);
+    menu_resultados = new TiraComandos(paginas_.lugar_menu_resultados);
+    menu_resultados->setObjectName(QStringLiteral("menu_resultados"));
+    menu_resultados->Cargar(Tira(QStringLiteral("menu_res")));
+    Llenar_Lugar(paginas_.lugar_menu_resultados, menu_resultados);
     area_ = new AreaGraficos(
         Modelo(),
         [](const QString& id) -> std::optional<std::pair<QString, QString>> {
@@ -120,7 +120,7 @@ FrmMain::FrmMain(FrmCasos* lista)
         [this](const QString& texto) { Dialogos::Mensaje(this, Icono::Advertencia, Titulo_Aplicacion(), texto); },
         Carpeta_Flash(), paginas_.lugar_grafico);
     Llenar_Lugar(paginas_.lugar_grafico, area_);
-    connect(ShockwaveFlash1, &TiraComandos::Comando, this,
+    connect(menu_resultados, &TiraComandos::Comando, this,
             [this](const QString&, const QString& argumento) { area_->Orden(argumento); });
     connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { Ventana_Tablas().Abrir(this); });
     connect(solapas, &QTabWidget::currentChanged, this, [this](int pagina) {
@@ -128,22 +128,22 @@ FrmMain::FrmMain(FrmCasos* lista)
         if (pagina == 7) Refrescar_Resultados();
     });
 
-    pb_ayuda = new QFrame(this);
-    pb_ayuda->setObjectName(QStringLiteral("pb_ayuda"));
-    pb_ayuda->setGeometry(Rect_Twips(8460, 6240, 2895, 1335));
-    pb_ayuda->setFrameShape(QFrame::StyledPanel);
-    pb_ayuda->setStyleSheet(QStringLiteral("#pb_ayuda { background: #fffbea; border: 1px solid #d9c27a; }"));
-    auto* caja = new QVBoxLayout(pb_ayuda);
+    recuadro_ayuda = new QFrame(this);
+    recuadro_ayuda->setObjectName(QStringLiteral("recuadro_ayuda"));
+    recuadro_ayuda->setGeometry(Rect_Twips(8460, 6240, 2895, 1335));
+    recuadro_ayuda->setFrameShape(QFrame::StyledPanel);
+    recuadro_ayuda->setStyleSheet(QStringLiteral("#recuadro_ayuda { background: #fffbea; border: 1px solid #d9c27a; }"));
+    auto* caja = new QVBoxLayout(recuadro_ayuda);
     caja->setContentsMargins(6, 4, 6, 4);
-    lb_ay = new QLabel(pb_ayuda);
-    lb_ay->setObjectName(QStringLiteral("lb_ay"));
-    lb_ay->setWordWrap(true);
-    lb_ay->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    caja->addWidget(lb_ay);
+    rotulo_ayuda = new QLabel(recuadro_ayuda);
+    rotulo_ayuda->setObjectName(QStringLiteral("rotulo_ayuda"));
+    rotulo_ayuda->setWordWrap(true);
+    rotulo_ayuda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    caja->addWidget(rotulo_ayuda);
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPointSizeF(8.25);
-    lb_ay->setFont(verdana);
-    lb_ay->setAlignment(Qt::AlignCenter);
+    rotulo_ayuda->setFont(verdana);
+    rotulo_ayuda->setAlignment(Qt::AlignCenter);
     connect(formulario_.get(), &Formulario::Estado_Cambiado, this, &FrmMain::Mostrar_Ayuda);
     Mostrar_Ayuda();
     Ventana_Principal_Actual() = this;
@@ -158,9 +158,9 @@ FrmMain::~FrmMain() {
 QString FrmMain::tipo_tabla() const { return area_->tipo_tabla(); }
 
 void FrmMain::Mostrar_Ayuda() {
-    lb_ay->setText(formulario_->lb_ay());
-    pb_ayuda->setVisible(formulario_->Ayuda_Visible());
-    pb_ayuda->raise();
+    rotulo_ayuda->setText(formulario_->Texto_Ayuda());
+    recuadro_ayuda->setVisible(formulario_->Ayuda_Visible());
+    recuadro_ayuda->raise();
 }
 
 void FrmMain::Mensaje_Critico(const QString& texto) {
@@ -176,7 +176,7 @@ void FrmMain::Dar_Foco(Campo& campo) {
     QTimer::singleShot(0, caja, [caja] { caja->setFocus(Qt::OtherFocusReason); });
 }
 
-void FrmMain::func_stop() {
+void FrmMain::Quitar_Secuencia_Tab() {
     // Ningún control de la ventana entra en la secuencia de Tab; se puede
     // llamar siempre: hacerlo dos veces no cambia nada.
     for (QWidget* w : findChildren<QWidget*>())
@@ -184,7 +184,7 @@ void FrmMain::func_stop() {
 }
 
 void FrmMain::Mostrar_Subpagina_Inversiones(int pagina) {
-    if (paginas_.SSTab1) paginas_.SSTab1->setCurrentIndex(pagina);
+    if (paginas_.subpaginas_inversiones) paginas_.subpaginas_inversiones->setCurrentIndex(pagina);
 }
 
 QString FrmMain::Nombre() const { return menu->Variable(QStringLiteral("nombre")); }
@@ -228,9 +228,9 @@ bool FrmMain::Guardar_Caso() {
     return ok;
 }
 
-void FrmMain::Marcar_Guardado() { huella_guardada_ = formulario_->Huella() << Nombre() << tb_caso; }
+void FrmMain::Marcar_Guardado() { huella_guardada_ = formulario_->Huella() << Nombre() << numero_caso; }
 
-bool FrmMain::Modificado() const { return formulario_->Huella() << Nombre() << tb_caso != huella_guardada_; }
+bool FrmMain::Modificado() const { return formulario_->Huella() << Nombre() << numero_caso != huella_guardada_; }
 
 bool FrmMain::Confirmar_Cierre() {
     if (!Modificado()) return true;
@@ -273,7 +273,7 @@ void FrmMain::Refrescar_Resultados() {
         area_->Refrescar();
     }
     if (FrmTablaResultados* tablas = Ventana_Tablas_Abierta()) tablas->Rearmar();
-    if (Form1* inspeccion = Ventana_Inspeccion_Abierta()) inspeccion->Refrescar();
+    if (VentanaInspeccion* inspeccion = Ventana_Inspeccion_Abierta()) inspeccion->Refrescar();
 }
 
 void FrmMain::Avisar_Campo(Campo& campo, const QString& texto) {
@@ -316,7 +316,7 @@ void FrmMain::Pedir_Inspeccion() {
     Dialogos::Entrada_Oculta(QStringLiteral("*"));
     const auto clave = Dialogos::Pedir_Texto(this, Titulo_Aplicacion(), QStringLiteral("Ingrese la contraseña"));
     if (clave && *clave == Clave_Inspeccion()) {
-        Form1& f = Ventana_Inspeccion();
+        VentanaInspeccion& f = Ventana_Inspeccion();
         f.show();
         f.raise();
         f.activateWindow();

@@ -29,7 +29,7 @@ public:
     ~FrmMain() override;
 
     // Número del caso: vacío para un caso que nunca se guardó.
-    QString tb_caso;
+    QString numero_caso;
     // El resultado elegido por última vez en el menú de resultados ("Text1" al empezar).
     QString tipo_tabla() const;
 
@@ -38,7 +38,7 @@ public:
     AreaGraficos* Area_Graficos() const { return area_; }
     CajasIndicadores& Indicadores() { return cajas_; }
 
-    // Abre el caso de tb_caso con la ventana oculta; false si no se pudo.
+    // Abre el caso de numero_caso con la ventana oculta; false si no se pudo.
     bool Cargar_Caso();
     // "guardar".
     bool Guardar_Caso();
@@ -47,9 +47,9 @@ public:
 
     TiraComandos* menu;
     QTabWidget* solapas;
-    QFrame* pb_ayuda;
-    QLabel* lb_ay;
-    TiraComandos* ShockwaveFlash1;
+    QFrame* recuadro_ayuda;
+    QLabel* rotulo_ayuda;
+    TiraComandos* menu_resultados;
 
     // "cerrar": ofrece volver a la lista de casos.
     void Volver_Listado();
@@ -71,10 +71,10 @@ public:
     bool Visible() const override { return isVisible(); }
     void Avisar_Campo(Campo& campo, const QString& texto) override;
     void Mostrar_Subpagina_Inversiones(int pagina) override;
-    void func_stop() override;
+    void Quitar_Secuencia_Tab() override;
     // VentanaCaso
-    QString Numero() const override { return tb_caso; }
-    void Definir_Numero(const QString& n) override { tb_caso = n; }
+    QString Numero() const override { return numero_caso; }
+    void Definir_Numero(const QString& n) override { numero_caso = n; }
     QString Nombre() const override;
     void Definir_Nombre(const QString& nombre) override;
     Respuesta Preguntar_Sobrescribir() override;

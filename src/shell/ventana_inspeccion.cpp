@@ -1,4 +1,4 @@
-#include "shell/form1.h"
+#include "shell/ventana_inspeccion.h"
 
 #include <QBrush>
 #include <algorithm>
@@ -74,7 +74,7 @@ QString ModeloHoja::Contenido(const QModelIndex& indice) const {
     return it == celdas_.constEnd() ? QString() : QString::fromStdString(it->contenido);
 }
 
-Form1::Form1(const Libro& libro, QWidget* padre)
+VentanaInspeccion::VentanaInspeccion(const Libro& libro, QWidget* padre)
     : QWidget(padre, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       libro_(libro),
       modelo_(new ModeloHoja(libro, this)),
@@ -118,7 +118,7 @@ Form1::Form1(const Libro& libro, QWidget* padre)
     modelo_->Mostrar_Hoja(1);
 }
 
-void Form1::Refrescar() {
+void VentanaInspeccion::Refrescar() {
     const QModelIndex actual = tabla_->currentIndex();
     modelo_->Mostrar_Hoja(hojas_->currentIndex() + 1);
     // Columnas al ancho de su contenido, dentro de un margen razonable.
@@ -129,7 +129,7 @@ void Form1::Refrescar() {
     if (actual.isValid()) tabla_->setCurrentIndex(modelo_->index(actual.row(), actual.column()));
 }
 
-void Form1::Mostrar_Contenido(const QModelIndex& indice) {
+void VentanaInspeccion::Mostrar_Contenido(const QModelIndex& indice) {
     if (!indice.isValid()) {
         formula_->clear();
         return;
@@ -138,12 +138,12 @@ void Form1::Mostrar_Contenido(const QModelIndex& indice) {
                       QStringLiteral("   ") + modelo_->Contenido(indice));
 }
 
-void Form1::showEvent(QShowEvent* e) {
+void VentanaInspeccion::showEvent(QShowEvent* e) {
     Refrescar();
     QWidget::showEvent(e);
 }
 
-bool Form1::event(QEvent* e) {
+bool VentanaInspeccion::event(QEvent* e) {
     // Cada vez que se activa: maximizada y con los valores del momento.
     if (e->type() == QEvent::WindowActivate) {
         if (!isMaximized()) showMaximized();

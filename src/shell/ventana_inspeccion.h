@@ -37,10 +37,10 @@ private:
     QHash<quint64, VistaCelda> celdas_;
 };
 
-class Form1 : public QWidget {
+class VentanaInspeccion : public QWidget {
     Q_OBJECT
 public:
-    explicit Form1(const Libro& libro, QWidget* padre = nullptr);
+    explicit VentanaInspeccion(const Libro& libro, QWidget* padre = nullptr);
 
     QPushButton* Command1;  // "Ocultar"
     ModeloHoja* Modelo_Hoja() const { return modelo_; }

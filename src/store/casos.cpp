@@ -15,7 +15,7 @@ QStringList Textos_Pagina(const Formulario& f, int tabla) {
     const TablaCaso& t = kTablasCaso[static_cast<std::size_t>(tabla)];
     QStringList textos;
     for (int k = 0; k <= t.ultima; ++k) {
-        const Campo* c = k >= t.primera ? f.tb_tab(tabla, k) : nullptr;
+        const Campo* c = k >= t.primera ? f.Campo_En(tabla, k) : nullptr;
         textos << (c ? f.Valor_Campo(*c) : QString());
     }
     return textos;
@@ -26,13 +26,13 @@ void Escribir_Filas(const Formulario& f, qlonglong numero, const QString& nombre
     // Filas que un caso borrado a medias dejó con este número: sin esto el
     // número quedaría tomado para siempre ("UNIQUE constraint failed").
     Borrar_Filas_Sin_Caso(numero);
-    Insertar_Caso(numero, nombre, f.Valor_Campo(*f.tb_tab(7, 0)));
+    Insertar_Caso(numero, nombre, f.Valor_Campo(*f.Campo_En(7, 0)));
     for (int tabla = 0; tabla < static_cast<int>(kTablasCaso.size()); ++tabla) {
         // ch_maquinaria es 1 con la casilla "Utiliza maquinaria propia" marcada;
         // metodo es 0 con "Round Up" y 1 si no.
         int extra = 0;
         if (tabla == 0) extra = f.Maquinaria_Propia() ? 1 : 0;
-        if (tabla == 4) extra = f.Metodo_Ferti() == 0 ? 0 : 1;
+        if (tabla == 4) extra = f.Metodo_Preplantacion() == 0 ? 0 : 1;
         Insertar_Fila_Tab(tabla, numero, Textos_Pagina(f, tabla), extra);
     }
 }
@@ -152,7 +152,7 @@ bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana, std::vector<Valor
     const auto llenar = [&](int pagina, int indice, const QString& guardado, bool ilegible) {
         const std::optional<QString> texto = ilegible ? std::nullopt : Texto_Legible(guardado);
         if (!texto) malos.push_back({pagina, indice, ilegible ? QString() : guardado});
-        Llenar(formulario, *formulario.tb_tab(pagina, indice), texto.value_or(QStringLiteral("0")));
+        Llenar(formulario, *formulario.Campo_En(pagina, indice), texto.value_or(QStringLiteral("0")));
     };
 
     ventana.Definir_Nombre(caso->nombre);
@@ -163,7 +163,7 @@ bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana, std::vector<Valor
         const FilaTab& fila = *filas[static_cast<std::size_t>(t)];
         for (int k = tabla.primera; k <= tabla.ultima; ++k)
             llenar(t, k, fila.textos.value(k), fila.ilegibles.contains(k));
-        if (t == 4 && (fila.extra == 0 || fila.extra == 1)) formulario.Clic_Ferti(fila.extra);
+        if (t == 4 && (fila.extra == 0 || fila.extra == 1)) formulario.Elegir_Metodo(fila.extra);
         if (kProgreso[t] >= 0) ventana.Progreso(kProgreso[t]);
     }
     ventana.Mostrar_Primera_Pagina();
@@ -171,7 +171,7 @@ bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana, std::vector<Valor
     // La casilla va al final: marcada, lleva a Entrada!C23 el costo de la
     // maquinaria propia, que sale de todos los campos ya cargados.
     const bool maquinaria = filas[0]->extra == 1;
-    if (maquinaria || formulario.Maquinaria_Propia()) formulario.Clic_Maquinaria(maquinaria);
+    if (maquinaria || formulario.Maquinaria_Propia()) formulario.Elegir_Maquinaria_Propia(maquinaria);
     if (!malos.empty()) {
         QStringList lineas;
         for (const ValorIlegible& v : malos) lineas << Describir(v);

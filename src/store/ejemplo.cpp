@@ -57,7 +57,7 @@ int Importar_Texto_Caso(const QString& contenido, const QString& origen, const Q
         // En el archivo van los valores del modelo; el campo los muestra en
         // puntos de porcentaje.
         const double en_pantalla = Es_Porcentaje(def->tipo) ? *valor * 100 : *valor;
-        Campo& campo = *formulario.tb_tab(def->pagina, def->indice);
+        Campo& campo = *formulario.Campo_En(def->pagina, def->indice);
         campo.Definir_Texto(QString::fromStdString(Numero_A_Texto(en_pantalla)));
         formulario.Foco_Campo(QLatin1Char('L'), campo);
     }
@@ -66,8 +66,8 @@ int Importar_Texto_Caso(const QString& contenido, const QString& origen, const Q
             return Leer_Numero(Leer_Celda(*libro, celda, "costo de fertilizacion", false, false, "")).value_or(NAN);
         };
         const double tolerancia = 0.005 + 1e-9 * std::fabs(*d9);
-        if (std::fabs(costo("E7") - *d9) <= tolerancia) formulario.Clic_Ferti(0);
-        else if (std::fabs(costo("E22") - *d9) <= tolerancia) formulario.Clic_Ferti(1);
+        if (std::fabs(costo("E7") - *d9) <= tolerancia) formulario.Elegir_Metodo(0);
+        else if (std::fabs(costo("E22") - *d9) <= tolerancia) formulario.Elegir_Metodo(1);
         else throw ErrorBase(origen + QStringLiteral(": Plantación!D9 no coincide con el costo de ningún método."));
     }
     if (!ventana.avisos.isEmpty()) throw ErrorBase(origen + ": " + ventana.avisos.join(QStringLiteral(" / ")));

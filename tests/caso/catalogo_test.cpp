@@ -18,7 +18,7 @@ namespace {
 using Clave = std::pair<int, int>;
 
 std::string Nombre(const DefCampo& c) {
-    return "tb_tab" + std::to_string(c.pagina) + "(" + std::to_string(c.indice) + ")";
+    return "campo " + std::to_string(c.pagina) + ":" + std::to_string(c.indice);
 }
 
 const DefCampo& Campo(int pagina, int indice) {

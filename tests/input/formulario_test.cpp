@@ -45,7 +45,7 @@ class Reglas : public ::testing::Test {
 protected:
     Reglas() : libro(Crear_Modelo()), formulario(*libro, vista) { vista.formulario = &formulario; }
 
-    Campo& C(int p, int i) { return *formulario.tb_tab(p, i); }
+    Campo& C(int p, int i) { return *formulario.Campo_En(p, i); }
     // Lo que hace el usuario: tomar el campo, escribir tecla por tecla (cada
     // tecla cambia el texto), y dejarlo yendo a otro campo.
     void Escribir(Campo& c, const QString& texto) {
@@ -183,10 +183,10 @@ TEST_F(Reglas, IntroAvanzaConSusSaltos) {
         {6, 23, 23, {}},
         {5, 21, 23, {}},  // horas de maquinaria propia deshabilitadas
         {0, 7, 8, {}},
-        {0, 7, 9, [this] { formulario.Clic_Maquinaria(true); }},
+        {0, 7, 9, [this] { formulario.Elegir_Maquinaria_Propia(true); }},
         {5, 21, 22, {}},  // ahora sí hay maquinaria propia
-        {4, 0, 4, [this] { formulario.Clic_Ferti(0); }},
-        {4, 1, 2, [this] { formulario.Clic_Ferti(1); }},
+        {4, 0, 4, [this] { formulario.Elegir_Metodo(0); }},
+        {4, 1, 2, [this] { formulario.Elegir_Metodo(1); }},
     };
     for (const auto& c : casos) {
         if (c.antes) c.antes();
@@ -208,21 +208,21 @@ TEST_F(Reglas, IntroEnLaTasaEscribeYActualiza) {
     EXPECT_EQ(Celda("Entrada!B183"), "0,12");
     EXPECT_EQ(actualizaciones, 1);
     EXPECT_EQ(vista.foco, &C(7, 0));
-    formulario.Enviar(7, 3);  // índice que no está: nada
+    formulario.Enviar_Campo(7, 3);  // índice que no está: nada
 }
 
 TEST_F(Reglas, AyudaDelCampoConFoco) {
     vista.Dar_Foco(C(1, 23));
-    EXPECT_EQ(formulario.lb_ay(), "Indique la participación porcentual de este cultivo respecto a la utilización de "
+    EXPECT_EQ(formulario.Texto_Ayuda(), "Indique la participación porcentual de este cultivo respecto a la utilización de "
                                   "este tipo de bien.");
     vista.Dar_Foco(C(5, 8));
-    const QString ocho = formulario.lb_ay();
+    const QString ocho = formulario.Texto_Ayuda();
     vista.Dar_Foco(C(5, 11));
-    EXPECT_EQ(formulario.lb_ay(), ocho);
+    EXPECT_EQ(formulario.Texto_Ayuda(), ocho);
     formulario.Cambiar_Pagina(7);
     EXPECT_FALSE(formulario.Ayuda_Visible());
     EXPECT_EQ(vista.foco, &C(7, 0));
-    EXPECT_TRUE(formulario.lb_ay().startsWith("Coloque el valor porcentual de la tasa de descuento"));
+    EXPECT_TRUE(formulario.Texto_Ayuda().startsWith("Coloque el valor porcentual de la tasa de descuento"));
     formulario.Cambiar_Pagina(2);
     EXPECT_TRUE(formulario.Ayuda_Visible());
     EXPECT_EQ(vista.foco, &C(2, 0));
@@ -236,7 +236,7 @@ TEST_F(Reglas, CambioDePagina) {
     EXPECT_EQ(vista.foco, &C(1, 0));
     formulario.Cambiar_Pagina(4);  // sin método elegido el foco no se mueve
     EXPECT_EQ(vista.foco, &C(1, 0));
-    formulario.Clic_Ferti(1);
+    formulario.Elegir_Metodo(1);
     formulario.Cambiar_Pagina(4);
     EXPECT_EQ(vista.foco, &C(4, 1));
     formulario.Cambiar_Pagina(7);
@@ -268,15 +268,15 @@ TEST_F(Reglas, MaquinariaPropia) {
         Asignar_Celda(*libro, e);
     C(0, 0).Definir_Texto("3");  // la superficie, como la muestra su campo
     formulario.Cambiar_Pagina(0);
-    EXPECT_EQ(formulario.lb_maquinaria(), "72,33");
+    EXPECT_EQ(formulario.Costo_Maquinaria_Propia(), "72,33");
     Escribir(C(0, 8), "45");
     Salir_A(C(0, 9));
     EXPECT_EQ(Celda("Entrada!C23"), "45");
-    formulario.Clic_Maquinaria(true);
+    formulario.Elegir_Maquinaria_Propia(true);
     EXPECT_EQ(Celda("Entrada!C23"), "72,33");
     EXPECT_FALSE(C(0, 8).Habilitado());
     EXPECT_TRUE(C(5, 22).Habilitado());
-    formulario.Clic_Maquinaria(false);
+    formulario.Elegir_Maquinaria_Propia(false);
     EXPECT_EQ(Celda("Entrada!C23"), "45");
     EXPECT_TRUE(C(0, 8).Habilitado());
     EXPECT_FALSE(C(5, 22).Habilitado());
@@ -285,14 +285,14 @@ TEST_F(Reglas, MaquinariaPropia) {
 TEST_F(Reglas, MetodoDePreplantacionCopiaSuCostoAD9) {
     for (const char* e : {"Entrada!C3=2", "Entrada!C23=10", "Entrada!C118=5", "Entrada!C120=3"})
         Asignar_Celda(*libro, e);
-    EXPECT_FALSE(formulario.Marco_Ferti(0));
+    EXPECT_FALSE(formulario.Marco_Metodo(0));
     EXPECT_FALSE(C(4, 1).Habilitado());
-    formulario.Clic_Ferti(1);
-    EXPECT_TRUE(formulario.Marco_Ferti(1));
+    formulario.Elegir_Metodo(1);
+    EXPECT_TRUE(formulario.Marco_Metodo(1));
     EXPECT_TRUE(C(4, 1).Habilitado() && C(4, 3).Habilitado());
     EXPECT_FALSE(C(4, 0).Habilitado());
     EXPECT_EQ(Celda("Plantación!D9"), Celda("costo de fertilizacion!E22"));
-    formulario.Clic_Ferti(0);
+    formulario.Elegir_Metodo(0);
     EXPECT_EQ(Celda("Plantación!D9"), Celda("costo de fertilizacion!E7"));
     EXPECT_EQ(Celda("Plantación!D9"), "80");  // 8 l × 5 + 4 h × 10
     // El costo sigue al precio del glifosato en cuanto se deja el campo.
@@ -303,7 +303,7 @@ TEST_F(Reglas, MetodoDePreplantacionCopiaSuCostoAD9) {
     Escribir(C(0, 8), "20");
     Salir_A(C(0, 9));
     EXPECT_EQ(Celda("Plantación!D9"), "128");
-    formulario.Clic_Maquinaria(true);
+    formulario.Elegir_Maquinaria_Propia(true);
     EXPECT_EQ(Celda("Plantación!D9"), Celda("costo de fertilizacion!E7"));
     EXPECT_NE(Celda("Plantación!D9"), "128");
 }
@@ -312,7 +312,7 @@ TEST_F(Reglas, ElCostoDeLaMaquinariaPropiaSigueASusDatos) {
     for (const char* e : {"Entrada!C3=3", "Entrada!C22=1,5", "Entrada!C46=100000", "Entrada!C47=20000"})
         Asignar_Celda(*libro, e);
     C(0, 0).Definir_Texto("3");
-    formulario.Clic_Maquinaria(true);
+    formulario.Elegir_Maquinaria_Propia(true);
     EXPECT_EQ(Celda("Entrada!C23"), "72,33");
     Escribir(C(1, 22), "200000");  // el tractor cuesta el doble
     Salir_A(C(1, 23));

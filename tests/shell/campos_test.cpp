@@ -47,7 +47,7 @@ TEST_F(Campos, EscribirEIntroPasaAlSiguienteYLlegaAlModelo) {
     QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
     EXPECT_EQ(superficie->text(), "2,50");
     EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "2,5");
-    EXPECT_EQ(p.lb_ay->text(), "Colocar la distancia entre surcos, lo habitual en Vastel es 5 metros.");
+    EXPECT_EQ(p.rotulo_ayuda->text(), "Colocar la distancia entre surcos, lo habitual en Vastel es 5 metros.");
     QTest::keyClick(Caja(p, 0, 1), Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_TRUE(Caja(p, 0, 1)->hasFocus()) << "Tab no mueve el foco";
@@ -137,7 +137,7 @@ TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
     auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m[0].texto, "Los datos se guardaron satisfactoriamente !!");
-    EXPECT_EQ(p.tb_caso, "1");
+    EXPECT_EQ(p.numero_caso, "1");
     ASSERT_EQ(Leer_Caso(1)->nombre, "De prueba");
 
     Dialogos::Responder(QMessageBox::Yes);
@@ -147,13 +147,13 @@ TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
     EXPECT_EQ(lista->gr->item(0, 1)->text(), "De prueba");
 
     Asignar_Celda(Modelo(), "Entrada!C3=99");  // lo que quedó en el modelo no importa: abrir lo reescribe
-    lista->tb_caso = "1";
+    lista->numero_caso = "1";
     lista->Orden("op1");
     FrmMain* abierta = lista->Ventana_Principal();
     ASSERT_NE(abierta, nullptr);
     EXPECT_NE(abierta, &p);
     EXPECT_TRUE(abierta->isVisible());
-    EXPECT_EQ(abierta->formulario().tb_tab(0, 0)->Texto(), "3,00");
+    EXPECT_EQ(abierta->formulario().Campo_En(0, 0)->Texto(), "3,00");
     EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "3");
     EXPECT_EQ(abierta->menu->Variable("nombre"), "De prueba");
     EXPECT_EQ(abierta->solapas->currentIndex(), 0);
@@ -163,7 +163,7 @@ TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
 TEST_F(Campos, AbrirUnCasoBorradoAvisaYLaListaSigue) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->tb_caso = "1";
+    lista->numero_caso = "1";
     Borrar_Caso(1);  // desde otra copia del programa, por ejemplo
     lista->Orden("op1");
     const auto m = Dialogos::Tomar_Mostrados();
@@ -177,12 +177,12 @@ TEST_F(Campos, AbrirUnCasoBorradoAvisaYLaListaSigue) {
 TEST_F(Campos, ResultadosMuestraLosIndicadoresDelCaso) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->tb_caso = "1";
+    lista->numero_caso = "1";
     lista->Orden("op1");
     FrmMain* p = lista->Ventana_Principal();
     ASSERT_NE(p, nullptr);
     p->solapas->setCurrentIndex(7);
-    EXPECT_FALSE(p->pb_ayuda->isVisible());
+    EXPECT_FALSE(p->recuadro_ayuda->isVisible());
     EXPECT_EQ(p->paginas().salidas[1]->text(), "$ 288.580,33");
     EXPECT_EQ(p->paginas().salidas[2]->text(), "16,53 %");
     EXPECT_EQ(p->paginas().salidas[6]->text(), "Año 7");
@@ -198,7 +198,7 @@ namespace {
 TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->tb_caso = "1";
+    lista->numero_caso = "1";
     lista->Orden("op1");
     FrmMain* p = lista->Ventana_Principal();
     ASSERT_NE(p, nullptr);

@@ -14,7 +14,7 @@
 #include "results/area_graficos.h"
 #include "results/frm_tabla_resultados.h"
 #include "shell/aplicacion.h"
-#include "shell/form1.h"
+#include "shell/ventana_inspeccion.h"
 #include "shell/frm_casos.h"
 #include "shell/frm_main.h"
 #include "shell/tira_comandos.h"
@@ -56,7 +56,7 @@ TEST_F(VentanaCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
     Escribir(p, 0, 0, "3");
     QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);  // Ctrl+S guarda, como Ctrl+G
     Dialogos::Tomar_Mostrados();
-    ASSERT_EQ(p.tb_caso, "1");
+    ASSERT_EQ(p.numero_caso, "1");
 
     // Esc en la pregunta de sobrescribir: no pasa nada.
     Escribir(p, 0, 0, "4");
@@ -80,7 +80,7 @@ TEST_F(VentanaCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
     Dialogos::Responder_Texto(QStringLiteral("Copia"));
     QTest::keyClick(&p, Qt::Key_G, Qt::ControlModifier);
     Dialogos::Tomar_Mostrados();
-    EXPECT_EQ(p.tb_caso, "2");
+    EXPECT_EQ(p.numero_caso, "2");
     EXPECT_EQ(p.Nombre(), "Copia");
     EXPECT_FALSE(p.Modificado());
 
@@ -127,7 +127,7 @@ TEST_F(VentanaCaso, CerrarConCambiosPreguntaYCancelarLaDeja) {
     EXPECT_EQ(m[0].texto, "¿Guardar los cambios del caso «Chacra»?");
     EXPECT_EQ(m[0].botones, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     EXPECT_TRUE(p.isVisible()) << "Cancelar deja la ventana como estaba";
-    EXPECT_EQ(p.formulario().tb_tab(0, 0)->Texto(), "2,00");
+    EXPECT_EQ(p.formulario().Campo_En(0, 0)->Texto(), "2,00");
 
     // "Volver al listado" y No (terminar): también pregunta; Cancelar no termina.
     Dialogos::Responder(QMessageBox::No);
@@ -193,7 +193,7 @@ TEST_F(VentanaCaso, GraficoTablaEInspeccionSiguenAlModelo) {
     FrmTablaResultados& tabla = Ventana_Tablas();
     tabla.Abrir(&p);
     const QString celda_antes = tabla.tabla->item(1, 1)->text();
-    Form1& inspeccion = Ventana_Inspeccion();
+    VentanaInspeccion& inspeccion = Ventana_Inspeccion();
     inspeccion.show();
     inspeccion.Hojas()->setCurrentIndex(12);  // Entrada
     ModeloHoja* hoja = inspeccion.Modelo_Hoja();
@@ -253,8 +253,8 @@ TEST_F(VentanaCaso, ElFocoMovidoConLaVentanaInactivaNoConvierteDosVeces) {
     QTRY_VERIFY(!tasa->hasFocus());
 
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
-    EXPECT_EQ(p.formulario().tb_tab(7, 0)->Texto(), "12 %");
-    EXPECT_EQ(p.formulario().tb_tab(5, 37)->Texto(), "65 %");
+    EXPECT_EQ(p.formulario().Campo_En(7, 0)->Texto(), "12 %");
+    EXPECT_EQ(p.formulario().Campo_En(5, 37)->Texto(), "65 %");
     EXPECT_EQ(Celda("Entrada!B183"), "0,12");
     EXPECT_EQ(Celda("Entrada!C167"), "0,65");
 }

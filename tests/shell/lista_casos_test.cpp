@@ -61,7 +61,7 @@ TEST_F(ListaCasos, MuestraLosCasosEnOrdenConSusNombresTalCual) {
     EXPECT_EQ(lista->gr->item(0, 1)->text(), raro);
     EXPECT_EQ(lista->gr->item(2, 0)->text(), "7");
     EXPECT_EQ(lista->gr->currentRow(), 0) << "tras llenar queda elegida la primera fila";
-    EXPECT_EQ(lista->tb_caso, "2");
+    EXPECT_EQ(lista->numero_caso, "2");
     EXPECT_EQ(lista->lblTitle->text(), "Modelo de simulación económico para producción de cerezas");
 }
 
@@ -75,7 +75,7 @@ TEST_F(ListaCasos, LasFlechasEligenEIntroAbreLaFilaQueSeVe) {
     EXPECT_EQ(lista->gr->selectionModel()->selectedRows()[0].row(), 1) << "la fila que se ve elegida";
     QTest::keyClick(lista->gr, Qt::Key_Return);
     ASSERT_NE(lista->Ventana_Principal(), nullptr);
-    EXPECT_EQ(lista->Ventana_Principal()->tb_caso, "4") << "es la que se abre";
+    EXPECT_EQ(lista->Ventana_Principal()->numero_caso, "4") << "es la que se abre";
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
 
@@ -86,7 +86,7 @@ TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
     QTest::mouseClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
     ASSERT_NE(lista->Ventana_Principal(), nullptr);
-    EXPECT_EQ(lista->Ventana_Principal()->tb_caso, "4");
+    EXPECT_EQ(lista->Ventana_Principal()->numero_caso, "4");
     EXPECT_TRUE(lista->Ventana_Principal()->isVisible());
     EXPECT_FALSE(lista->isVisible());
     EXPECT_EQ(lista->barra->Porcentaje(), 100);
@@ -95,7 +95,7 @@ TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
 TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
     auto lista = Abrir_Lista({{1, "Uno"}, {2, "Dos"}});
     Tocar(*lista, 0);
-    EXPECT_EQ(lista->tb_caso, "1");
+    EXPECT_EQ(lista->numero_caso, "1");
     // Borrar no se deshace: pregunta, y Intro (el botón por defecto) dice No.
     lista->Orden("op3");
     auto m = Dialogos::Tomar_Mostrados();
@@ -135,7 +135,7 @@ TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
     FrmMain* principal = lista->Ventana_Principal();
     ASSERT_NE(principal, nullptr);
     EXPECT_TRUE(principal->isVisible());
-    EXPECT_TRUE(principal->tb_caso.isEmpty());
+    EXPECT_TRUE(principal->numero_caso.isEmpty());
     EXPECT_EQ(principal->menu->Variable("nombre"), "Monte norte");
     EXPECT_FALSE(principal->Modificado()) << "un caso recién creado no tiene cambios";
 }

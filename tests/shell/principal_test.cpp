@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "model/modelo.h"
-#include "shell/form1.h"
+#include "shell/ventana_inspeccion.h"
 #include "shell/frm_about.h"
 #include "shell/frm_casos.h"
 #include "shell/frm_main.h"
@@ -60,7 +60,7 @@ TEST_F(VentanaPrincipal, TieneSuTituloSusSolapasYSuMenu) {
     const QRect ultima = principal->solapas->tabBar()->tabRect(7);
     EXPECT_LE(ultima.right(), principal->solapas->width());
     EXPECT_EQ(principal->menu->Palabras(), QStringList({"guardar", "cerrar", "manual", "min"}));
-    EXPECT_EQ(principal->ShockwaveFlash1->Palabras().size(), 12);
+    EXPECT_EQ(principal->menu_resultados->Palabras().size(), 12);
     auto* nombre = principal->menu->findChild<QLabel*>("variable_nombre");
     ASSERT_NE(nombre, nullptr);
     EXPECT_TRUE(nombre->text().contains("Caso nuevo"));
@@ -135,7 +135,7 @@ TEST_F(VentanaPrincipal, CtrlPSoloEnResultadosYConLaClaveExacta) {
     Dialogos::Responder_Texto(QStringLiteral("pomu7391rex"));
     Pulsar_Ctrl_P();
     Dialogos::Tomar_Mostrados();
-    Form1& f = Ventana_Inspeccion();
+    VentanaInspeccion& f = Ventana_Inspeccion();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), "Form1");
     EXPECT_EQ(f.Hojas()->count(), 13);
@@ -157,7 +157,7 @@ TEST_F(VentanaPrincipal, LaClaveDeInspeccionSaleDeLaConfiguracion) {
 
 TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
     auto libro = Crear_Modelo();
-    Form1 f(*libro);
+    VentanaInspeccion f(*libro);
     f.show();
     ModeloHoja* m = f.Modelo_Hoja();
     f.Hojas()->setCurrentIndex(7);  // c tractor

@@ -91,7 +91,7 @@ protected:
         return Activa(lista->Ventana_Principal());
     }
     CajaCampo* Caja(FrmMain& p, int pagina, int indice) {
-        return p.paginas().cajas.value(p.formulario().tb_tab(pagina, indice));
+        return p.paginas().cajas.value(p.formulario().Campo_En(pagina, indice));
     }
 
     std::unique_ptr<FrmCasos> lista;

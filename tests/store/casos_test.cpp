@@ -57,12 +57,12 @@ protected:
         VentanaFalsa ventana;
         Formulario formulario{*libro, ventana};
         void Poner(int p, int i, const QString& texto) {  // como lo deja el usuario
-            Campo& c = *formulario.tb_tab(p, i);
+            Campo& c = *formulario.Campo_En(p, i);
             formulario.Foco_Campo('G', c);
             c.Definir_Texto(texto);
             formulario.Foco_Campo('L', c);
         }
-        QString Texto(int p, int i) { return formulario.tb_tab(p, i)->Texto(); }
+        QString Texto(int p, int i) { return formulario.Campo_En(p, i)->Texto(); }
         std::string Celda(const char* c) { return Texto_Celda_Nombrada(*libro, c); }
     };
     static int Filas(const QString& tabla, int id) {
@@ -89,11 +89,11 @@ TEST_F(Casos, LosTextosGuardados) {
     a.ventana.nombre = "Chacra norte";
     a.Poner(0, 0, "1234,567");
     a.Poner(7, 0, "12");
-    Campo& enfocado = *a.formulario.tb_tab(0, 1);
+    Campo& enfocado = *a.formulario.Campo_En(0, 1);
     a.formulario.Foco_Campo('G', enfocado);
     enfocado.Definir_Texto("1234,567");  // todavía con el foco
-    a.formulario.tb_tab(0, 2)->Definir_Texto("");
-    a.formulario.Clic_Ferti(0);
+    a.formulario.Campo_En(0, 2)->Definir_Texto("");
+    a.formulario.Elegir_Metodo(0);
     ASSERT_TRUE(Guardar_Caso(a.formulario, a.ventana));
     EXPECT_EQ(Leer_Caso(1)->van, "12");
     EXPECT_EQ(Leer_Caso(1)->nombre, "Chacra norte");
@@ -104,7 +104,7 @@ TEST_F(Casos, LosTextosGuardados) {
     EXPECT_EQ(Leer_Fila_Tab(2, 1)->textos[0], "20") << "«20 %» se guarda como 20";
     EXPECT_EQ(Leer_Fila_Tab(4, 1)->extra, 0);
     EXPECT_EQ(Consultar("SELECT ch_maquinaria FROM TAB0 WHERE ID = 1"), QStringList({"0"}));
-    a.formulario.Clic_Ferti(1);
+    a.formulario.Elegir_Metodo(1);
     ASSERT_TRUE(Guardar_Caso(a.formulario, a.ventana));
     EXPECT_EQ(Leer_Fila_Tab(4, 1)->extra, 1);
 }
@@ -127,7 +127,7 @@ TEST_F(Casos, LaMaquinariaPropiaVuelveConElCasoYDaLosMismosResultados) {
             Abierto a;
             a.ventana.numero = "1";
             ASSERT_TRUE(Cargar_Caso(a.formulario, a.ventana));
-            a.formulario.Clic_Maquinaria(marcada);
+            a.formulario.Elegir_Maquinaria_Propia(marcada);
             antes = estado(a);
             ASSERT_TRUE(Guardar_Caso(a.formulario, a.ventana));
         }
@@ -145,7 +145,7 @@ TEST_F(Casos, LaMaquinariaPropiaVuelveConElCasoYDaLosMismosResultados) {
         EXPECT_EQ(despues.tractor, antes.tractor);
         EXPECT_EQ(despues.tir, antes.tir);
         EXPECT_EQ(despues.van, antes.van);
-        EXPECT_EQ(b.formulario.tb_tab(0, 8)->Habilitado(), !marcada);
+        EXPECT_EQ(b.formulario.Campo_En(0, 8)->Habilitado(), !marcada);
         EXPECT_TRUE(b.ventana.errores.isEmpty()) << b.ventana.errores.join('\n').toStdString();
     }
 }
@@ -286,7 +286,7 @@ TEST_F(Casos, AbrirDevuelveCamposYModelo) {
         a.Poner(5, 35, "3,5");
         a.Poner(6, 13, "12");
         a.Poner(7, 0, "10");
-        a.formulario.Clic_Ferti(1);
+        a.formulario.Elegir_Metodo(1);
         ASSERT_TRUE(Guardar_Caso(a.formulario, a.ventana));
     }
     Abierto b;
@@ -308,7 +308,7 @@ TEST_F(Casos, AbrirDevuelveCamposYModelo) {
     EXPECT_EQ(b.Celda("Entrada!C163"), "0,035");
     EXPECT_EQ(b.Celda("Entrada!C178"), "0,12");
     EXPECT_EQ(b.Celda("Entrada!B183"), "0,1");
-    EXPECT_EQ(b.formulario.Metodo_Ferti(), 1);
+    EXPECT_EQ(b.formulario.Metodo_Preplantacion(), 1);
     EXPECT_EQ(b.Celda("Plantación!D9"), b.Celda("costo de fertilizacion!E22"));
     EXPECT_TRUE(b.ventana.errores.isEmpty());
 }
