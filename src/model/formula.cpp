@@ -60,7 +60,7 @@ bool Leer_Celda_Texto(std::string_view s, Pieza& t) {
         if (fila > kMaxFilas) return false;
     }
     if (i == ini_fila || fila < 1) return false;
-    t.pos = {static_cast<int>(fila), static_cast<int>(col)};
+    t.dato.pos = {static_cast<int>(fila), static_cast<int>(col)};
     return true;
 }
 
@@ -93,7 +93,7 @@ void Tokenizar(std::string_view texto, std::vector<Pieza>& piezas) {
                 }
             }
             // from_chars no depende de la configuración regional del proceso.
-            auto [fin, ec] = std::from_chars(texto.data() + i, texto.data() + j, t.numero);
+            auto [fin, ec] = std::from_chars(texto.data() + i, texto.data() + j, t.dato.numero);
             if (ec != std::errc() || fin != texto.data() + j)
                 throw ErrorFormula(Descripcion(texto, i, "Número mal escrito"));
             t.clase = Clase::Numero;
@@ -103,7 +103,7 @@ void Tokenizar(std::string_view texto, std::vector<Pieza>& piezas) {
             std::size_t j = i;
             if (c == '\'') {
                 ++j;
-                t.inicio_nombre = u32(j);
+                t.hoja_citada = true;
                 while (true) {
                     if (j >= n) throw ErrorFormula(Descripcion(texto, i, "Falta cerrar la comilla del nombre de hoja"));
                     if (texto[j] == '\'') {
@@ -112,7 +112,7 @@ void Tokenizar(std::string_view texto, std::vector<Pieza>& piezas) {
                             j += 2;
                             continue;
                         }
-                        t.largo_nombre = u32(j - t.inicio_nombre);
+                        t.largo_nombre = u32(j - i - 1);
                         ++j;
                         break;
                     }
@@ -124,7 +124,6 @@ void Tokenizar(std::string_view texto, std::vector<Pieza>& piezas) {
             } else {
                 while (j < n && Es_Letra_Nombre(static_cast<unsigned char>(texto[j]))) ++j;
                 if (j < n && texto[j] == '!') {
-                    t.inicio_nombre = u32(i);
                     t.largo_nombre = u32(j - i);
                     t.con_hoja = true;
                     ++j;
@@ -138,8 +137,7 @@ void Tokenizar(std::string_view texto, std::vector<Pieza>& piezas) {
             std::size_t k = j;
             while (k < n && texto[k] == ' ') ++k;
             if (!t.con_hoja && k < n && texto[k] == '(' && !palabra.empty()) {
-                t.clase = Clase::Funcion;
-                t.inicio_nombre = u32(ini);
+                t.clase = Clase::Funcion;  // sin hoja: ini == i
                 t.largo_nombre = u32(j - ini);
                 i = j;
             } else {
@@ -187,7 +185,7 @@ void Tokenizar(std::string_view texto, std::vector<Pieza>& piezas) {
 // La posición de una referencia copiada `filas` × `columnas` más allá; false si
 // sale del libro.
 bool Desplazar(const Pieza& t, int filas, int columnas, Posicion& p) {
-    p = t.pos;
+    p = t.dato.pos;
     if (!t.col_fija) p.columna += columnas;
     if (!t.fila_fija) p.fila += filas;
     return p.fila >= 1 && p.columna >= 1 && p.fila <= kMaxFilas && p.columna <= kMaxColumnas;
@@ -224,12 +222,12 @@ FormulaLeida::FormulaLeida(std::string texto) : texto_(std::move(texto)) {
     for (const Pieza& t : piezas_) {
         if (t.clase != Clase::Referencia) continue;
         if (!t.fila_fija) {
-            minima_.fila = std::min(minima_.fila, t.pos.fila);
-            maxima_.fila = std::max(maxima_.fila, t.pos.fila);
+            minima_.fila = std::min(minima_.fila, t.dato.pos.fila);
+            maxima_.fila = std::max(maxima_.fila, t.dato.pos.fila);
         }
         if (!t.col_fija) {
-            minima_.columna = std::min(minima_.columna, t.pos.columna);
-            maxima_.columna = std::max(maxima_.columna, t.pos.columna);
+            minima_.columna = std::min(minima_.columna, t.dato.pos.columna);
+            maxima_.columna = std::max(maxima_.columna, t.dato.pos.columna);
         }
     }
 }
@@ -291,7 +289,9 @@ private:
     const Pieza& Actual() const { return tokens_[pos_]; }
     const Pieza& Siguiente() const { return tokens_[std::min(pos_ + 1, tokens_.size() - 1)]; }
     bool Es_Op(char op) const { return Actual().clase == Clase::Operador && Actual().op == op; }
-    std::string_view Nombre(const Pieza& t) const { return texto_.substr(t.inicio_nombre, t.largo_nombre); }
+    std::string_view Nombre(const Pieza& t) const {
+        return texto_.substr(t.inicio + (t.hoja_citada ? 1 : 0), t.largo_nombre);
+    }
     // La posición de la referencia en la celda que se compila.
     Posicion Pos(const Pieza& t) const {
         Posicion p;
@@ -593,7 +593,7 @@ private:
             case Clase::Numero: {
                 Instr in;
                 in.op = Op::Numero;
-                in.d.numero = t.numero;
+                in.d.numero = t.dato.numero;
                 codigo_.push_back(in);
                 ultimo_literal_ = codigo_.size();
                 Pila(1);

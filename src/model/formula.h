@@ -75,16 +75,22 @@ struct Pieza {
     // Operador: '+', '-', '*', '/', '%', '=', '<', '>', y 'm' (<=), 'M' (>=), 'd' (<>).
     char op = 0;
     bool con_hoja = false;
+    bool hoja_citada = false;        // 'nombre'!: el nombre empieza después de la comilla
     bool hoja_con_comillas = false;  // 'nombre' con '' adentro: hay que quitarlas
     bool col_fija = false;
     bool fila_fija = false;
     std::uint32_t inicio = 0;  // posición en el texto
     std::uint32_t fin = 0;
     std::uint32_t inicio_celda = 0;  // dónde empieza la celda, después de "hoja!"
-    std::uint32_t inicio_nombre = 0;  // hoja de una referencia o nombre de una función
+    // Hoja de una referencia o nombre de una función: empieza en `inicio` (o
+    // después de la comilla).
     std::uint32_t largo_nombre = 0;
-    double numero = 0.0;
-    Posicion pos;
+    // Solo uno según la clase: 32 bytes por pieza en lugar de 48.
+    union Dato {
+        double numero;  // Numero
+        Posicion pos;   // Referencia
+        Dato() : numero(0.0) {}
+    } dato;
 };
 
 // Una fórmula leída una sola vez. Un relleno la compila en cada una de sus
