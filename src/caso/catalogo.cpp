@@ -477,4 +477,12 @@ const DefCampo* Buscar_Campo(int pagina, int indice) {
     return it != std::ranges::end(kCampos) && Clave(*it) == clave ? it : nullptr;
 }
 
+const DefCampo* Campo_Siguiente(const DefCampo& campo) {
+    const auto pagina = Campos_Pagina(campo.pagina);
+    const auto it = std::ranges::upper_bound(pagina, campo.indice, {}, &DefCampo::indice);
+    return it != pagina.end() ? &*it : nullptr;
+}
+
+int Subpagina(const DefCampo& campo) { return campo.pagina == 1 && campo.indice >= 39 ? 1 : 0; }
+
 }  // namespace cereza

@@ -35,12 +35,21 @@ inline constexpr const char* kTitulosPaginas[8] = {"Datos",
                                                    "Costos finacieros",
                                                    "Resultados"};
 
+// La página de los resultados: su único campo (la tasa de descuento) no pasa a
+// otro con Intro, escribe y recalcula los indicadores.
+inline constexpr int kPaginaResultados = 7;
+
 // Todos los campos, por página y por índice.
 std::span<const DefCampo> Catalogo();
 // Los de una página, en orden de índice.
 std::span<const DefCampo> Campos_Pagina(int pagina);
 // nullptr si la página no tiene ese índice.
 const DefCampo* Buscar_Campo(int pagina, int indice);
+// El campo que sigue en su página (por índice); nullptr en el último.
+const DefCampo* Campo_Siguiente(const DefCampo& campo);
+// La solapa interna donde se muestra el campo (la página "Inversiones" tiene
+// dos: "Inversiones en chacra" y "Otras inversiones"); 0 en las demás páginas.
+int Subpagina(const DefCampo& campo);
 
 constexpr const char* Texto_Tipo(TipoCampo t) {
     return t == TipoCampo::Llano ? "" : t == TipoCampo::Porcentaje ? "%" : "%%";

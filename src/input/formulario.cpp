@@ -293,38 +293,21 @@ int Formulario::Tecla(Campo& campo, int codigo) {
     if (tecla == 0 && codigo > 32 && codigo != 127)
         vista_.Avisar_Campo(campo, codigo == '-' ? kAvisoNegativo : kAvisoCaracter);
     if (tecla != 13) return tecla;
-    switch (p) {
-        case 0:
-            if (i + 1 <= 22) Mover_Foco(0, i + 1 == 8 && !Campo_En(0, 8)->Habilitado() ? 9 : i + 1);
-            break;
-        case 1:
-            if (i + 1 <= 50) {
-                if (i == 38) vista_.Mostrar_Subpagina_Inversiones(1);
-                Mover_Foco(1, i + 1);
-            }
-            break;
-        case 2:
-            if (i + 1 <= 29) Mover_Foco(2, i + 1);
-            break;
-        case 3:
-            if (i + 1 <= 12) Mover_Foco(3, i + 1);
-            break;
-        case 4:
-            if (i == 0 && metodo_ == 0) Mover_Foco(4, 4);
-            else if (i + 1 <= 17) Mover_Foco(4, i + 1);
-            break;
-        case 5:
-            if (i + 1 <= 38) Mover_Foco(5, i + 1 == 22 && !Campo_En(5, 22)->Habilitado() ? 23 : i + 1);
-            break;
-        case 6:
-            if (i + 1 <= 23) Mover_Foco(6, i + 1);
-            break;
-        case 7:
-            Enviar_Campo(7, i);
-            if (Actualiza_Resultados) Actualiza_Resultados();
-            break;
-        default: break;
+    if (p == kPaginaResultados) {
+        Enviar_Campo(p, i);
+        if (Actualiza_Resultados) Actualiza_Resultados();
+        return tecla;
     }
+    // Intro pasa al siguiente campo habilitado de la página (un campo
+    // deshabilitado no puede tomar el foco: maquinaria propia, el método de
+    // preplantación no elegido); en el último no se mueve.
+    const DefCampo* siguiente = Campo_Siguiente(campo.Def());
+    while (siguiente && !Campo_En(siguiente->pagina, siguiente->indice)->Habilitado())
+        siguiente = Campo_Siguiente(*siguiente);
+    if (!siguiente) return tecla;
+    // El que sigue puede estar en otra solapa interna: se muestra antes de darle el foco.
+    if (Subpagina(*siguiente) != Subpagina(campo.Def())) vista_.Mostrar_Subpagina_Inversiones(Subpagina(*siguiente));
+    Mover_Foco(siguiente->pagina, siguiente->indice);
     return tecla;
 }
 

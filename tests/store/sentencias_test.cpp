@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "base_temporal.h"
+#include "caso/catalogo.h"
 #include "store/sentencias.h"
 
 namespace cereza {
@@ -165,6 +166,25 @@ TEST_F(Sentencias, UnaSentenciaQueFallaDaErrorBaseConElTextoDelControladorYLaBas
 
     Cerrar_Base();
     EXPECT_THROW(Listar_Casos(), ErrorBase);
+}
+
+}  // namespace
+}  // namespace cereza
+
+namespace cereza {
+namespace {
+
+// Las columnas numeradas de cada tabla son los campos de su página: una
+// página con un campo más o uno menos tiene que cambiar las dos cosas juntas.
+TEST(TablasCaso, TienenLasColumnasDeLosCamposDeSuPagina) {
+    for (int t = 0; t < static_cast<int>(kTablasCaso.size()); ++t) {
+        const TablaCaso& tabla = kTablasCaso[static_cast<std::size_t>(t)];
+        const auto campos = Campos_Pagina(t);
+        ASSERT_FALSE(campos.empty()) << tabla.nombre;
+        EXPECT_EQ(campos.front().indice, tabla.primera) << tabla.nombre;
+        EXPECT_EQ(campos.back().indice, tabla.ultima) << tabla.nombre;
+        EXPECT_EQ(static_cast<int>(campos.size()), tabla.ultima - tabla.primera + 1) << tabla.nombre;
+    }
 }
 
 }  // namespace
