@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace cereza {
@@ -481,6 +482,22 @@ const DefCampo* Campo_Siguiente(const DefCampo& campo) {
     const auto pagina = Campos_Pagina(campo.pagina);
     const auto it = std::ranges::upper_bound(pagina, campo.indice, {}, &DefCampo::indice);
     return it != pagina.end() ? &*it : nullptr;
+}
+
+std::optional<PlazoPrestamo> Plazo_De(const DefCampo& campo) {
+    // Cuatro campos por préstamo: monto, interés, cuotas y años de gracia.
+    if (std::string_view(campo.grupo) != kFinanciamiento || campo.indice % 4 < 2) return std::nullopt;
+    const int anio = campo.indice / 4;
+    return PlazoPrestamo{anio, 4 * anio + 2, 4 * anio + 3};
+}
+
+bool Suma_Hasta_100(const DefCampo& campo) { return std::string_view(campo.grupo) == kDestino; }
+
+std::vector<const DefCampo*> Campos_Del_Grupo(const DefCampo& campo) {
+    std::vector<const DefCampo*> grupo;
+    for (const DefCampo& d : Campos_Pagina(campo.pagina))
+        if (std::string_view(d.grupo) == campo.grupo) grupo.push_back(&d);
+    return grupo;
 }
 
 int Subpagina(const DefCampo& campo) { return campo.pagina == 1 && campo.indice >= 39 ? 1 : 0; }

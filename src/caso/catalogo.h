@@ -4,7 +4,9 @@
 // fuente para las páginas, el envío al modelo, el guardado y la carga.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace cereza {
 
@@ -47,6 +49,26 @@ std::span<const DefCampo> Campos_Pagina(int pagina);
 const DefCampo* Buscar_Campo(int pagina, int indice);
 // El campo que sigue en su página (por índice); nullptr en el último.
 const DefCampo* Campo_Siguiente(const DefCampo& campo);
+// Los años del modelo: un préstamo tiene que pagarse dentro de ellos.
+inline constexpr int kDuracionModelo = 20;
+
+// Un préstamo de la página de financiamiento: el año en que se toma y los
+// índices de su número de cuotas y de sus años de gracia.
+struct PlazoPrestamo {
+    int anio;
+    int cuotas;
+    int gracia;
+};
+// El préstamo de un campo de plazo (cuotas o años de gracia); nullopt para
+// montos, intereses y cualquier otro campo.
+std::optional<PlazoPrestamo> Plazo_De(const DefCampo& campo);
+
+// ¿Es de un grupo de porcentajes que juntos no pueden pasar de 100 (el destino
+// de la producción)?
+bool Suma_Hasta_100(const DefCampo& campo);
+// Los campos del mismo grupo y la misma página que `campo`, por índice.
+std::vector<const DefCampo*> Campos_Del_Grupo(const DefCampo& campo);
+
 // La solapa interna donde se muestra el campo (la página "Inversiones" tiene
 // dos: "Inversiones en chacra" y "Otras inversiones"); 0 en las demás páginas.
 int Subpagina(const DefCampo& campo);

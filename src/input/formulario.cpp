@@ -231,7 +231,7 @@ void Formulario::Al_Tomar_Foco(Campo& campo) {
 
 void Formulario::Al_Perder_Foco(Campo& campo) {
     Foco_Campo(QLatin1Char('L'), campo);
-    if (campo.Pagina() == 6) Validar_Plazos(20, campo.Indice());
+    if (Plazo_De(campo.Def())) Validar_Plazos(kDuracionModelo, campo);
 }
 
 QString Formulario::Valor_Campo(const Campo& campo) const {
@@ -261,19 +261,20 @@ void Formulario::Validar_Porcentaje(Campo& campo) {
 
 void Formulario::Cambio(Campo& campo) {
     if (campo.Tipo() == TipoCampo::Porcentaje) Validar_Porcentaje(campo);
-    if (campo.Pagina() == 5 && campo.Indice() >= 36 && campo.Indice() <= 38) Controlar_Destino_Produccion(campo.Indice());
+    if (Suma_Hasta_100(campo.Def())) Controlar_Destino_Produccion(campo);
 }
 
-void Formulario::Validar_Plazos(int duracion, int indice) {
-    if (indice < 0 || indice > 23 || indice % 4 < 2) return;  // montos e intereses no cuentan
-    const int r = indice / 4;
-    const double total = Numero_O_Cero(Campo_En(6, 4 * r + 2)->Texto()) + Numero_O_Cero(Campo_En(6, 4 * r + 3)->Texto()) + r;
+void Formulario::Validar_Plazos(int duracion, Campo& campo) {
+    const auto plazo = Plazo_De(campo.Def());
+    if (!plazo) return;  // montos e intereses no cuentan
+    const int p = campo.Pagina(), r = plazo->anio;
+    const double total =
+        Numero_O_Cero(Campo_En(p, plazo->cuotas)->Texto()) + Numero_O_Cero(Campo_En(p, plazo->gracia)->Texto()) + r;
     if (total <= duracion) return;
     vista_.Mensaje_Critico(QStringLiteral("La suma del nro de cuotas mas los años de gracia no puede superar la "
                                           "duración del modelo, por favor revise los valores\r\nMáximo restante es "
                                           "entre nro de cuotas y años de gracia es %1 años.")
                                .arg(duracion - r));
-    Campo& campo = *Campo_En(6, indice);
     campo.Definir_Texto(QStringLiteral("0"));
     vista_.Dar_Foco(campo);
 }
@@ -286,7 +287,7 @@ int Formulario::Tecla(Campo& campo, int codigo) {
     const int p = campo.Pagina(), i = campo.Indice();
     // En el último campo de los préstamos cada tecla controla los plazos, con el
     // texto de antes de la tecla.
-    if (p == 6 && i == 23) Validar_Plazos(20, 23);
+    if (Plazo_De(campo.Def()) && !Campo_Siguiente(campo.Def())) Validar_Plazos(kDuracionModelo, campo);
     const int tecla = Filtrar_Tecla(codigo);
     // Una tecla rechazada se hace notar: un signo menos perdido en silencio
     // cambiaría el número sin que nadie lo vea.
@@ -353,11 +354,10 @@ void Formulario::Copiar_Costo_Preplantacion() {
     emit Modelo_Cambiado();
 }
 
-void Formulario::Controlar_Destino_Produccion(int indice) {
-    const double total = Numero_O_Cero(Valor_Campo(*Campo_En(5, 36))) + Numero_O_Cero(Valor_Campo(*Campo_En(5, 37))) +
-                         Numero_O_Cero(Valor_Campo(*Campo_En(5, 38)));
+void Formulario::Controlar_Destino_Produccion(Campo& campo) {
+    double total = 0;
+    for (const DefCampo* d : Campos_Del_Grupo(campo.Def())) total += Numero_O_Cero(Valor_Campo(*Campo_En(d->pagina, d->indice)));
     if (total <= 100) return;
-    Campo& campo = *Campo_En(5, indice);
     const double m = Numero_O_Cero(Valor_Campo(campo)) - (total - 100);
     Seleccionar_Texto(campo);
     vista_.Mensaje_Critico(kPorcentaje100 + QStringLiteral("\r\nMáximo restante es ") + Texto(m) +

@@ -98,7 +98,7 @@ public:
     // Envía un campo a su celda de Entrada; un índice que la página no tiene no escribe nada.
     void Enviar_Campo(int pagina, int indice);
     void Validar_Porcentaje(Campo& campo);
-    void Validar_Plazos(int duracion, int indice);
+    void Validar_Plazos(int duracion, Campo& campo);
 
     // --- Entradas derivadas ---
     bool Maquinaria_Propia() const { return maquinaria_propia_; }
@@ -109,7 +109,7 @@ public:
     bool Marco_Metodo(int i) const { return marco_metodo_[i]; }
     void Elegir_Metodo(int i);
     void Copiar_Costo_Preplantacion();
-    void Controlar_Destino_Produccion(int indice);
+    void Controlar_Destino_Produccion(Campo& campo);
 
     // --- Páginas y ayuda ---
     int Pagina() const { return pagina_; }
