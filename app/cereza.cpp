@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "shell/aplicacion.h"
-#include "shell/frm_casos.h"
+#include "shell/ventana_lista.h"
 
 int main(int argc, char** argv) {
     // El navegador de los gráficos lo pide antes de crear la aplicación.
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     cereza::Aplicar_Estilo();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/arte/cereza.svg")));
 
-    cereza::FrmCasos lista;
+    cereza::VentanaLista lista;
     if (!lista.Cargar()) return 1;
     lista.show();
     return QApplication::exec();

@@ -12,13 +12,13 @@
 
 #include "model/modelo.h"
 #include "results/area_graficos.h"
-#include "results/frm_tabla_resultados.h"
+#include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/tira_comandos.h"
 #include "shell/dialogos.h"
 #include "shell/ventana_inspeccion.h"
-#include "shell/frm_about.h"
-#include "shell/frm_casos.h"
+#include "shell/ventana_acerca.h"
+#include "shell/ventana_lista.h"
 #include "shell/frm_main.h"
 #include "store/conexion.h"
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const QDir salida(QString::fromLocal8Bit(argv[2]));
     Dialogos::Modo_Prueba(true);
 
-    FrmCasos lista;
+    VentanaLista lista;
     if (!lista.Cargar()) return 1;
     lista.show();
     int fallas = 0;
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     };
     QTimer::singleShot(200, [&] {
         guardar(&lista, "lista.png");
-        FrmAbout acerca(&lista);
+        VentanaAcerca acerca(&lista);
         acerca.show();
         guardar(&acerca, "acerca.png");
         acerca.hide();
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);
             espera.exec();
             guardar(principal, "grafico-torta.png");
-            FrmTablaResultados& tablas = Ventana_Tablas();
+            VentanaTablas& tablas = Ventana_Tablas();
             tablas.Abrir();
             guardar(&tablas, "tabla.png");
             tablas.hide();

@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 #include "model/modelo.h"
-#include "results/frm_tabla_resultados.h"
+#include "results/ventana_tablas.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/frm_main.h"
 #include "store/conexion.h"
@@ -80,7 +80,7 @@ QString Tira(const QString& nombre) {
 
 namespace {
 VentanaInspeccion* inspeccion = nullptr;            // viven hasta el final del programa
-FrmTablaResultados* tablas = nullptr;
+VentanaTablas* tablas = nullptr;
 }  // namespace
 
 VentanaInspeccion& Ventana_Inspeccion() {
@@ -89,15 +89,15 @@ VentanaInspeccion& Ventana_Inspeccion() {
 }
 
 VentanaInspeccion* Ventana_Inspeccion_Abierta() { return inspeccion && inspeccion->isVisible() ? inspeccion : nullptr; }
-FrmTablaResultados* Ventana_Tablas_Abierta() { return tablas && tablas->isVisible() ? tablas : nullptr; }
+VentanaTablas* Ventana_Tablas_Abierta() { return tablas && tablas->isVisible() ? tablas : nullptr; }
 
 FrmMain*& Ventana_Principal_Actual() {
     static FrmMain* actual = nullptr;
     return actual;
 }
 
-FrmTablaResultados& Ventana_Tablas() {
-    if (!tablas) tablas = new FrmTablaResultados(
+VentanaTablas& Ventana_Tablas() {
+    if (!tablas) tablas = new VentanaTablas(
         Modelo(),
         [] {
             FrmMain* m = Ventana_Principal_Actual();

@@ -11,7 +11,7 @@ namespace cereza {
 
 class VentanaInspeccion;
 class FrmMain;
-class FrmTablaResultados;
+class VentanaTablas;
 
 // Registra el arte del programa (íconos, fondos). Se puede llamar muchas veces.
 void Iniciar_Recursos();
@@ -38,12 +38,12 @@ VentanaInspeccion& Ventana_Inspeccion();
 
 // La ventana de inspección y la de tablas si están a la vista (nulas si no).
 VentanaInspeccion* Ventana_Inspeccion_Abierta();
-FrmTablaResultados* Ventana_Tablas_Abierta();
+VentanaTablas* Ventana_Tablas_Abierta();
 
 // La ventana principal abierta (nula si no hay).
 FrmMain*& Ventana_Principal_Actual();
 // La ventana de tablas: una sola para toda la corrida, como la de inspección.
-FrmTablaResultados& Ventana_Tablas();
+VentanaTablas& Ventana_Tablas();
 // "Modelo " y la fecha de hoy en el formato corto del usuario.
 QString Nombre_Caso_Nuevo();
 

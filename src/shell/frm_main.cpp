@@ -20,12 +20,12 @@
 #include "input/caja_campo.h"
 #include "model/modelo.h"
 #include "results/area_graficos.h"
-#include "results/frm_tabla_resultados.h"
+#include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
 #include "shell/ventana_inspeccion.h"
-#include "shell/frm_casos.h"
+#include "shell/ventana_lista.h"
 #include "shell/medidas.h"
 #include "shell/textos.h"
 #include "shell/tira_comandos.h"
@@ -59,7 +59,7 @@ void Llenar_Lugar(QWidget* lugar, QWidget* hijo) {
 
 }  // namespace
 
-FrmMain::FrmMain(FrmCasos* lista)
+FrmMain::FrmMain(VentanaLista* lista)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       lista_(lista) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -272,7 +272,7 @@ void FrmMain::Refrescar_Resultados() {
         grafico_viejo_ = false;
         area_->Refrescar();
     }
-    if (FrmTablaResultados* tablas = Ventana_Tablas_Abierta()) tablas->Rearmar();
+    if (VentanaTablas* tablas = Ventana_Tablas_Abierta()) tablas->Rearmar();
     if (VentanaInspeccion* inspeccion = Ventana_Inspeccion_Abierta()) inspeccion->Refrescar();
 }
 

@@ -19,13 +19,13 @@ class QTabWidget;
 namespace cereza {
 
 class AreaGraficos;
-class FrmCasos;
+class VentanaLista;
 class TiraComandos;
 
 class FrmMain : public QWidget, public Vista, public VentanaCaso {
     Q_OBJECT
 public:
-    explicit FrmMain(FrmCasos* lista);
+    explicit FrmMain(VentanaLista* lista);
     ~FrmMain() override;
 
     // Número del caso: vacío para un caso que nunca se guardó.
@@ -98,7 +98,7 @@ private:
     void Refrescar_Resultados();
     void Ir_A_Lista();
 
-    FrmCasos* lista_;
+    VentanaLista* lista_;
     std::unique_ptr<Formulario> formulario_;
     Paginas paginas_;
     AreaGraficos* area_ = nullptr;

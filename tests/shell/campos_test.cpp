@@ -10,12 +10,12 @@
 
 #include "input/caja_campo.h"
 #include "results/area_graficos.h"
-#include "results/frm_tabla_resultados.h"
+#include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "shell/barra_progreso.h"
-#include "shell/frm_casos.h"
+#include "shell/ventana_lista.h"
 #include "shell/frm_main.h"
 #include "shell/tira_comandos.h"
 #include "store/ejemplo.h"
@@ -202,7 +202,7 @@ TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
     lista->Orden("op1");
     FrmMain* p = lista->Ventana_Principal();
     ASSERT_NE(p, nullptr);
-    FrmTablaResultados& t = Ventana_Tablas();
+    VentanaTablas& t = Ventana_Tablas();
     // Antes de elegir un resultado no se arma nada.
     t.Abrir();
     EXPECT_EQ(t.Label5->text(), "Generando tabla");

@@ -12,10 +12,10 @@
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "results/area_graficos.h"
-#include "results/frm_tabla_resultados.h"
+#include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/ventana_inspeccion.h"
-#include "shell/frm_casos.h"
+#include "shell/ventana_lista.h"
 #include "shell/frm_main.h"
 #include "shell/tira_comandos.h"
 #include "store/ejemplo.h"
@@ -190,7 +190,7 @@ TEST_F(VentanaCaso, GraficoTablaEInspeccionSiguenAlModelo) {
         return f.readAll();
     };
     const QByteArray antes = leer();
-    FrmTablaResultados& tabla = Ventana_Tablas();
+    VentanaTablas& tabla = Ventana_Tablas();
     tabla.Abrir(&p);
     const QString celda_antes = tabla.tabla->item(1, 1)->text();
     VentanaInspeccion& inspeccion = Ventana_Inspeccion();

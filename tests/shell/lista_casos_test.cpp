@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "shell/barra_progreso.h"
-#include "shell/frm_casos.h"
+#include "shell/ventana_lista.h"
 #include "shell/frm_main.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
@@ -20,19 +20,19 @@ namespace {
 class ListaCasos : public VentanasTemporales {
 protected:
     // Una base con estos casos, y la lista cargada y visible.
-    std::unique_ptr<FrmCasos> Abrir_Lista(const std::vector<std::pair<int, QString>>& casos = {}) {
+    std::unique_ptr<VentanaLista> Abrir_Lista(const std::vector<std::pair<int, QString>>& casos = {}) {
         Conectar_Base();
         for (const auto& [id, nombre] : casos) {
             Insertar_Caso(id, nombre, QStringLiteral("10"));
             for (int t = 0; t < 7; ++t)
                 Insertar_Fila_Tab(t, id, QStringList(kTablasCaso[static_cast<std::size_t>(t)].ultima + 1, "0.00"));
         }
-        auto lista = std::make_unique<FrmCasos>();
+        auto lista = std::make_unique<VentanaLista>();
         EXPECT_TRUE(lista->Cargar());
         lista->show();
         return lista;
     }
-    void Tocar(FrmCasos& lista, int fila) {
+    void Tocar(VentanaLista& lista, int fila) {
         const QRect r = lista.gr->visualItemRect(lista.gr->item(fila, 1));
         QTest::mouseClick(lista.gr->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -199,7 +199,7 @@ TEST_F(ListaCasos, SinBaseAvisaYTermina) {
         c.preparar(ruta);
         QSettings().setValue("base/archivo", ruta);
         terminado = -1;
-        FrmCasos lista;
+        VentanaLista lista;
         EXPECT_FALSE(lista.Cargar()) << c.que;
         const auto m = Dialogos::Tomar_Mostrados();
         ASSERT_EQ(m.size(), 1) << c.que;
@@ -218,7 +218,7 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
     const QString ruta = otra.filePath("casos/oficina.db");
     QSettings().setValue("base/archivo", ruta);
     {
-        FrmCasos lista;  // No: el programa termina y no se crea nada
+        VentanaLista lista;  // No: el programa termina y no se crea nada
         Dialogos::Responder(QMessageBox::No);
         EXPECT_FALSE(lista.Cargar());
         const auto m = Dialogos::Tomar_Mostrados();
@@ -230,7 +230,7 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
         EXPECT_FALSE(QFileInfo::exists(ruta));
     }
     terminado = -1;
-    FrmCasos lista;
+    VentanaLista lista;
     Dialogos::Responder(QMessageBox::Yes);
     ASSERT_TRUE(lista.Cargar());
     Dialogos::Tomar_Mostrados();
@@ -246,7 +246,7 @@ TEST_F(ListaCasos, AvisaLasFilasSinCaso) {
     ASSERT_TRUE(q.exec("PRAGMA foreign_keys = OFF"));
     ASSERT_TRUE(q.exec("DELETE FROM caso WHERE id = 1"));
     Cerrar_Base();
-    FrmCasos otra;
+    VentanaLista otra;
     ASSERT_TRUE(otra.Cargar());
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);

@@ -16,8 +16,8 @@
 
 #include "model/modelo.h"
 #include "shell/ventana_inspeccion.h"
-#include "shell/frm_about.h"
-#include "shell/frm_casos.h"
+#include "shell/ventana_acerca.h"
+#include "shell/ventana_lista.h"
 #include "shell/frm_main.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
@@ -33,7 +33,7 @@ protected:
         VentanasTemporales::SetUp();
         Conectar_Base();
         Insertar_Caso(5, QStringLiteral("Cinco"), QStringLiteral("10"));
-        lista = std::make_unique<FrmCasos>();
+        lista = std::make_unique<VentanaLista>();
         ASSERT_TRUE(lista->Cargar());
         lista->show();
         Dialogos::Responder_Texto(QStringLiteral("Caso nuevo"));
@@ -44,7 +44,7 @@ protected:
     }
     void Pulsar_Ctrl_P() { QTest::keyClick(principal->solapas->tabBar(), Qt::Key_P, Qt::ControlModifier); }
 
-    std::unique_ptr<FrmCasos> lista;
+    std::unique_ptr<VentanaLista> lista;
     FrmMain* principal = nullptr;
 };
 
@@ -175,14 +175,14 @@ TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
 }
 
 TEST(AcercaDe, TextosYEscCierra) {
-    FrmAbout acerca;
+    VentanaAcerca acerca;
     EXPECT_EQ(acerca.windowTitle(), "Acerca de Modelo de simulación");
     EXPECT_EQ(acerca.lblTitle->text(),
               "Modelo de simulación económico para producción de cerezas bajo el sistema de conducción vastel.");
     EXPECT_EQ(acerca.Command1->text(), "Para sitar este trabajo presione aqui");
     EXPECT_EQ(acerca.cmdSysInfo->text(), "&Info. del sistema...");
     EXPECT_EQ(acerca.cmdOK->text(), "Aceptar");
-    const QStringList lineas = FrmAbout::Cita().split("\r\n");
+    const QStringList lineas = VentanaAcerca::Cita().split("\r\n");
     ASSERT_EQ(lineas.size(), 8);
     EXPECT_TRUE(lineas[3].isEmpty());
     EXPECT_TRUE(lineas[4].startsWith("ISBN"));

@@ -18,7 +18,7 @@
 #include "input/caja_campo.h"
 #include "shell/aplicacion.h"
 #include "shell/dialogos.h"
-#include "shell/frm_casos.h"
+#include "shell/ventana_lista.h"
 #include "shell/frm_main.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         VentanasTemporales::SetUp();
         Conectar_Base();
-        lista = std::make_unique<FrmCasos>();
+        lista = std::make_unique<VentanaLista>();
         ASSERT_TRUE(lista->Cargar());
         lista->show();
     }
@@ -94,7 +94,7 @@ protected:
         return p.paginas().cajas.value(p.formulario().Campo_En(pagina, indice));
     }
 
-    std::unique_ptr<FrmCasos> lista;
+    std::unique_ptr<VentanaLista> lista;
 };
 
 }  // namespace cereza

@@ -8,10 +8,10 @@ class QPushButton;
 
 namespace cereza {
 
-class FrmAbout : public QDialog {
+class VentanaAcerca : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmAbout(QWidget* dueno = nullptr);
+    explicit VentanaAcerca(QWidget* dueno = nullptr);
 
     // La cita bibliográfica del manual que acompaña al programa.
     static QString Cita();

@@ -16,11 +16,11 @@ namespace cereza {
 class BarraProgreso;
 class TiraComandos;
 
-class FrmCasos : public QWidget {
+class VentanaLista : public QWidget {
     Q_OBJECT
 public:
-    FrmCasos();
-    ~FrmCasos() override;
+    VentanaLista();
+    ~VentanaLista() override;
 
     // Abre la base y llena la lista. Si la base no se puede abrir avisa
     // ("Conexion ODBC.") y termina el programa; devuelve false.

@@ -1,4 +1,4 @@
-#include "results/frm_tabla_resultados.h"
+#include "results/ventana_tablas.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -17,14 +17,14 @@ int Px(double twips) { return static_cast<int>(twips / 15.0 + 0.5); }
 
 }  // namespace
 
-FrmTablaResultados::FrmTablaResultados(Libro& modelo, std::function<QString()> tipo_tabla,
+VentanaTablas::VentanaTablas(Libro& modelo, std::function<QString()> tipo_tabla,
                                        std::function<void()> volver, QWidget* padre)
     : QWidget(padre, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       modelo_(modelo),
       tipo_tabla_(std::move(tipo_tabla)),
       volver_(std::move(volver)) {
     setWindowTitle(QStringLiteral("Tabla de Resultados"));
-    setObjectName(QStringLiteral("FrmTablaResultados"));
+    setObjectName(QStringLiteral("VentanaTablas"));
     Label5 = new QLabel(QStringLiteral("Resultados:"), this);
     Label5->setAlignment(Qt::AlignCenter);
     QFont letra(QStringLiteral("Tahoma"));
@@ -52,7 +52,7 @@ FrmTablaResultados::FrmTablaResultados(Libro& modelo, std::function<QString()> t
     setFixedSize(Px(11565), Px(6510));
 }
 
-void FrmTablaResultados::Abrir(QWidget* sobre) {
+void VentanaTablas::Abrir(QWidget* sobre) {
     Label5->setText(QStringLiteral("Generando tabla"));
     Rearmar();
     // Centrada sobre la ventana que la pide, no en un rincón de la pantalla.
@@ -63,21 +63,21 @@ void FrmTablaResultados::Abrir(QWidget* sobre) {
     Activar();  // no todas las plataformas avisan la activación de una ventana recién mostrada
 }
 
-bool FrmTablaResultados::event(QEvent* e) {
+bool VentanaTablas::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) Activar();
     return QWidget::event(e);
 }
 
-void FrmTablaResultados::Activar() {
+void VentanaTablas::Activar() {
     Rearmar();
     volver_();
 }
 
-void FrmTablaResultados::Rearmar() {
+void VentanaTablas::Rearmar() {
     if (const TablaResultado* t = Buscar_Tabla(tipo_tabla_().toStdString())) Mostrar(Armar_Tabla(modelo_, *t));
 }
 
-void FrmTablaResultados::keyPressEvent(QKeyEvent* e) {
+void VentanaTablas::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         bt_cerrar->click();
         return;
@@ -85,7 +85,7 @@ void FrmTablaResultados::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void FrmTablaResultados::Mostrar(const Grilla& g) {
+void VentanaTablas::Mostrar(const Grilla& g) {
     Label5->setText(g.titulo);
     // Primero el tamaño, después cada celda: nada de una tabla anterior queda a la vista.
     tabla->clear();
@@ -109,7 +109,7 @@ void FrmTablaResultados::Mostrar(const Grilla& g) {
     Cambiar_Medidas(g.ancho, g.alto);
 }
 
-void FrmTablaResultados::Cambiar_Medidas(double ancho, double alto) {
+void VentanaTablas::Cambiar_Medidas(double ancho, double alto) {
     const double grilla_ancho = ancho + 90;
     const double grilla_alto = alto;
     // El borde de la grilla va aparte: las medidas son las de su contenido.

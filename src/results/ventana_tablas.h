@@ -14,11 +14,11 @@ namespace cereza {
 class Libro;
 struct Grilla;
 
-class FrmTablaResultados : public QWidget {
+class VentanaTablas : public QWidget {
     Q_OBJECT
 public:
     // `tipo_tabla` da el resultado elegido; `volver` muestra la página de resultados.
-    FrmTablaResultados(Libro& modelo, std::function<QString()> tipo_tabla, std::function<void()> volver,
+    VentanaTablas(Libro& modelo, std::function<QString()> tipo_tabla, std::function<void()> volver,
                        QWidget* padre = nullptr);
 
     // "Generando tabla" y a la vista, centrada sobre `sobre` si se da.

@@ -1,4 +1,4 @@
-#include "shell/frm_about.h"
+#include "shell/ventana_acerca.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +12,7 @@
 
 namespace cereza {
 
-FrmAbout::FrmAbout(QWidget* dueno) : QDialog(dueno, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+VentanaAcerca::VentanaAcerca(QWidget* dueno) : QDialog(dueno, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Acerca de ") + Titulo_Aplicacion());
     setFixedSize(Tamano_Twips(6450, 2790));
     setModal(true);
@@ -43,11 +43,11 @@ FrmAbout::FrmAbout(QWidget* dueno) : QDialog(dueno, Qt::Dialog | Qt::MSWindowsFi
     cmdSysInfo->setAutoDefault(false);
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Command1, &QPushButton::clicked, this, &FrmAbout::Mostrar_Cita);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &FrmAbout::Mostrar_Informacion_Sistema);
+    connect(Command1, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Cita);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Informacion_Sistema);
 }
 
-QString FrmAbout::Cita() {
+QString VentanaAcerca::Cita() {
     // Ficha de catálogo: título y mención de responsabilidad con edición,
     // lugar, editor, año y soporte en tres líneas; el número normalizado; la
     // materia y, al final, la clasificación.
@@ -61,7 +61,7 @@ QString FrmAbout::Cita() {
            crlf + QStringLiteral("CDD 634.23");
 }
 
-QString FrmAbout::Informacion_Sistema() {
+QString VentanaAcerca::Informacion_Sistema() {
     QStringList lineas;
     const QString so = QSysInfo::prettyProductName();
     if (!so.isEmpty() && so != QLatin1String("unknown")) lineas << QStringLiteral("Sistema operativo: ") + so;
@@ -74,9 +74,9 @@ QString FrmAbout::Informacion_Sistema() {
     return lineas.join(QStringLiteral("\r\n"));
 }
 
-void FrmAbout::Mostrar_Cita() { Dialogos::Mensaje(this, Icono::Ninguno, Titulo_Aplicacion(), Cita()); }
+void VentanaAcerca::Mostrar_Cita() { Dialogos::Mensaje(this, Icono::Ninguno, Titulo_Aplicacion(), Cita()); }
 
-void FrmAbout::Mostrar_Informacion_Sistema() {
+void VentanaAcerca::Mostrar_Informacion_Sistema() {
     const QString info = Informacion_Sistema();
     Dialogos::Mensaje(this, info.isEmpty() ? Icono::Ninguno : Icono::Informacion, Titulo_Aplicacion(),
                       info.isEmpty() ? QStringLiteral("La información del sistema no está disponible en este momento")

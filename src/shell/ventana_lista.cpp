@@ -1,4 +1,4 @@
-#include "shell/frm_casos.h"
+#include "shell/ventana_lista.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,7 +14,7 @@
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
-#include "shell/frm_about.h"
+#include "shell/ventana_acerca.h"
 #include "shell/frm_main.h"
 #include "shell/medidas.h"
 #include "shell/textos.h"
@@ -25,8 +25,8 @@
 
 namespace cereza {
 
-FrmCasos::FrmCasos() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("FrmCasos"));
+VentanaLista::VentanaLista() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("VentanaLista"));
     setWindowTitle(Descripcion_Aplicacion());
     setFixedSize(Tamano_Twips(10185, 4185));
 
@@ -67,7 +67,7 @@ FrmCasos::FrmCasos() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     opciones->setObjectName(QStringLiteral("opciones"));
     opciones->setGeometry(Rect_Twips(0, 3600, 10215, 555));
     opciones->Cargar(Tira(QStringLiteral("opciones")));
-    connect(opciones, &TiraComandos::Comando, this, &FrmCasos::Orden);
+    connect(opciones, &TiraComandos::Comando, this, &VentanaLista::Orden);
 
     barra = new BarraProgreso(this);
     barra->setObjectName(QStringLiteral("barra"));
@@ -75,9 +75,9 @@ FrmCasos::FrmCasos() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     barra->hide();
 }
 
-FrmCasos::~FrmCasos() { delete principal_; }
+VentanaLista::~VentanaLista() { delete principal_; }
 
-void FrmCasos::paintEvent(QPaintEvent*) {
+void VentanaLista::paintEvent(QPaintEvent*) {
     Pintar_Fondo(this, QStringLiteral(":/arte/fondo-listado.svg"));
     QPainter p(this);
     // La línea de arriba de la tira (color BGR DBB095).
@@ -85,7 +85,7 @@ void FrmCasos::paintEvent(QPaintEvent*) {
     p.drawLine(0, Px(3600), Px(10200), Px(3600));
 }
 
-bool FrmCasos::Cargar() {
+bool VentanaLista::Cargar() {
     const auto fallar = [this](const ErrorConexion& e) {
         Dialogos::Mensaje(this, Icono::Advertencia, QStringLiteral("Conexion ODBC."),
                           QStringLiteral("(%1) %2\r\nConsulte con el Programador.").arg(e.numero).arg(e.descripcion));
@@ -121,7 +121,7 @@ bool FrmCasos::Cargar() {
     return true;
 }
 
-void FrmCasos::Avisar_Filas_Sin_Caso() {
+void VentanaLista::Avisar_Filas_Sin_Caso() {
     std::vector<qlonglong> sueltos;
     try {
         sueltos = Listar_Numeros_Sin_Caso();
@@ -138,7 +138,7 @@ void FrmCasos::Avisar_Filas_Sin_Caso() {
                           .arg(numeros.join(QStringLiteral(", "))));
 }
 
-void FrmCasos::Llenar_Grilla() {
+void VentanaLista::Llenar_Grilla() {
     llenando_ = true;
     const QString elegido = numero_caso;
     gr->setRowCount(0);
@@ -169,18 +169,18 @@ void FrmCasos::Llenar_Grilla() {
     }
 }
 
-void FrmCasos::Tocar_Fila(int fila) {
+void VentanaLista::Tocar_Fila(int fila) {
     if (fila < 0 || fila >= gr->rowCount()) return;
     gr->setCurrentCell(fila, 0);
     numero_caso = gr->item(fila, 0)->text();
 }
 
-QString FrmCasos::Numero_Fila_Actual() const {
+QString VentanaLista::Numero_Fila_Actual() const {
     const int fila = gr->currentRow();
     return fila >= 0 && gr->item(fila, 0) ? gr->item(fila, 0)->text() : QString();
 }
 
-bool FrmCasos::event(QEvent* e) {
+bool VentanaLista::event(QEvent* e) {
     // Cada vez que la lista vuelve a estar activa se descarga la ventana
     // principal: cada caso se abre en una ventana recién cargada.
     // Una activación que llega cuando la lista ya se ocultó (quedó en cola
@@ -192,7 +192,7 @@ bool FrmCasos::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-bool FrmCasos::eventFilter(QObject* objeto, QEvent* evento) {
+bool VentanaLista::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == gr && evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && gr->currentRow() >= 0) {
@@ -204,7 +204,7 @@ bool FrmCasos::eventFilter(QObject* objeto, QEvent* evento) {
     return QWidget::eventFilter(objeto, evento);
 }
 
-FrmMain& FrmCasos::Cargar_Principal() {
+FrmMain& VentanaLista::Cargar_Principal() {
     // Cada caso en una ventana recién cargada, aunque la activación de la lista
     // todavía no haya descargado la anterior.
     Descargar_Principal();
@@ -212,7 +212,7 @@ FrmMain& FrmCasos::Cargar_Principal() {
     return *principal_;
 }
 
-void FrmCasos::Descargar_Principal() {
+void VentanaLista::Descargar_Principal() {
     if (principal_) {
         principal_->hide();
         principal_->deleteLater();
@@ -220,13 +220,13 @@ void FrmCasos::Descargar_Principal() {
     }
 }
 
-void FrmCasos::Orden(const QString& comando, const QString& /*argumento*/) {
+void VentanaLista::Orden(const QString& comando, const QString& /*argumento*/) {
     if (comando == QLatin1String("op1")) Abrir();
     else if (comando == QLatin1String("op2")) Nuevo();
     else if (comando == QLatin1String("op3")) Borrar();
     else if (comando == QLatin1String("op4")) Mostrar_Manual(this, Carpeta_Programa());
     else if (comando == QLatin1String("op5")) {
-        FrmAbout acerca(this);
+        VentanaAcerca acerca(this);
         acerca.exec();
     } else if (comando == QLatin1String("op6")) {
         Terminar_Programa(0);
@@ -235,7 +235,7 @@ void FrmCasos::Orden(const QString& comando, const QString& /*argumento*/) {
     barra->Barra_Progreso(100);
 }
 
-void FrmCasos::Abrir() {
+void VentanaLista::Abrir() {
     if (gr->rowCount() == 0) {
         Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(), QStringLiteral("No hay casos guardados."));
         return;
@@ -263,7 +263,7 @@ void FrmCasos::Abrir() {
     Mostrar_Principal(principal);
 }
 
-void FrmCasos::Mostrar_Principal(FrmMain& principal) {
+void VentanaLista::Mostrar_Principal(FrmMain& principal) {
     // La ventana del caso aparece donde estaba la lista.
     principal.move(frameGeometry().center() - QPoint(principal.width() / 2, principal.height() / 2));
     principal.show();
@@ -272,7 +272,7 @@ void FrmCasos::Mostrar_Principal(FrmMain& principal) {
     hide();
 }
 
-void FrmCasos::Nuevo() {
+void VentanaLista::Nuevo() {
     // Primero el nombre: cancelarlo no crea nada y la lista sigue a la vista.
     const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
                                               QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo());
@@ -289,7 +289,7 @@ void FrmCasos::Nuevo() {
     Mostrar_Principal(principal);
 }
 
-void FrmCasos::Borrar() {
+void VentanaLista::Borrar() {
     // Sin casos no hay ninguno que borrar.
     if (gr->rowCount() == 0 || gr->currentRow() < 0) return;
     bool ok = false;
