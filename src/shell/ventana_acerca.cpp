@@ -30,8 +30,8 @@ VentanaAcerca::VentanaAcerca(QWidget* dueno) : QDialog(dueno, Qt::Dialog | Qt::M
     lblTitle->setWordWrap(true);
     lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Command1 = new QPushButton(QStringLiteral("Para sitar este trabajo presione aqui"), this);
-    Command1->setGeometry(Rect_Twips(3240, 1920, 3075, 345));
+    boton_cita = new QPushButton(QStringLiteral("Para sitar este trabajo presione aqui"), this);
+    boton_cita->setGeometry(Rect_Twips(3240, 1920, 3075, 345));
     cmdSysInfo = new QPushButton(QStringLiteral("&Info. del sistema..."), this);
     cmdSysInfo->setGeometry(Rect_Twips(3240, 2340, 1485, 345));
     cmdOK = new QPushButton(QStringLiteral("Aceptar"), this);
@@ -39,11 +39,11 @@ VentanaAcerca::VentanaAcerca(QWidget* dueno) : QDialog(dueno, Qt::Dialog | Qt::M
     // "Aceptar" es a la vez el botón por defecto y el de cancelar: Intro y Esc cierran.
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
-    Command1->setAutoDefault(false);
+    boton_cita->setAutoDefault(false);
     cmdSysInfo->setAutoDefault(false);
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Command1, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Cita);
+    connect(boton_cita, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Cita);
     connect(cmdSysInfo, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Informacion_Sistema);
 }
 

@@ -19,7 +19,7 @@ public:
     static QString Informacion_Sistema();
 
     QLabel* lblTitle;
-    QPushButton* Command1;
+    QPushButton* boton_cita;
     QPushButton* cmdSysInfo;
     QPushButton* cmdOK;
 

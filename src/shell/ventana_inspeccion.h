@@ -42,7 +42,7 @@ class VentanaInspeccion : public QWidget {
 public:
     explicit VentanaInspeccion(const Libro& libro, QWidget* padre = nullptr);
 
-    QPushButton* Command1;  // "Ocultar"
+    QPushButton* boton_ocultar;  // "Ocultar"
     ModeloHoja* Modelo_Hoja() const { return modelo_; }
     QTabBar* Hojas() const { return hojas_; }
     QLineEdit* Barra_Formula() const { return formula_; }

@@ -139,7 +139,7 @@ TEST_F(VentanaPrincipal, CtrlPSoloEnResultadosYConLaClaveExacta) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), "Form1");
     EXPECT_EQ(f.Hojas()->count(), 13);
-    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    QTest::mouseClick(f.boton_ocultar, Qt::LeftButton);
     EXPECT_FALSE(f.isVisible());
 }
 
@@ -179,7 +179,7 @@ TEST(AcercaDe, TextosYEscCierra) {
     EXPECT_EQ(acerca.windowTitle(), "Acerca de Modelo de simulación");
     EXPECT_EQ(acerca.lblTitle->text(),
               "Modelo de simulación económico para producción de cerezas bajo el sistema de conducción vastel.");
-    EXPECT_EQ(acerca.Command1->text(), "Para sitar este trabajo presione aqui");
+    EXPECT_EQ(acerca.boton_cita->text(), "Para sitar este trabajo presione aqui");
     EXPECT_EQ(acerca.cmdSysInfo->text(), "&Info. del sistema...");
     EXPECT_EQ(acerca.cmdOK->text(), "Aceptar");
     const QStringList lineas = VentanaAcerca::Cita().split("\r\n");
