@@ -86,6 +86,10 @@ void VentanaLista::paintEvent(QPaintEvent*) {
 }
 
 bool VentanaLista::Cargar() {
+    // Centrada desde antes de conectar: las preguntas de la base que falta
+    // aparecen sobre ella, en el medio de la pantalla, no en un rincón.
+    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - rect().center());
     const auto fallar = [this](const ErrorConexion& e) {
         Dialogos::Mensaje(this, Icono::Advertencia, QStringLiteral("Conexion ODBC."),
                           QStringLiteral("(%1) %2\r\nConsulte con el Programador.").arg(e.numero).arg(e.descripcion));
@@ -116,8 +120,6 @@ bool VentanaLista::Cargar() {
     }
     Avisar_Filas_Sin_Caso();
     Llenar_Grilla();
-    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
     return true;
 }
 
