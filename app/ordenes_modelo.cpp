@@ -1,22 +1,11 @@
 #include "ordenes_modelo.h"
 
-#include <QDir>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include <QFileInfo>
-#include <iostream>
-
-#include "input/formulario.h"
 #include "model/citar.h"
-#include "model/exportar_xlsx.h"
 #include "model/puente.h"
-#include "results/exportar_grafico.h"
-#include "results/indicadores.h"
-#include "store/sentencias.h"
-#include "store/casos.h"
-#include "store/conexion.h"
 
 namespace cereza {
 namespace {
@@ -34,12 +23,6 @@ constexpr const char* kUso =
     "  --grafico ID             escribe data.xml, settings.xml y resultado.html del resultado ID\n"
     "                           (inversiones0 … inversiones2, costos0 … costos6, ingresos0, fondos0)\n"
     "  --ayuda                  muestra esta ayuda\n";
-
-// Un pedido que no se puede cumplir; el texto va tal cual al usuario.
-class ErrorOrden : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Una línea de --input no pasa de 64 KiB: un archivo sin saltos de línea
 // (/dev/zero, un binario) no se lee entero a la memoria.
@@ -88,81 +71,6 @@ void Mostrar(const Libro& libro, const std::string& celda, std::ostream& salida)
     salida << celda << '\t' << valor << '\n';
 }
 
-// La base de --db, que tiene que existir (nunca se pone otra en su lugar); una
-// ruta relativa es relativa a la carpeta de trabajo. Sin --db, la del programa
-// (la de la carpeta de datos, que se prepara al conectar la primera vez en una
-// copia instalada). Vacío = la del programa.
-QString Archivo_Base(const std::string& base) {
-    if (base.empty()) return {};
-    const QFileInfo archivo(QString::fromStdString(base));
-    if (!archivo.isFile())
-        throw ErrorOrden("No existe la base de casos «" + QDir::toNativeSeparators(archivo.absoluteFilePath()).toStdString() +
-                         "».");
-    return archivo.absoluteFilePath();
-}
-
-void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
-                std::ostream& errores) {
-    bool ok = false;
-    const qlonglong n = QString::fromStdString(numero).toLongLong(&ok);
-    if (!ok || n < 1) throw std::invalid_argument("«" + numero + "» no es un número de caso.");
-    Usar_Archivo_Base(Archivo_Base(base));
-    try {
-        Conectar_Base();
-    } catch (const ErrorConexion& e) {
-        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
-    }
-    CasoSinVentana ventana(QString::number(n), QString());
-    Formulario formulario(libro, ventana);
-    std::vector<ValorIlegible> ilegibles;
-    const bool cargado = Cargar_Caso(formulario, ventana, &ilegibles);
-    Cerrar_Base();
-    for (const QString& aviso : ventana.avisos)
-        errores << "cereza-modelo: " << QString(aviso).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString()
-                << '\n';
-    if (!cargado) throw ErrorOrden("No se pudo abrir el caso " + numero + ".");
-    // Con un campo en 0 en lugar de su valor, los indicadores serían falsos.
-    if (!ilegibles.empty())
-        throw ErrorOrden("No se muestran los indicadores del caso " + numero + ": tiene valores que no se pueden leer.");
-    CajasIndicadores cajas;
-    Actualiza_Resultados(libro, cajas);
-    salida << "Caso\t" << n << ' ' << ventana.Nombre().toStdString() << '\n';
-    for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja].toStdString() << '\n';
-}
-
-void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& base, const std::string& carpeta,
-                      std::ostream& salida) {
-    const Grafico* g = Buscar_Grafico(id);
-    if (!g) {
-        std::string ids;
-        for (const Grafico& x : Graficos()) ids += std::string(ids.empty() ? "" : ", ") + x.id;
-        throw ErrorOrden("No hay un resultado «" + id + "». Los resultados son: " + ids + ".");
-    }
-    // La plantilla del gráfico (su página y su configuración) está en la base de casos.
-    Usar_Archivo_Base(Archivo_Base(base));
-    std::optional<Resultado> fila;
-    try {
-        Conectar_Base();
-        fila = Leer_Resultado(QString::fromStdString(id));
-    } catch (const ErrorConexion& e) {
-        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
-    } catch (const ErrorBase& e) {
-        Cerrar_Base();
-        throw ErrorOrden(e.mensaje.toStdString());
-    }
-    Cerrar_Base();
-    if (!fila) throw ErrorOrden("La base de casos no trae la plantilla del gráfico «" + id + "».");
-    const QString dir = carpeta.empty() ? Carpeta_Graficos() : QString::fromStdString(carpeta);
-    try {
-        const Exportado e = Exportar_Grafico(libro, *g, fila->setting, fila->html, dir);
-        salida << e.titulo.toStdString() << '\n';
-        if (e.con_total) salida << e.total.toStdString() << '\n';
-        salida << "Archivos en " << QDir::toNativeSeparators(dir).toStdString() << '\n';
-    } catch (const ErrorGrafico& e) {
-        throw ErrorOrden(e.mensaje.toStdString());
-    }
-}
-
 void Volcar(const Libro& libro, std::ostream& salida) {
     for (int h = 1; h <= libro.Cantidad_Hojas(); ++h) {
         const std::string nombre = libro.Nombre_Hoja(h);
@@ -175,13 +83,20 @@ void Volcar(const Libro& libro, std::ostream& salida) {
 
 }  // namespace
 
-int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, std::ostream& salida,
-                     std::ostream& errores) {
-    return Ejecutar_Ordenes(argumentos, [&libro]() -> Libro& { return libro; }, salida, errores);
+bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos) {
+    for (const std::string& a : argumentos)
+        if (a == "--caso" || a == "--grafico" || a == "--xlsx") return true;
+    return false;
 }
 
 int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::function<Libro&()>& libro,
-                     std::ostream& salida, std::ostream& errores) {
+                     std::ostream& salida, std::ostream& errores, OrdenesCompletas* completas) {
+    // Sin la otra parte, sus opciones se dicen imposibles (cereza-modelo pasa
+    // a cereza-modelo-completo cuando las ve).
+    const auto completa = [&]() -> OrdenesCompletas& {
+        if (!completas) throw ErrorOrden("Esta orden la cumple cereza-modelo-completo.");
+        return *completas;
+    };
     if (argumentos.empty()) {
         errores << kUso;
         return 2;
@@ -208,17 +123,17 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 Volcar(libro(), salida);
             } else if (opcion == "--xlsx") {
                 const std::string& v = valor();
-                Exportar_Xlsx(libro(), v);
+                completa().Exportar_Planilla(libro(), v);
             } else if (opcion == "--db") {
                 base = valor();
             } else if (opcion == "--caso") {
                 const std::string& v = valor();
-                Abrir_Caso(libro(), v, base, salida, errores);
+                completa().Abrir_Caso(libro(), v, base, salida, errores);
             } else if (opcion == "--carpeta") {
                 carpeta = valor();
             } else if (opcion == "--grafico") {
                 const std::string& v = valor();
-                Escribir_Grafico(libro(), v, base, carpeta, salida);
+                completa().Escribir_Grafico(libro(), v, base, carpeta, salida);
             } else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") {
                 salida << kUso;
             } else {

@@ -1,8 +1,12 @@
-// cereza-modelo: el modelo desde la línea de órdenes, sin ventanas.
+// cereza-modelo: el modelo desde la línea de órdenes, sin ventanas. Esta parte
+// usa solo el modelo: las órdenes que solo lo tocan arrancan sin cargar otras
+// bibliotecas. Las que usan la base de casos o la planilla (--caso, --grafico,
+// --xlsx) las cumple OrdenesCompletas.
 #pragma once
 
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,14 +14,32 @@
 
 namespace cereza {
 
-// Ejecuta las opciones en el orden dado sobre `libro`. Devuelve el código de
-// salida: 0 bien, 1 un pedido que no se pudo cumplir, 2 opciones mal dadas.
-int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, std::ostream& salida,
-                     std::ostream& errores);
+// Un pedido que no se puede cumplir; el texto va tal cual al usuario.
+class ErrorOrden : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-// Lo mismo, pidiendo el libro a `libro` recién cuando una opción lo usa: la
-// ayuda, --db, --carpeta y las opciones mal dadas no arman el modelo.
+// Las órdenes que leen la base de casos o escriben la planilla. `base` es la
+// ruta de --db (vacía: la base del programa); `carpeta`, la de --carpeta.
+class OrdenesCompletas {
+public:
+    virtual ~OrdenesCompletas() = default;
+    virtual void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
+                            std::ostream& errores) = 0;
+    virtual void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& base,
+                                  const std::string& carpeta, std::ostream& salida) = 0;
+    virtual void Exportar_Planilla(Libro& libro, const std::string& archivo) = 0;
+};
+
+// ¿Pide alguna opción la base de casos o la planilla?
+bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos);
+
+// Ejecuta las opciones en el orden dado, pidiendo el libro a `libro` recién
+// cuando una opción lo usa (la ayuda, --db, --carpeta y las opciones mal
+// dadas no arman el modelo). Devuelve el código de salida: 0 bien, 1 un
+// pedido que no se pudo cumplir, 2 opciones mal dadas.
 int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::function<Libro&()>& libro,
-                     std::ostream& salida, std::ostream& errores);
+                     std::ostream& salida, std::ostream& errores, OrdenesCompletas* completas);
 
 }  // namespace cereza

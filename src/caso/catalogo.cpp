@@ -478,6 +478,12 @@ const DefCampo* Buscar_Campo(int pagina, int indice) {
     return it != std::ranges::end(kCampos) && Clave(*it) == clave ? it : nullptr;
 }
 
+const DefCampo* Buscar_Campo_De_Celda(std::string_view celda) {
+    for (const DefCampo& d : kCampos)
+        if (celda == d.celda) return &d;
+    return nullptr;
+}
+
 const DefCampo* Campo_Siguiente(const DefCampo& campo) {
     const auto pagina = Campos_Pagina(campo.pagina);
     const auto it = std::ranges::upper_bound(pagina, campo.indice, {}, &DefCampo::indice);

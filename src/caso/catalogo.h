@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace cereza {
@@ -47,6 +48,8 @@ std::span<const DefCampo> Catalogo();
 std::span<const DefCampo> Campos_Pagina(int pagina);
 // nullptr si la página no tiene ese índice.
 const DefCampo* Buscar_Campo(int pagina, int indice);
+// El campo que escribe esa celda de Entrada ("C23"); nullptr si ninguno.
+const DefCampo* Buscar_Campo_De_Celda(std::string_view celda);
 // El campo que sigue en su página (por índice); nullptr en el último.
 const DefCampo* Campo_Siguiente(const DefCampo& campo);
 // Los años del modelo: un préstamo tiene que pagarse dentro de ellos.

@@ -1,6 +1,7 @@
 #include "input/formulario.h"
 
 #include "model/libro.h"
+#include "caso/caso.h"
 #include "model/numeros.h"
 #include "model/puente.h"
 
@@ -18,15 +19,7 @@ QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor
 
 double Numero_O_Cero(const QString& texto) { return Leer_Texto_Campo(texto).value_or(0.0); }
 
-bool Forma_Pantalla(const QString& texto) { return texto.trimmed().endsWith(QLatin1Char('%')); }
-
-// Lo que el campo vale para el modelo: los porcentajes en pantalla ("20 %") ya
-// son la fracción; en edición (20) son puntos.
-std::optional<double> Valor_De(const Campo& campo, const QString& texto) {
-    const auto v = Leer_Texto_Campo(texto);
-    if (!v || !Es_Porcentaje(campo.Tipo()) || Forma_Pantalla(texto)) return v;
-    return *v / 100;
-}
+std::optional<double> Valor_De(const Campo& campo, const QString& texto) { return Valor_Para_Modelo(campo.Def(), texto); }
 
 }  // namespace
 
@@ -42,19 +35,6 @@ QString Motivo_No_Numero_Campo(const QString& texto) {
 QString Ayuda(int pagina, int indice) {
     const DefCampo* def = Buscar_Campo(pagina, indice);
     return def ? QString::fromUtf8(def->ayuda) : QString();
-}
-
-std::optional<double> Leer_Texto_Campo(const QString& texto) {
-    QString t = texto.trimmed();
-    double escala = 1.0;
-    if (t.endsWith(QLatin1Char('%'))) {  // forma de pantalla: "20 %" es 0,2
-        t.chop(1);
-        t = t.trimmed();
-        escala = 100.0;
-    }
-    const auto n = Leer_Numero(t.toStdString());
-    if (!n) return std::nullopt;
-    return *n / escala;
 }
 
 int Filtrar_Tecla(int codigo) {
@@ -124,25 +104,79 @@ void Formulario::Enviar_Campo(int pagina, int indice) {
 }
 
 void Formulario::Enviar_Todos() {
-    for (const auto& c : campos_) Enviar_Campo(c->Pagina(), c->Indice());
+    {
+        Lote lote(modelo_);
+        for (const auto& c : campos_) {
+            // Un texto que no es un número no llega al modelo (como en Enviar_Campo).
+            const auto valor = Valor_Modelo(*c);
+            if (!valor) continue;
+            std::string texto = Numero_A_Texto(*valor);
+            Escribir_Celda(modelo_, texto, c->Def().celda, kHojaEntrada, false);
+        }
+    }
+    Seguir_Derivadas();
+    emit Modelo_Cambiado();
+}
+
+void Formulario::Llenar_Con_Caso(const Caso& caso) {
+    // Cada campo queda como si el usuario hubiera escrito el texto guardado y
+    // lo hubiera dejado (con los mismos avisos); los valores van al modelo
+    // juntos, en un solo lote, y después las entradas derivadas.
+    std::vector<std::pair<const DefCampo*, double>> valores;
+    valores.reserve(campos_.size());
+    for (const auto& c : campos_) {
+        Campo& campo = *c;
+        const QString guardado = caso.Texto(campo.Pagina(), campo.Indice());
+        campo.Definir_Texto(guardado.trimmed().isEmpty() ? QStringLiteral("0") : guardado);
+        auto v = Valor_De(campo, campo.Texto());
+        if (!v) {
+            campo.Definir_Texto(QStringLiteral("0"));
+            v = 0.0;
+        }
+        valores.emplace_back(&campo.Def(), *v);
+        // Como al dejar el campo: un porcentaje de más se avisa y se muestra entero.
+        const bool de_mas = Es_Porcentaje(campo.Tipo()) && *v * 100 > 100;
+        if (de_mas) vista_.Mensaje_Critico(kSupera100);
+        campo.Definir_Texto(de_mas ? F(*v, "##0 %") : Texto_Pantalla(campo.Def(), *v));
+        campo.Definir_En_Edicion(false);
+        campo.Definir_Resaltado(false);
+    }
+    {
+        Lote lote(modelo_);
+        for (const auto& [def, valor] : valores) {
+            std::string texto = Numero_A_Texto(valor);
+            Escribir_Celda(modelo_, texto, def->celda, kHojaEntrada, false);
+        }
+    }
+    if (caso.metodo == 0 || caso.metodo == 1) {
+        metodo_ = caso.metodo;
+        marco_metodo_[0] = metodo_ == 0;
+        marco_metodo_[1] = metodo_ == 1;
+        Campo_En(4, 0)->Definir_Habilitado(marco_metodo_[0]);
+        for (int k = 1; k <= 3; ++k) Campo_En(4, k)->Definir_Habilitado(marco_metodo_[1]);
+    }
+    maquinaria_propia_ = caso.maquinaria_propia;
+    Campo_En(0, 8)->Definir_Habilitado(!maquinaria_propia_);
+    Campo_En(5, 22)->Definir_Habilitado(maquinaria_propia_);
+    if (maquinaria_propia_) Escribir_Costo_Maquinaria_Propia(modelo_);
+    cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_);
+    Refrescar_Maquinaria();
+    emit Estado_Cambiado();
+    emit Modelo_Cambiado();
+}
+
+Caso Formulario::Caso_Actual() const {
+    Caso caso;
+    for (const auto& c : campos_) caso.Definir_Texto(c->Pagina(), c->Indice(), Valor_Campo(*c));
+    caso.metodo = metodo_;
+    caso.maquinaria_propia = maquinaria_propia_;
+    return caso;
 }
 
 void Formulario::Seguir_Derivadas() {
     // El costo de la maquinaria propia y el de la preplantación se copian al
-    // modelo desde otras celdas: si cambian sus datos, la copia los sigue. La
-    // maquinaria primero: la hora de máquina entra en el costo de la preplantación.
-    if (maquinaria_propia_) {
-        // El costo propio entra al modelo como lo muestra su rótulo (dos decimales).
-        std::string costo = Leer_Celda(modelo_, "B3", "c tractor", false, false, "#,###,##0.00");
-        const auto nuevo = Leer_Numero(costo);
-        const auto actual = Leer_Numero(Leer_Celda(modelo_, "C23", "Entrada", false, false, ""));
-        if (nuevo && nuevo != actual) Escribir_Celda(modelo_, costo, "C23", kHojaEntrada, false);
-    }
-    if (metodo_ == 0 || metodo_ == 1) {
-        const char* celda = metodo_ == 0 ? "E7" : "E22";
-        const std::string actual = Leer_Celda(modelo_, celda, "costo de fertilizacion", false, false, "");
-        if (actual != Leer_Celda(modelo_, "D9", "Plantación", false, false, "")) Copiar_Costo_Preplantacion();
-    }
+    // modelo desde otras celdas: si cambian sus datos, la copia los sigue.
+    if (cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_)) emit Modelo_Cambiado();
 }
 
 void Formulario::Confirmar_Edicion() {
@@ -234,22 +268,7 @@ void Formulario::Al_Perder_Foco(Campo& campo) {
     if (Plazo_De(campo.Def())) Validar_Plazos(kDuracionModelo, campo);
 }
 
-QString Formulario::Valor_Campo(const Campo& campo) const {
-    const QString t = campo.Texto();
-    if (t.isEmpty()) return QStringLiteral("0.00");
-    switch (campo.Tipo()) {
-        case TipoCampo::Llano: return F(Numero_O_Cero(t), "###,##0.00");
-        case TipoCampo::Porcentaje:
-        case TipoCampo::PorcentajeDecimal:
-            // Forma de pantalla: la fracción redondeada como "##0.##" ("##0.###"),
-            // en puntos; forma de edición: los puntos escritos.
-            if (Forma_Pantalla(t))
-                return Texto(Redondear(Numero_O_Cero(t), campo.Tipo() == TipoCampo::Porcentaje ? 2 : 3) * 100);
-            if (const auto v = Leer_Texto_Campo(t)) return Texto(*v);
-            return t;
-    }
-    return t;
-}
+QString Formulario::Valor_Campo(const Campo& campo) const { return Texto_Para_Guardar(campo.Def(), campo.Texto()); }
 
 void Formulario::Validar_Porcentaje(Campo& campo) {
     if (Numero_O_Cero(Valor_Campo(campo)) <= 100) return;
@@ -313,7 +332,7 @@ int Formulario::Tecla(Campo& campo, int codigo) {
 }
 
 void Formulario::Refrescar_Maquinaria() {
-    const QString texto = QString::fromStdString(Leer_Celda(modelo_, "B3", "c tractor", false, false, "#,###,##0.00"));
+    const QString texto = cereza::Costo_Maquinaria_Propia(modelo_);
     if (texto == costo_maquinaria_) return;
     costo_maquinaria_ = texto;
     emit Estado_Cambiado();
@@ -326,10 +345,12 @@ void Formulario::Elegir_Maquinaria_Propia(bool marcado) {
     // Con maquinaria propia, el rótulo del costo al día; sin ella, el campo
     // del costo contratado.
     Refrescar_Maquinaria();
-    const double valor = marcado ? Leer_Numero(costo_maquinaria_.toStdString()).value_or(0.0)  // vacío o sin número: 0
-                                 : Valor_Modelo(*Campo_En(0, 8)).value_or(0.0);
-    std::string texto = Numero_A_Texto(valor);
-    Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
+    if (marcado) {
+        Escribir_Costo_Maquinaria_Propia(modelo_);
+    } else {
+        std::string texto = Numero_A_Texto(Valor_Modelo(*Campo_En(0, 8)).value_or(0.0));
+        Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
+    }
     Seguir_Derivadas();
     emit Estado_Cambiado();
     emit Modelo_Cambiado();

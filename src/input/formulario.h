@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "caso/caso.h"
 #include "input/campo.h"
 
 namespace cereza {
@@ -45,9 +46,6 @@ inline void Seleccionar_Texto(Campo& campo) { campo.Seleccionar_Todo(); }
 
 // El texto de ayuda de un campo (vacío si la página no tiene ese índice).
 QString Ayuda(int pagina, int indice);
-
-// Valor de un texto de campo: "1.234,5" o "20" tal cual, "20 %" como 0,2.
-std::optional<double> Leer_Texto_Campo(const QString& texto);
 
 // Por qué un texto escrito en un campo no es un número, en una frase para el
 // usuario (vacío si lo es).
@@ -88,6 +86,10 @@ public:
     std::optional<double> Valor_Modelo(const Campo& campo) const;
     // Escribe en el modelo el texto de cada campo, como está (un caso nuevo).
     void Enviar_Todos();
+    // Muestra un caso guardado en los campos y lo escribe en el modelo.
+    void Llenar_Con_Caso(const Caso& caso);
+    // Lo que se guarda del caso a la vista (sin número ni nombre, que son de la ventana).
+    Caso Caso_Actual() const;
     // El campo con la forma de edición, si lo hay, vuelve a la de pantalla y
     // pasa al modelo, como si se lo dejara; sigue con el foco en edición.
     void Confirmar_Edicion();

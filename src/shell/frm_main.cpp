@@ -30,6 +30,7 @@
 #include "shell/textos.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
+#include "store/casos.h"
 #include "store/conexion.h"
 #include "store/sentencias.h"
 
@@ -207,7 +208,6 @@ std::optional<QString> FrmMain::Pedir_Nombre_Copia() {
 
 void FrmMain::Informar(const QString& texto) { Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(), texto); }
 void FrmMain::Avisar_Error(const QString& texto) { Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), texto); }
-void FrmMain::Progreso(int porcentaje) { lista_->barra->Barra_Progreso(porcentaje); }
 
 void FrmMain::Mostrar_Primera_Pagina() {
     if (solapas->currentIndex() == 0) formulario_->Cambiar_Pagina(0);
@@ -215,17 +215,63 @@ void FrmMain::Mostrar_Primera_Pagina() {
 }
 
 bool FrmMain::Cargar_Caso() {
-    const bool ok = cereza::Cargar_Caso(*formulario_, *this);
-    if (ok) Marcar_Guardado();
-    return ok;
+    bool ok = false;
+    const qlonglong numero = numero_caso.toLongLong(&ok);
+    Lectura lectura;
+    if (ok) lectura = Leer_Caso_Guardado(numero);
+    if (!lectura.caso) {
+        Avisar_Error(ok ? lectura.error
+                        : QStringLiteral("No existe el caso %1 en la base de casos; puede haberse borrado.")
+                              .arg(numero_caso));
+        return false;
+    }
+    Definir_Nombre(lectura.caso->nombre);
+    formulario_->Llenar_Con_Caso(*lectura.caso);
+    Mostrar_Primera_Pagina();
+    if (!lectura.ilegibles.empty()) Avisar_Error(Describir_Ilegibles(*lectura.caso, lectura.ilegibles));
+    Marcar_Guardado();
+    return true;
 }
 
 bool FrmMain::Guardar_Caso() {
     // Lo que se está escribiendo en un campo cuenta: se guarda el valor a la vista.
     formulario_->Confirmar_Edicion();
-    const bool ok = cereza::Guardar_Caso(*formulario_, *this);
-    if (ok) Marcar_Guardado();
-    return ok;
+    try {
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        Avisar_Error(QStringLiteral("No se pudo abrir la base de casos: (%1) %2").arg(e.numero).arg(e.descripcion));
+        return false;
+    }
+    Caso caso = formulario_->Caso_Actual();
+    caso.nombre = Nombre();
+    ModoGuardado modo = ModoGuardado::Nuevo;
+    if (!numero_caso.isEmpty()) {
+        const Respuesta r = Preguntar_Sobrescribir();
+        if (r == Respuesta::Cancelar) return false;
+        if (r == Respuesta::Si) {
+            bool ok = false;
+            caso.numero = numero_caso.toLongLong(&ok);
+            if (!ok) caso.numero = -1;  // el guardado lo rechaza con su mensaje
+            modo = ModoGuardado::Sobrescribir;
+        } else {
+            // Cancelar el nombre no guarda nada y deja el nombre como estaba.
+            const auto copia = Pedir_Nombre_Copia();
+            if (!copia || copia->trimmed().isEmpty()) return false;
+            caso.nombre = *copia;
+        }
+    }
+    const Guardado guardado = cereza::Guardar_Caso(caso, modo);
+    if (!guardado.Ok()) {
+        Avisar_Error(guardado.error);
+        return false;
+    }
+    // La ventana queda unida al caso recién escrito (también a una copia): el
+    // próximo guardado ofrece sobrescribir ese y no el de antes.
+    numero_caso = QString::number(guardado.numero);
+    Definir_Nombre(caso.nombre);
+    Informar(QStringLiteral("Los datos se guardaron satisfactoriamente !!"));
+    Marcar_Guardado();
+    return true;
 }
 
 void FrmMain::Marcar_Guardado() { huella_guardada_ = formulario_->Huella() << Nombre() << numero_caso; }

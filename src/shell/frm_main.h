@@ -6,11 +6,11 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "input/formulario.h"
 #include "input/paginas.h"
 #include "results/indicadores.h"
-#include "store/casos.h"
 
 class QFrame;
 class QLabel;
@@ -22,7 +22,10 @@ class AreaGraficos;
 class VentanaLista;
 class TiraComandos;
 
-class FrmMain : public QWidget, public Vista, public VentanaCaso {
+// La respuesta a una pregunta de Sí, No o Cancelar (Esc es Cancelar).
+enum class Respuesta { Si, No, Cancelar };
+
+class FrmMain : public QWidget, public Vista {
     Q_OBJECT
 public:
     explicit FrmMain(VentanaLista* lista);
@@ -72,17 +75,17 @@ public:
     void Avisar_Campo(Campo& campo, const QString& texto) override;
     void Mostrar_Subpagina_Inversiones(int pagina) override;
     void Quitar_Secuencia_Tab() override;
-    // VentanaCaso
-    QString Numero() const override { return numero_caso; }
-    void Definir_Numero(const QString& n) override { numero_caso = n; }
-    QString Nombre() const override;
-    void Definir_Nombre(const QString& nombre) override;
-    Respuesta Preguntar_Sobrescribir() override;
-    std::optional<QString> Pedir_Nombre_Copia() override;
-    void Informar(const QString& texto) override;
-    void Avisar_Error(const QString& texto) override;
-    void Progreso(int porcentaje) override;
-    void Mostrar_Primera_Pagina() override;
+    // El nombre del caso (el de la tira de arriba).
+    QString Nombre() const;
+    void Definir_Nombre(const QString& nombre);
+    // "Desea sobrescribir el caso": Sí sobrescribe, No guarda una copia con
+    // otro número, Cancelar (o Esc) no guarda nada.
+    Respuesta Preguntar_Sobrescribir();
+    // El nombre de la copia; nullopt si se cancela.
+    std::optional<QString> Pedir_Nombre_Copia();
+    void Informar(const QString& texto);
+    void Avisar_Error(const QString& texto);
+    void Mostrar_Primera_Pagina();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,72 +1,29 @@
-// Guardar y abrir casos: los textos de los campos de la ventana principal van a
-// la base y vuelven de ella a los campos (y, por ellos, al modelo).
+// Guardar y abrir casos: un Caso va a la base en una transacción y vuelve de
+// ella. Nada de esto pregunta ni muestra: los errores vuelven como texto y
+// quien llama decide qué decir (y qué preguntar antes de guardar).
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 #include <vector>
 
-#include "input/formulario.h"
+#include "caso/caso.h"
 #include "store/sentencias.h"  // kMaxNumeroCaso
 
 namespace cereza {
 
-class Formulario;
+// Cómo se guarda: con un número nuevo (uno más que el más alto) o encima del
+// caso de `caso.numero`.
+enum class ModoGuardado { Nuevo, Sobrescribir };
 
-// La respuesta a una pregunta de Sí, No o Cancelar (Esc es Cancelar).
-enum class Respuesta { Si, No, Cancelar };
-
-// Lo que guardar y abrir piden a la ventana del caso.
-class VentanaCaso {
-public:
-    virtual ~VentanaCaso() = default;
-    // El número del caso (vacío si nunca se guardó) y su nombre.
-    virtual QString Numero() const = 0;
-    virtual void Definir_Numero(const QString& numero) = 0;
-    virtual QString Nombre() const = 0;
-    virtual void Definir_Nombre(const QString& nombre) = 0;
-    // "Desea sobrescribir el caso": Sí sobrescribe, No guarda una copia con
-    // otro número, Cancelar (o Esc) no guarda nada.
-    virtual Respuesta Preguntar_Sobrescribir() = 0;
-    // El nombre de la copia; nullopt si se cancela.
-    virtual std::optional<QString> Pedir_Nombre_Copia() = 0;
-    virtual void Informar(const QString& texto) = 0;
-    virtual void Avisar_Error(const QString& texto) = 0;
-    // Avance de la carga (la barra de la lista de casos) y su primera página.
-    virtual void Progreso(int porcentaje) = 0;
-    virtual void Mostrar_Primera_Pagina() = 0;
+struct Guardado {
+    qlonglong numero = 0;  // el número con el que quedó guardado
+    QString error;         // vacío si se guardó
+    bool Ok() const { return error.isEmpty(); }
 };
 
-// Un caso sin ventana a la vista (línea de órdenes, base de ejemplo): nunca
-// pregunta (no sobrescribe, no hay nombre de copia), el foco no se mueve, y
-// cada aviso o error queda en `avisos`.
-class CasoSinVentana : public VentanaCaso, public Vista {
-public:
-    CasoSinVentana(QString numero, QString nombre) : numero_(std::move(numero)), nombre_(std::move(nombre)) {}
-    QString Numero() const override { return numero_; }
-    void Definir_Numero(const QString& n) override { numero_ = n; }
-    QString Nombre() const override { return nombre_; }
-    void Definir_Nombre(const QString& n) override { nombre_ = n; }
-    Respuesta Preguntar_Sobrescribir() override { return Respuesta::Cancelar; }
-    std::optional<QString> Pedir_Nombre_Copia() override { return std::nullopt; }
-    void Informar(const QString&) override {}
-    void Avisar_Error(const QString& t) override { avisos << t; }
-    void Progreso(int) override {}
-    void Mostrar_Primera_Pagina() override {}
-    void Mensaje_Critico(const QString& t) override { avisos << t; }
-    void Dar_Foco(Campo&) override {}
-    bool Visible() const override { return false; }
-    void Mostrar_Subpagina_Inversiones(int) override {}
-
-    QStringList avisos;
-
-private:
-    QString numero_, nombre_;
-};
-
-// Guarda el caso de la ventana. Devuelve true si quedó guardado.
-bool Guardar_Caso(Formulario& formulario, VentanaCaso& ventana);
+// Guarda el caso en la base abierta: todo o nada. El nombre es `caso.nombre`.
+Guardado Guardar_Caso(const Caso& caso, ModoGuardado modo);
 
 // Un campo cuyo valor guardado no se pudo leer como número.
 struct ValorIlegible {
@@ -75,12 +32,21 @@ struct ValorIlegible {
     QString guardado;  // el texto guardado; vacío si no era texto (NULL, binario, infinito)
 };
 
-// Llena la ventana con el caso de su número y lo escribe en el modelo. Si el
-// caso no se puede leer avisa y devuelve false; la base no cambia.
-// Un valor guardado que no se puede leer como número no se toma en silencio:
-// el caso se abre igual con ese campo en 0 (así el usuario lo corrige y
-// guarda) y un solo Avisar_Error nombra el caso y cada campo, por su página y
-// su título. Esos campos quedan además en `ilegibles`, si se pide.
-bool Cargar_Caso(Formulario& formulario, VentanaCaso& ventana, std::vector<ValorIlegible>* ilegibles = nullptr);
+struct Lectura {
+    std::optional<Caso> caso;  // nullopt si no se pudo leer; `error` dice por qué
+    QString error;
+    // Un valor guardado que no se puede leer como número no se toma en
+    // silencio: el caso se lee igual con ese campo en "0" (así el usuario lo
+    // corrige y guarda) y el campo queda aquí.
+    std::vector<ValorIlegible> ilegibles;
+};
+
+// Lee el caso de ese número de la base abierta. Un caso incompleto no se lee
+// a medias: sin alguna de sus filas vuelve con el error.
+Lectura Leer_Caso_Guardado(qlonglong numero);
+
+// El aviso de los valores ilegibles: nombra el caso y cada campo, por su
+// página y su título.
+QString Describir_Ilegibles(const Caso& caso, const std::vector<ValorIlegible>& ilegibles);
 
 }  // namespace cereza

@@ -34,7 +34,7 @@ QStringList Columnas_Requeridas(const QString& tabla) {
     if (tabla == QLatin1String("caso")) return {"id", "nombre", "van"};
     if (tabla == QLatin1String("resultados")) return {"id", "setting", "html"};
     QStringList columnas{"ID"};
-    for (const TablaCaso& t : kTablasCaso) {
+    for (const TablaCaso& t : Tablas_Caso()) {
         if (tabla != QLatin1String(t.nombre)) continue;
         for (int k = t.primera; k <= t.ultima; ++k) columnas << QString::number(k);
         if (t.extra) columnas << QString::fromLatin1(t.extra);

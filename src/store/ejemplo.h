@@ -1,6 +1,5 @@
-// Un caso escrito como texto (líneas Hoja!Ref=valor, las del archivo que lee
-// "cereza-modelo --input") guardado en la base como un caso más, con los textos
-// que tendrían sus campos si alguien lo hubiera cargado en la ventana.
+// Un caso escrito como entradas del modelo (líneas Hoja!Ref=valor, las del
+// archivo que lee "cereza-modelo --input") guardado en la base como un caso más.
 #pragma once
 
 #include <string_view>
@@ -15,13 +14,11 @@ namespace cereza {
 std::string_view Texto_Caso_Ejemplo();
 inline constexpr const char* kNombreCasoEjemplo = "Ejemplo: monte de 3 ha en Vastel";
 
-// Lo guarda en la base abierta con el nombre dado y devuelve su número. Cada
-// celda de Entrada tiene que ser la de un campo; "Plantación!D9" elige el
-// método de preplantación cuyo costo coincide. Lanza ErrorBase si algo no
-// se entiende.
-int Importar_Caso(const QString& archivo, const QString& nombre);
+// Lo guarda en la base abierta con el nombre dado y devuelve su número (ver
+// Caso_De_Entradas). Lanza ErrorBase si algo no se entiende o no se guarda.
+qlonglong Importar_Caso(const QString& archivo, const QString& nombre);
 
 // Lo mismo con el texto ya leído; `origen` lo nombra en los mensajes.
-int Importar_Texto_Caso(const QString& texto, const QString& origen, const QString& nombre);
+qlonglong Importar_Texto_Caso(const QString& texto, const QString& origen, const QString& nombre);
 
 }  // namespace cereza

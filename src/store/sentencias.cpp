@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "caso/catalogo.h"
 #include "model/numeros.h"
 #include "store/conexion.h"
 
@@ -38,9 +39,9 @@ void Ejecutar(QSqlQuery& consulta, const QString& que) {
 QString Texto(const QString& texto) { return texto.isNull() ? QStringLiteral("") : texto; }
 
 const TablaCaso& Tabla(int tabla) {
-    if (tabla < 0 || tabla >= static_cast<int>(kTablasCaso.size()))
+    if (tabla < 0 || tabla >= static_cast<int>(Tablas_Caso().size()))
         throw std::invalid_argument("No existe la tabla TAB" + std::to_string(tabla) + ".");
-    return kTablasCaso[static_cast<std::size_t>(tabla)];
+    return Tablas_Caso()[static_cast<std::size_t>(tabla)];
 }
 
 // El texto de un valor guardado. El programa guarda textos, pero otro puede
@@ -75,6 +76,22 @@ QStringList Columnas(const QSqlDatabase& db, const TablaCaso& t) {
 }
 
 }  // namespace
+
+const std::array<TablaCaso, 7>& Tablas_Caso() {
+    static const std::array<TablaCaso, 7> tablas = [] {
+        static constexpr const char* kNombres[7] = {"TAB0", "TAB1", "TAB2", "TAB3", "TAB4", "TAB5", "TAB6"};
+        std::array<TablaCaso, 7> t{};
+        for (int p = 0; p < 7; ++p) {
+            const auto campos = Campos_Pagina(p);
+            t[static_cast<std::size_t>(p)] = {kNombres[p], campos.front().indice, campos.back().indice, nullptr};
+        }
+        // La casilla de maquinaria propia y el método de preplantación.
+        t[0].extra = "ch_maquinaria";
+        t[4].extra = "metodo";
+        return t;
+    }();
+    return tablas;
+}
 
 std::vector<CasoListado> Listar_Casos() {
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT id, nombre FROM caso ORDER BY id"), "listar los casos");
@@ -166,7 +183,7 @@ void Deshacer_Escritura() {
 std::vector<qlonglong> Listar_Numeros_Sin_Caso() {
     const QSqlDatabase db = Base();
     QStringList partes;
-    for (const TablaCaso& t : kTablasCaso)
+    for (const TablaCaso& t : Tablas_Caso())
         partes << QStringLiteral("SELECT ID FROM %1 WHERE NOT EXISTS (SELECT 1 FROM caso WHERE caso.id = %1.ID)")
                       .arg(QLatin1String(t.nombre));
     QSqlQuery consulta = Preparar(db, partes.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 1"),
@@ -179,7 +196,7 @@ std::vector<qlonglong> Listar_Numeros_Sin_Caso() {
 
 void Borrar_Filas_Sin_Caso(qlonglong id) {
     const QSqlDatabase db = Base();
-    for (const TablaCaso& t : kTablasCaso) {
+    for (const TablaCaso& t : Tablas_Caso()) {
         const QString que = QStringLiteral("borrar las filas sin caso de %1").arg(QLatin1String(t.nombre));
         QSqlQuery consulta = Preparar(
             db,

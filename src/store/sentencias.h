@@ -16,8 +16,9 @@
 
 namespace cereza {
 
-// Una de las tablas TAB0 … TAB6: sus columnas numeradas van de `primera` a
-// `ultima` (TAB5 no tiene la 0) y algunas llevan una columna más, entera.
+// Una de las tablas TAB0 … TAB6, la de la página del mismo número: sus
+// columnas numeradas son los índices de los campos de la página, de `primera`
+// a `ultima` (TAB5 no tiene la 0), y algunas llevan una columna más, entera.
 struct TablaCaso {
     const char* nombre;
     int primera;
@@ -25,15 +26,9 @@ struct TablaCaso {
     const char* extra;  // nullptr si no tiene
 };
 
-inline constexpr std::array<TablaCaso, 7> kTablasCaso{{
-    {"TAB0", 0, 22, "ch_maquinaria"},
-    {"TAB1", 0, 50, nullptr},
-    {"TAB2", 0, 29, nullptr},
-    {"TAB3", 0, 12, nullptr},
-    {"TAB4", 0, 17, "metodo"},
-    {"TAB5", 1, 38, nullptr},
-    {"TAB6", 0, 23, nullptr},
-}};
+// Las siete tablas, sacadas del catálogo de campos (la página "Resultados"
+// guarda su único campo en la fila de `caso`).
+const std::array<TablaCaso, 7>& Tablas_Caso();
 
 // El número más alto que admite un caso: los números son de 16 bits.
 inline constexpr int kMaxNumeroCaso = 32767;

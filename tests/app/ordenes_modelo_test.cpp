@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "model/modelo.h"
-#include "ordenes_modelo.h"
+#include "ordenes_completas.h"
 #include <QCoreApplication>
 #include <QSqlQuery>
 

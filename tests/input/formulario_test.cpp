@@ -3,7 +3,12 @@
 // "G"; un pedido de foco hecho en medio de un cambio se atiende al terminarlo).
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <cstdio>
+
 #include "input/formulario.h"
+#include "model/libro.h"
+#include "model/referencia.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 
@@ -359,6 +364,109 @@ TEST_F(Reglas, EntrarDosVecesSinSalirNoConvierteDosVeces) {
     EXPECT_EQ(Celda("Entrada!B183"), "0,12");
     EXPECT_EQ(Celda("Entrada!C167"), "0,65");
     EXPECT_TRUE(vista.mensajes.isEmpty());
+}
+
+}  // namespace
+}  // namespace cereza
+
+namespace cereza {
+namespace {
+
+// Todo el libro, bit a bit: cada celda con su valor exacto y su texto.
+std::string Volcado(const Libro& libro) {
+    std::string r;
+    for (int h = 1; h <= libro.Cantidad_Hojas(); ++h)
+        for (const VistaCelda& c : libro.Celdas_Hoja(h)) {
+            char numero[40] = "";
+            if (c.valor.tipo == TipoValor::Numero) std::snprintf(numero, sizeof numero, "%a", c.valor.numero);
+            r += std::to_string(h) + Texto_Posicion(c.pos) + '\t' + numero + '\t' + c.texto + '\n';
+        }
+    return r;
+}
+
+Caso Caso_Ejemplo() {
+    QFile archivo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
+    EXPECT_TRUE(archivo.open(QIODevice::ReadOnly));
+    return Caso_De_Entradas(QString::fromUtf8(archivo.readAll()), "ejemplo");
+}
+
+// Abrir un caso guardado deja los campos y el modelo exactamente como si el
+// usuario hubiera escrito cada texto guardado, dejado cada campo y elegido el
+// método y la maquinaria; la línea de órdenes (Escribir_Caso) da el mismo
+// modelo. Lo que se vuelve a guardar es lo que se abrió.
+TEST(CasoEnLosCampos, AbrirEsComoEscribirCampoPorCampo) {
+    for (const bool maquinaria : {false, true}) {
+        SCOPED_TRACE(maquinaria ? "con maquinaria propia" : "sin maquinaria propia");
+        Caso caso = Caso_Ejemplo();
+        ASSERT_EQ(caso.metodo, 0);
+        caso.maquinaria_propia = maquinaria;
+
+        auto libro_a_mano = Crear_Modelo();
+        VistaFalsa vista_a_mano;
+        vista_a_mano.visible = false;
+        Formulario a_mano(*libro_a_mano, vista_a_mano);
+        vista_a_mano.formulario = &a_mano;
+        for (const auto& c : a_mano.Campos()) {
+            c->Definir_Texto(caso.Texto(c->Pagina(), c->Indice()));
+            a_mano.Foco_Campo('L', *c);
+        }
+        a_mano.Elegir_Metodo(caso.metodo);
+        a_mano.Elegir_Maquinaria_Propia(maquinaria);
+
+        auto libro = Crear_Modelo();
+        VistaFalsa vista;
+        vista.visible = false;
+        Formulario abierto(*libro, vista);
+        vista.formulario = &abierto;
+        abierto.Llenar_Con_Caso(caso);
+
+        auto solo_modelo = Crear_Modelo();
+        Escribir_Caso(*solo_modelo, caso);
+
+        const std::string esperado = Volcado(*libro_a_mano);
+        EXPECT_TRUE(Volcado(*libro) == esperado) << "la ventana";
+        EXPECT_TRUE(Volcado(*solo_modelo) == esperado) << "la línea de órdenes";
+        for (const auto& c : a_mano.Campos()) {
+            const Campo& otro = *abierto.Campo_En(c->Pagina(), c->Indice());
+            EXPECT_EQ(otro.Texto(), c->Texto()) << c->Pagina() << "/" << c->Indice();
+            EXPECT_EQ(otro.Habilitado(), c->Habilitado()) << c->Pagina() << "/" << c->Indice();
+        }
+        EXPECT_EQ(abierto.Costo_Maquinaria_Propia(), a_mano.Costo_Maquinaria_Propia());
+        EXPECT_EQ(abierto.Huella(), a_mano.Huella());
+        EXPECT_EQ(abierto.Caso_Actual(), caso);
+        EXPECT_TRUE(vista.mensajes.isEmpty());
+    }
+}
+
+// Lo guardado que las reglas no admiten se trata como al escribirlo: un
+// porcentaje de más se avisa y queda en 0; lo vacío vale 0.
+TEST(CasoEnLosCampos, LoQueLasReglasNoAdmitenSeAvisaComoAlEscribirlo) {
+    Caso caso;
+    caso.Definir_Texto(1, 35, "150");   // porcentaje de una mejora
+    caso.Definir_Texto(1, 3, "12,5");   // porcentaje entero: se muestra redondeado, vale lo escrito
+    caso.Definir_Texto(1, 4, "1.234,50");
+    caso.Definir_Texto(1, 36, "");
+    auto libro = Crear_Modelo();
+    VistaFalsa vista;
+    vista.visible = false;
+    Formulario formulario(*libro, vista);
+    vista.formulario = &formulario;
+    formulario.Llenar_Con_Caso(caso);
+    const struct {
+        int pagina, indice;
+        const char* texto;
+        const char* celda;
+        const char* valor;
+    } esperados[] = {{1, 35, "0 %", "Entrada!B37", "0"},
+                     {1, 3, "13 %", "Entrada!B40", "0,125"},
+                     {1, 4, "1.234,50", "Entrada!C40", "1234,5"},
+                     {1, 36, "0,00", "Entrada!C37", "0"}};
+    for (const auto& e : esperados) {
+        EXPECT_EQ(formulario.Campo_En(e.pagina, e.indice)->Texto(), e.texto) << e.celda;
+        EXPECT_EQ(Texto_Celda_Nombrada(*libro, e.celda), e.valor) << e.celda;
+    }
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    EXPECT_TRUE(vista.mensajes[0].contains("100")) << vista.mensajes[0].toStdString();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
         for (const auto& [id, nombre] : casos) {
             Insertar_Caso(id, nombre, QStringLiteral("10"));
             for (int t = 0; t < 7; ++t)
-                Insertar_Fila_Tab(t, id, QStringList(kTablasCaso[static_cast<std::size_t>(t)].ultima + 1, "0.00"));
+                Insertar_Fila_Tab(t, id, QStringList(Tablas_Caso()[static_cast<std::size_t>(t)].ultima + 1, "0.00"));
         }
         auto lista = std::make_unique<VentanaLista>();
         EXPECT_TRUE(lista->Cargar());

@@ -18,7 +18,7 @@ protected:
     // Textos distintos por tabla, caso e índice, para ver que nada se cruza.
     static QStringList Textos(int tabla, int id) {
         QStringList textos;
-        for (int k = 0; k <= kTablasCaso[static_cast<std::size_t>(tabla)].ultima; ++k)
+        for (int k = 0; k <= Tablas_Caso()[static_cast<std::size_t>(tabla)].ultima; ++k)
             textos << QStringLiteral("t%1-c%2-%3").arg(tabla).arg(id).arg(k);
         return textos;
     }
@@ -38,7 +38,7 @@ protected:
 TEST_F(Sentencias, LasFilasDeLasSieteTablasVuelvenComoSeGuardaron) {
     Guardar_Caso_Completo(3);
     for (int t = 0; t < 7; ++t) {
-        SCOPED_TRACE(kTablasCaso[static_cast<std::size_t>(t)].nombre);
+        SCOPED_TRACE(Tablas_Caso()[static_cast<std::size_t>(t)].nombre);
         const auto fila = Leer_Fila_Tab(t, 3);
         ASSERT_TRUE(fila);
         QStringList esperados = Textos(t, 3);
@@ -174,16 +174,19 @@ TEST_F(Sentencias, UnaSentenciaQueFallaDaErrorBaseConElTextoDelControladorYLaBas
 namespace cereza {
 namespace {
 
-// Las columnas numeradas de cada tabla son los campos de su página: una
-// página con un campo más o uno menos tiene que cambiar las dos cosas juntas.
-TEST(TablasCaso, TienenLasColumnasDeLosCamposDeSuPagina) {
-    for (int t = 0; t < static_cast<int>(kTablasCaso.size()); ++t) {
-        const TablaCaso& tabla = kTablasCaso[static_cast<std::size_t>(t)];
-        const auto campos = Campos_Pagina(t);
-        ASSERT_FALSE(campos.empty()) << tabla.nombre;
-        EXPECT_EQ(campos.front().indice, tabla.primera) << tabla.nombre;
-        EXPECT_EQ(campos.back().indice, tabla.ultima) << tabla.nombre;
-        EXPECT_EQ(static_cast<int>(campos.size()), tabla.ultima - tabla.primera + 1) << tabla.nombre;
+// El esquema de la base nueva tiene, en cada tabla de página, exactamente una
+// columna por campo de la página (más el número de caso y la columna extra):
+// una página con un campo más o uno menos tiene que cambiar el esquema con él.
+TEST_F(Sentencias, ElEsquemaTieneUnaColumnaPorCampoDeCadaPagina) {
+    for (int t = 0; t < static_cast<int>(Tablas_Caso().size()); ++t) {
+        const TablaCaso& tabla = Tablas_Caso()[static_cast<std::size_t>(t)];
+        QStringList esperadas{"ID"};
+        for (const DefCampo& campo : Campos_Pagina(t)) esperadas << QString::number(campo.indice);
+        if (tabla.extra) esperadas << tabla.extra;
+        QStringList columnas = Listar_Columnas(Base(), tabla.nombre);
+        for (QString& c : columnas)
+            if (c.compare("id", Qt::CaseInsensitive) == 0) c = "ID";
+        EXPECT_EQ(columnas, esperadas) << tabla.nombre;
     }
 }
 

@@ -1,0 +1,120 @@
+#include "ordenes_completas.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "caso/caso.h"
+#include "model/exportar_xlsx.h"
+#include "results/exportar_grafico.h"
+#include "results/indicadores.h"
+#include "store/casos.h"
+#include "store/conexion.h"
+#include "store/sentencias.h"
+
+namespace cereza {
+namespace {
+
+// La base de --db, que tiene que existir (nunca se pone otra en su lugar); una
+// ruta relativa es relativa a la carpeta de trabajo. Sin --db, la del programa
+// (la de la carpeta de datos, que se prepara al conectar la primera vez en una
+// copia instalada). Vacío = la del programa.
+QString Archivo_Base(const std::string& base) {
+    if (base.empty()) return {};
+    const QFileInfo archivo(QString::fromStdString(base));
+    if (!archivo.isFile())
+        throw ErrorOrden("No existe la base de casos «" + QDir::toNativeSeparators(archivo.absoluteFilePath()).toStdString() +
+                         "».");
+    return archivo.absoluteFilePath();
+}
+
+void Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
+                std::ostream& errores) {
+    bool ok = false;
+    const qlonglong n = QString::fromStdString(numero).toLongLong(&ok);
+    if (!ok || n < 1) throw std::invalid_argument("«" + numero + "» no es un número de caso.");
+    Usar_Archivo_Base(Archivo_Base(base));
+    try {
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
+    }
+    const Lectura lectura = Leer_Caso_Guardado(n);
+    Cerrar_Base();
+    const auto avisar = [&](QString aviso) {
+        errores << "cereza-modelo: " << aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString() << '\n';
+    };
+    if (!lectura.caso) {
+        avisar(lectura.error);
+        throw ErrorOrden("No se pudo abrir el caso " + numero + ".");
+    }
+    // Con un campo en 0 en lugar de su valor, los indicadores serían falsos.
+    if (!lectura.ilegibles.empty()) {
+        avisar(Describir_Ilegibles(*lectura.caso, lectura.ilegibles));
+        throw ErrorOrden("No se muestran los indicadores del caso " + numero + ": tiene valores que no se pueden leer.");
+    }
+    Escribir_Caso(libro, *lectura.caso);
+    CajasIndicadores cajas;
+    Actualiza_Resultados(libro, cajas);
+    salida << "Caso\t" << n << ' ' << lectura.caso->nombre.toStdString() << '\n';
+    for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja].toStdString() << '\n';
+}
+
+void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::string& base, const std::string& carpeta,
+                      std::ostream& salida) {
+    const Grafico* g = Buscar_Grafico(id);
+    if (!g) {
+        std::string ids;
+        for (const Grafico& x : Graficos()) ids += std::string(ids.empty() ? "" : ", ") + x.id;
+        throw ErrorOrden("No hay un resultado «" + id + "». Los resultados son: " + ids + ".");
+    }
+    // La plantilla del gráfico (su página y su configuración) está en la base de casos.
+    Usar_Archivo_Base(Archivo_Base(base));
+    std::optional<Resultado> fila;
+    try {
+        Conectar_Base();
+        fila = Leer_Resultado(QString::fromStdString(id));
+    } catch (const ErrorConexion& e) {
+        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
+    } catch (const ErrorBase& e) {
+        Cerrar_Base();
+        throw ErrorOrden(e.mensaje.toStdString());
+    }
+    Cerrar_Base();
+    if (!fila) throw ErrorOrden("La base de casos no trae la plantilla del gráfico «" + id + "».");
+    const QString dir = carpeta.empty() ? Carpeta_Graficos() : QString::fromStdString(carpeta);
+    try {
+        const Exportado e = Exportar_Grafico(libro, *g, fila->setting, fila->html, dir);
+        salida << e.titulo.toStdString() << '\n';
+        if (e.con_total) salida << e.total.toStdString() << '\n';
+        salida << "Archivos en " << QDir::toNativeSeparators(dir).toStdString() << '\n';
+    } catch (const ErrorGrafico& e) {
+        throw ErrorOrden(e.mensaje.toStdString());
+    }
+}
+
+class OrdenesConBibliotecas : public OrdenesCompletas {
+public:
+    void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
+                    std::ostream& errores) override {
+        Abrir_Caso_Guardado(libro, numero, base, salida, errores);
+    }
+    void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& base, const std::string& carpeta,
+                          std::ostream& salida) override {
+        Escribir_Grafico_Resultado(libro, id, base, carpeta, salida);
+    }
+    void Exportar_Planilla(Libro& libro, const std::string& archivo) override { Exportar_Xlsx(libro, archivo); }
+};
+
+}  // namespace
+
+OrdenesCompletas& Ordenes_Completas() {
+    static OrdenesConBibliotecas ordenes;
+    return ordenes;
+}
+
+int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, Libro& libro, std::ostream& salida,
+                     std::ostream& errores) {
+    return Ejecutar_Ordenes(argumentos, [&libro]() -> Libro& { return libro; }, salida, errores, &Ordenes_Completas());
+}
+
+}  // namespace cereza

@@ -1,0 +1,182 @@
+#include "caso/caso.h"
+
+#include <QIODevice>
+#include <QTextStream>
+#include <cmath>
+
+#include "model/libro.h"
+#include "model/modelo.h"
+#include "model/numeros.h"
+#include "model/puente.h"
+
+namespace cereza {
+namespace {
+
+constexpr std::int16_t kHojaEntrada = 13;
+constexpr std::int16_t kHojaPlantacion = 4;
+
+QString F(double valor, const char* mascara) { return QString::fromStdString(Formatear(valor, mascara)); }
+QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor)); }
+double Numero_O_Cero(const QString& texto) { return Leer_Texto_Campo(texto).value_or(0.0); }
+
+std::string Leer(Libro& libro, const char* celda, const char* hoja, const char* mascara = "") {
+    return Leer_Celda(libro, celda, hoja, false, false, mascara);
+}
+
+void Escribir(Libro& libro, double valor, const char* celda, std::int16_t hoja) {
+    std::string texto = Numero_A_Texto(valor);
+    Escribir_Celda(libro, texto, celda, hoja, false);
+}
+
+}  // namespace
+
+QString Caso::Texto(int pagina, int indice) const {
+    if (pagina < 0 || pagina >= kPaginasCaso) return {};
+    return textos[static_cast<std::size_t>(pagina)].value(indice);
+}
+
+void Caso::Definir_Texto(int pagina, int indice, const QString& texto) {
+    if (pagina < 0 || pagina >= kPaginasCaso || indice < 0) return;
+    QStringList& pagina_textos = textos[static_cast<std::size_t>(pagina)];
+    while (pagina_textos.size() <= indice) pagina_textos << QString();
+    pagina_textos[indice] = texto;
+}
+
+std::optional<double> Leer_Texto_Campo(const QString& texto) {
+    QString t = texto.trimmed();
+    double escala = 1.0;
+    if (t.endsWith(QLatin1Char('%'))) {  // forma de pantalla: "20 %" es 0,2
+        t.chop(1);
+        t = t.trimmed();
+        escala = 100.0;
+    }
+    const auto n = Leer_Numero(t.toStdString());
+    if (!n) return std::nullopt;
+    return *n / escala;
+}
+
+bool Forma_Pantalla(const QString& texto) { return texto.trimmed().endsWith(QLatin1Char('%')); }
+
+std::optional<double> Valor_Para_Modelo(const DefCampo& def, const QString& texto) {
+    const auto v = Leer_Texto_Campo(texto);
+    if (!v || !Es_Porcentaje(def.tipo) || Forma_Pantalla(texto)) return v;
+    return *v / 100;
+}
+
+QString Texto_Pantalla(const DefCampo& def, double valor) {
+    switch (def.tipo) {
+        case TipoCampo::Llano: return F(valor, "###,##0.00");
+        case TipoCampo::Porcentaje: return F(valor, "##0 %");
+        case TipoCampo::PorcentajeDecimal: return F(valor, "##0.## %");
+    }
+    return {};
+}
+
+QString Texto_Para_Guardar(const DefCampo& def, const QString& texto) {
+    if (texto.isEmpty()) return QStringLiteral("0.00");
+    switch (def.tipo) {
+        case TipoCampo::Llano: return F(Numero_O_Cero(texto), "###,##0.00");
+        case TipoCampo::Porcentaje:
+        case TipoCampo::PorcentajeDecimal:
+            // Forma de pantalla: la fracción redondeada como "##0.##" ("##0.###"),
+            // en puntos; forma de edición: los puntos escritos.
+            if (Forma_Pantalla(texto))
+                return Texto(Redondear(Numero_O_Cero(texto), def.tipo == TipoCampo::Porcentaje ? 2 : 3) * 100);
+            if (const auto v = Leer_Texto_Campo(texto)) return Texto(*v);
+            return texto;
+    }
+    return texto;
+}
+
+QString Costo_Maquinaria_Propia(Libro& libro) {
+    return QString::fromStdString(Leer(libro, "B3", "c tractor", "#,###,##0.00"));
+}
+
+void Escribir_Costo_Maquinaria_Propia(Libro& libro) {
+    // Un rótulo vacío o sin número vale 0.
+    Escribir(libro, Leer_Numero(Costo_Maquinaria_Propia(libro).toStdString()).value_or(0.0), "C23", kHojaEntrada);
+}
+
+bool Seguir_Derivadas(Libro& libro, bool maquinaria_propia, int metodo) {
+    bool escribio = false;
+    if (maquinaria_propia) {
+        // El costo propio entra al modelo como lo muestra su rótulo (dos decimales).
+        std::string costo = Leer(libro, "B3", "c tractor", "#,###,##0.00");
+        const auto nuevo = Leer_Numero(costo);
+        const auto actual = Leer_Numero(Leer(libro, "C23", "Entrada"));
+        if (nuevo && nuevo != actual) {
+            Escribir_Celda(libro, costo, "C23", kHojaEntrada, false);
+            escribio = true;
+        }
+    }
+    if (metodo == 0 || metodo == 1) {
+        std::string costo = Leer(libro, metodo == 0 ? "E7" : "E22", "costo de fertilizacion");
+        if (costo != Leer(libro, "D9", "Plantación")) {
+            Escribir_Celda(libro, costo, "D9", kHojaPlantacion, false);
+            escribio = true;
+        }
+    }
+    return escribio;
+}
+
+void Escribir_Caso(Libro& libro, const Caso& caso) {
+    {
+        Lote lote(libro);
+        for (const DefCampo& def : Catalogo()) {
+            const QString texto = caso.Texto(def.pagina, def.indice);
+            const auto valor = Valor_Para_Modelo(def, texto.trimmed().isEmpty() ? QStringLiteral("0") : texto);
+            if (valor) Escribir(libro, *valor, def.celda, kHojaEntrada);
+        }
+    }
+    // Las derivadas leen lo que el lote acaba de calcular.
+    if (caso.maquinaria_propia) Escribir_Costo_Maquinaria_Propia(libro);
+    Seguir_Derivadas(libro, caso.maquinaria_propia, caso.metodo);
+}
+
+Caso Caso_De_Entradas(const QString& contenido, const QString& origen) {
+    Caso caso;
+    for (const DefCampo& def : Catalogo()) caso.Definir_Texto(def.pagina, def.indice, Texto_Para_Guardar(def, def.inicial));
+    std::optional<double> d9;
+    QString copia = contenido;
+    QTextStream texto(&copia, QIODevice::ReadOnly);
+    int numero_linea = 0;
+    while (!texto.atEnd()) {
+        const QString linea = texto.readLine().trimmed();
+        ++numero_linea;
+        if (linea.isEmpty() || linea.startsWith(QLatin1Char('#'))) continue;
+        const auto fallar = [&](const QString& que) {
+            throw ErrorCaso(QStringLiteral("%1, línea %2: %3").arg(origen).arg(numero_linea).arg(que));
+        };
+        const qsizetype igual = linea.indexOf(QLatin1Char('='));
+        const QString ref = linea.left(igual), valor_texto = linea.mid(igual + 1);
+        const auto valor = Leer_Numero(valor_texto.toStdString());
+        if (igual < 0 || !valor) fallar(QStringLiteral("se esperaba Hoja!Ref=número"));
+        if (ref == QStringLiteral("Plantación!D9")) {
+            d9 = *valor;
+            continue;
+        }
+        if (!ref.startsWith(QLatin1String("Entrada!"))) fallar(ref + QStringLiteral(" no es una celda de Entrada"));
+        const DefCampo* def = Buscar_Campo_De_Celda(ref.mid(8).toStdString());
+        if (!def) fallar(ref + QStringLiteral(" no la escribe ningún campo"));
+        if (*valor < 0) fallar(ref + QStringLiteral(": los campos no admiten números negativos"));
+        if (Es_Porcentaje(def->tipo) && *valor > 1)
+            fallar(ref + QStringLiteral(": un porcentaje no puede superar el 100%"));
+        // El texto que quedaría guardado si alguien escribiera el valor en el campo.
+        caso.Definir_Texto(def->pagina, def->indice, Texto_Para_Guardar(*def, Texto_Pantalla(*def, *valor)));
+    }
+    if (d9) {
+        // El método es el que da ese costo con las demás entradas del caso.
+        auto libro = Crear_Modelo();
+        Escribir_Caso(*libro, caso);
+        const auto costo = [&](const char* celda) {
+            return Leer_Numero(Leer(*libro, celda, "costo de fertilizacion")).value_or(NAN);
+        };
+        const double tolerancia = 0.005 + 1e-9 * std::fabs(*d9);
+        if (std::fabs(costo("E7") - *d9) <= tolerancia) caso.metodo = 0;
+        else if (std::fabs(costo("E22") - *d9) <= tolerancia) caso.metodo = 1;
+        else throw ErrorCaso(origen + QStringLiteral(": Plantación!D9 no coincide con el costo de ningún método."));
+    }
+    return caso;
+}
+
+}  // namespace cereza
