@@ -309,13 +309,22 @@ private:
         Pila(efecto);
     }
     // Una operación binaria; si el operando derecho fue una celda o un número
-    // recién apilado (y nadie salta a la operación), se funden en una.
+    // recién apilado (y nadie salta a la operación), se funden en una. Si los
+    // dos operandos son celdas (y nadie salta a la segunda), las tres en una.
     void Emitir_Binaria(Op op) {
         const std::size_t n = codigo_.size();
+        const int cual = static_cast<int>(op) - static_cast<int>(Op::Suma);
         if (n > 0 && n != destino_ && (codigo_[n - 1].op == Op::Celda || codigo_[n - 1].op == Op::Numero)) {
             const bool celda = codigo_[n - 1].op == Op::Celda;
+            if (celda && n >= 2 && codigo_[n - 2].op == Op::Celda && destino_ + 1 != n) {
+                codigo_[n - 2].op = static_cast<Op>(static_cast<int>(Op::CeldaSumaCelda) + cual);
+                codigo_[n - 2].d.b = codigo_[n - 1].a;
+                codigo_.pop_back();
+                Pila(-1);
+                return;
+            }
             const int base = celda ? static_cast<int>(Op::SumaCelda) : static_cast<int>(Op::SumaNumero);
-            codigo_[n - 1].op = static_cast<Op>(base + (static_cast<int>(op) - static_cast<int>(Op::Suma)));
+            codigo_[n - 1].op = static_cast<Op>(base + cual);
             Pila(-1);
             return;
         }

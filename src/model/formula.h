@@ -28,6 +28,8 @@ enum class Op : std::uint8_t {
     // (d.numero). Ahorran un apilado en lo más común del modelo, "$C5*$D5".
     SumaCelda, RestaCelda, MultCelda, DivCelda,
     SumaNumero, RestaNumero, MultNumero, DivNumero,
+    // Celda a (+ - * /) celda d.b: "$C5*$D5" entero en una sola operación.
+    CeldaSumaCelda, CeldaRestaCelda, CeldaMultCelda, CeldaDivCelda,
     Neg,           // menos unario
     Porcentaje,    // x / 100
     Igual, Menor, Mayor, MenorIgual, MayorIgual, Distinto,
@@ -39,10 +41,17 @@ enum class Op : std::uint8_t {
     VanN,          // NPV con a argumentos (tasa incluida) en la pila
     SiPrueba,      // IF: saca la condición; falsa salta a a; error salta a d.b con el error
     Salto,         // salta a a
+    // Cierra una fórmula con IF (lo agrega el libro): guarda el valor en la
+    // celda de la fórmula y deja la pila como la encontró la fórmula. Las
+    // demás fórmulas lo llevan en su última operación (Instr::guardar).
+    Guardar,
 };
 
 struct Instr {
     Op op;
+    // Después de la operación, lo mismo que Guardar: así el código de todas
+    // las fórmulas corre de un tirón, sin una vuelta más por fórmula.
+    bool guardar = false;
     std::uint32_t a = 0;
     union {
         double numero;

@@ -63,25 +63,92 @@ inline Valor Resultado(double n) {
     return Valor::Numero(n);
 }
 
-// a ← a (+ - * /) b, según `cual` 0 … 3. Los errores pasan de izquierda a derecha.
-[[gnu::always_inline]] inline void Aritmetica(Valor& a, const Valor& b, int cual) {
-    double x, y;
-    if (a.tipo == TipoValor::Numero && b.tipo == TipoValor::Numero) {
-        x = a.numero;
-        y = b.numero;
-    } else {
-        Valor error;
-        if (!A_Numero(a, x, error) || !A_Numero(b, y, error)) {
-            a = error;
-            return;
-        }
+// Valores empacados (ver valores_): un número va tal cual; vacío, rótulo y
+// error son NaN con los 16 bits altos 0x7FFC, 0x7FFD y 0x7FFE y el índice del
+// texto o el código del error abajo. Ninguna cuenta da esos NaN: a los que
+// llegan de afuera como número se los guarda como el NaN común, con su signo.
+constexpr std::uint64_t kBitsVacio = 0x7FFCull << 48;
+constexpr std::uint64_t kMarcaRotulo = 0x7FFDull << 48;
+constexpr std::uint64_t kMarcaError = 0x7FFEull << 48;
+constexpr double kVacio = std::bit_cast<double>(kBitsVacio);
+
+inline std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+inline bool Es_Marca(double v) { return (Bits(v) >> 48) - 0x7FFCu < 3u; }
+inline bool Es_Error(double v) { return (Bits(v) >> 48) == (kMarcaError >> 48); }
+
+constexpr double Error_Empacado(CodigoError e) {
+    return std::bit_cast<double>(kMarcaError | static_cast<std::uint64_t>(e));
+}
+
+inline double Empacar_Numero(double n) {
+    return std::isnan(n) ? std::copysign(std::numeric_limits<double>::quiet_NaN(), n) : n;
+}
+
+inline double Empacar(const Valor& v) {
+    switch (v.tipo) {
+        case TipoValor::Vacio: break;
+        case TipoValor::Numero: return Empacar_Numero(v.numero);
+        case TipoValor::Texto: return std::bit_cast<double>(kMarcaRotulo | v.texto);
+        case TipoValor::Error: return Error_Empacado(v.error);
     }
+    return kVacio;
+}
+
+inline Valor Expandir(double v) {
+    const std::uint64_t b = Bits(v);
+    switch (b >> 48) {
+        case kBitsVacio >> 48: return Valor{};
+        case kMarcaRotulo >> 48: return Valor::Texto(static_cast<std::uint32_t>(b));
+        case kMarcaError >> 48: return Valor::Error(static_cast<CodigoError>(b & 0xFF));
+        default: return Valor::Numero(v);
+    }
+}
+
+constexpr double kErrorDiv0 = Error_Empacado(CodigoError::Div0);
+constexpr double kErrorNum = Error_Empacado(CodigoError::Num);
+constexpr double kErrorValor = Error_Empacado(CodigoError::Valor);
+
+inline double Resultado_Empacado(double n) { return std::isfinite(n) ? n : kErrorNum; }
+
+// r ← a (+ - * /) b según `cual` 0 … 3. Con dos números, la cuenta misma es
+// el resultado si es finita; un NaN marcado de cualquier lado da NaN y, como
+// una división por cero o un desborde, devuelve false: va por Operar_Lento.
+template <int cual>
+[[gnu::always_inline]] inline bool Contar(double a, double b, double& r) {
+    if constexpr (cual == 0) r = a + b;
+    else if constexpr (cual == 1) r = a - b;
+    else if constexpr (cual == 2) r = a * b;
+    else r = a / b;
+    return std::isfinite(r);
+}
+
+// Como A_Numero: vacío es 0, un rótulo es #VALUE!, un error pasa.
+inline bool A_Numero_Empacado(double& v, double& error) {
+    switch (Bits(v) >> 48) {
+        case kBitsVacio >> 48: v = 0.0; return true;
+        case kMarcaRotulo >> 48: error = kErrorValor; return false;
+        case kMarcaError >> 48: error = v; return false;
+        default: return true;
+    }
+}
+
+// La cuenta que Contar no resolvió: los errores pasan de izquierda a derecha.
+[[gnu::noinline]] double Operar_Lento(double x, double y, int cual) {
+    double error;
+    if (!A_Numero_Empacado(x, error) || !A_Numero_Empacado(y, error)) return error;
     switch (cual) {
-        case 0: a = Resultado(x + y); break;
-        case 1: a = Resultado(x - y); break;
-        case 2: a = Resultado(x * y); break;
-        default: a = y == 0.0 ? Valor::Error(CodigoError::Div0) : Resultado(x / y); break;
+        case 0: return Resultado_Empacado(x + y);
+        case 1: return Resultado_Empacado(x - y);
+        case 2: return Resultado_Empacado(x * y);
+        default: return y == 0.0 ? kErrorDiv0 : Resultado_Empacado(x / y);
     }
+}
+
+template <int cual>
+[[gnu::always_inline]] inline double Operar(double x, double y) {
+    double r;
+    if (Contar<cual>(x, y, r)) [[likely]] return r;
+    return Operar_Lento(x, y, cual);
 }
 
 // Tasa r tal que la suma de v(t) / (1 + r)^t es cero, por Newton desde 10 %.
@@ -206,7 +273,7 @@ Libro::Celda& Libro::Celda_Nueva(int hoja, Posicion p) {
     c.hoja = static_cast<std::uint16_t>(hoja);
     c.pos = p;
     celdas_.push_back(c);
-    valores_.push_back(Valor{});
+    valores_.push_back(kVacio);
     Indexar(id);
     if (preparado_) desde_.push_back(desde_.back());
     return celdas_.back();
@@ -251,7 +318,7 @@ void Libro::Definir_Numero(int hoja, Posicion p, double numero) {
     Celda& c = celdas_[Id_Celda(hoja, p)];
     Ampliar_Area(hoja, p);
     c.clase = Clase::Numero;
-    valores_[static_cast<std::size_t>(&c - celdas_.data())] = Valor::Numero(numero);
+    valores_[static_cast<std::size_t>(&c - celdas_.data())] = Empacar_Numero(numero);
 }
 
 void Libro::Definir_Rotulo(int hoja, Posicion p, const std::string& texto) {
@@ -261,7 +328,7 @@ void Libro::Definir_Rotulo(int hoja, Posicion p, const std::string& texto) {
     const std::uint32_t id = Id_Celda(hoja, p);
     Ampliar_Area(hoja, p);
     celdas_[id].clase = Clase::Rotulo;
-    valores_[id] = Valor::Texto(t);
+    valores_[id] = Empacar(Valor::Texto(t));
 }
 
 void Libro::Definir_Formula(int hoja, Posicion p, const std::string& formula) {
@@ -327,6 +394,20 @@ void Libro::Preparar() {
             if (!que.empty() && que.back() == '.') que.pop_back();
             throw ErrorLibro("Fórmula no válida en " + Nombre_Celda(f.celda) + ": " + que + ".");
         }
+        // Sin saltos, la última operación guarda; con saltos, alguno llega al
+        // final y hace falta una operación más.
+        const auto fin_formula = codigo_.end();
+        const auto con_saltos = std::any_of(fin_formula - f.codigo.largo, fin_formula, [](const Instr& in) {
+            return in.op == Op::SiPrueba || in.op == Op::Salto;
+        });
+        if (con_saltos) {
+            Instr guardar;
+            guardar.op = Op::Guardar;
+            codigo_.push_back(guardar);
+            ++f.codigo.largo;
+        } else {
+            codigo_.back().guardar = true;
+        }
         pila = std::max(pila, f.codigo.pila_maxima);
         const auto inicio = precedentes.begin() + static_cast<std::ptrdiff_t>(desde);
         std::sort(inicio, precedentes.end());
@@ -336,7 +417,7 @@ void Libro::Preparar() {
     auto precedentes_de = [&](std::size_t i) {
         return std::span<const std::uint32_t>(precedentes.data() + prec_desde[i], prec_desde[i + 1] - prec_desde[i]);
     };
-    pila_.assign(static_cast<std::size_t>(pila) + 1, Valor{});
+    pila_.assign(static_cast<std::size_t>(pila) + 1, kVacio);
     // Dependientes por celda, cada lista en orden de fórmula.
     desde_.assign(celdas_.size() + 1, 0);
     for (std::uint32_t p : precedentes) ++desde_[p + 1];
@@ -419,6 +500,11 @@ void Libro::Poner_En_Orden(const std::vector<std::uint32_t>& orden) {
     }
     formulas_ = std::move(formulas);
     codigo_ = std::move(codigo);
+    inicios_.resize(formulas_.size() + 1);
+    for (std::size_t k = 0; k < formulas_.size(); ++k) inicios_[k] = formulas_[k].codigo.inicio;
+    inicios_[formulas_.size()] = static_cast<std::uint32_t>(codigo_.size());
+    destinos_.resize(formulas_.size());
+    for (std::size_t k = 0; k < formulas_.size(); ++k) destinos_[k] = formulas_[k].celda;
     for (Celda& c : celdas_)
         if (c.clase == Clase::Formula) c.formula = nuevo[c.formula];
     for (std::uint32_t& d : dependientes_) d = nuevo[d];
@@ -432,11 +518,25 @@ std::vector<std::string> Libro::Vacias_Nombradas() const {
         if (!f.vigente) continue;
         for (std::uint32_t pc = f.codigo.inicio; pc < f.codigo.inicio + f.codigo.largo; ++pc) {
             const Instr& in = codigo_[pc];
-            const bool celda = in.op == Op::Celda || in.op == Op::SumaCelda || in.op == Op::RestaCelda ||
-                               in.op == Op::MultCelda || in.op == Op::DivCelda;
-            if (celda && celdas_[in.a].clase == Clase::Vacia && !vista[in.a]) {
-                vista[in.a] = true;
-                nombres.push_back(Nombre_Celda(in.a));
+            std::uint32_t sueltas[2];
+            int n = 0;
+            switch (in.op) {
+                case Op::CeldaSumaCelda:
+                case Op::CeldaRestaCelda:
+                case Op::CeldaMultCelda:
+                case Op::CeldaDivCelda: sueltas[n++] = in.d.b; [[fallthrough]];
+                case Op::Celda:
+                case Op::SumaCelda:
+                case Op::RestaCelda:
+                case Op::MultCelda:
+                case Op::DivCelda: sueltas[n++] = in.a; break;
+                default: break;
+            }
+            for (int k = 0; k < n; ++k) {
+                if (celdas_[sueltas[k]].clase == Clase::Vacia && !vista[sueltas[k]]) {
+                    vista[sueltas[k]] = true;
+                    nombres.push_back(Nombre_Celda(sueltas[k]));
+                }
             }
         }
     }
@@ -445,13 +545,20 @@ std::vector<std::string> Libro::Vacias_Nombradas() const {
 }
 
 void Libro::Recalcular_Todo() {
-    std::size_t n = 0;
-    for (std::uint32_t f = 0; f < formulas_.size(); ++f) {
-        if (!formulas_[f].vigente) continue;
-        Evaluar(f);
-        ++n;
+    if (!preparado_) {
+        Preparar();  // calcula todo
+        return;
     }
-    ultimas_recalculadas_ = n;
+    if (invalidadas_ == 0) {
+        Calcular<true>(nullptr, 0);
+        ultimas_recalculadas_ = formulas_.size();
+        return;
+    }
+    vigentes_.clear();
+    for (std::uint32_t f = 0; f < formulas_.size(); ++f)
+        if (formulas_[f].vigente) vigentes_.push_back(f);
+    Calcular<false>(vigentes_.data(), vigentes_.size());
+    ultimas_recalculadas_ = vigentes_.size();
 }
 
 std::uint32_t Libro::Marca_Nueva() {
@@ -506,19 +613,15 @@ void Libro::Terminar_Lote() {
     alcanzadas.clear();
     Alcanzar(cambiadas_.data(), cambiadas_.size(), alcanzadas);
     cambiadas_.clear();
-    std::size_t n = 0;
     if (alcanzadas.size() * 8 < formulas_.size()) {
         std::sort(alcanzadas.begin(), alcanzadas.end());
-        for (std::uint32_t f : alcanzadas) Evaluar(f);
-        n = alcanzadas.size();
     } else {
-        for (std::uint32_t f = 0; f < formulas_.size(); ++f) {
-            if (marcas_[f] != marca_) continue;
-            Evaluar(f);
-            ++n;
-        }
+        alcanzadas.clear();
+        for (std::uint32_t f = 0; f < formulas_.size(); ++f)
+            if (marcas_[f] == marca_) alcanzadas.push_back(f);
     }
-    ultimas_recalculadas_ = n;
+    Calcular<false>(alcanzadas.data(), alcanzadas.size());
+    ultimas_recalculadas_ = alcanzadas.size();
 }
 
 void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
@@ -529,13 +632,13 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
                          std::to_string(columna) + ".");
     while (!texto.empty() && (texto.back() == '\r' || texto.back() == '\n')) texto.remove_suffix(1);
 
-    Valor nuevo;
+    double nuevo = kVacio;
     Clase clase = Clase::Vacia;
     if (auto n = Leer_Numero(texto)) {
-        nuevo = Valor::Numero(*n);
+        nuevo = Empacar_Numero(*n);
         clase = Clase::Numero;
     } else if (!texto.empty()) {
-        nuevo = Valor::Texto(Texto_Id(texto));
+        nuevo = Empacar(Valor::Texto(Texto_Id(texto)));
         clase = Clase::Rotulo;
     }
 
@@ -550,6 +653,7 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
         // La fórmula deja de existir: nadie la recalcula más y lo ya ordenado
         // que pasaba por ella deja de valer.
         formulas_[c.formula].vigente = false;
+        ++invalidadas_;
         ++generacion_;
     }
     c.clase = clase;
@@ -562,7 +666,7 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
         return;
     }
     const auto& lista = Dependientes_Ordenados(id);
-    for (std::uint32_t f : lista) Evaluar(f);
+    Calcular<false>(lista.data(), lista.size());
     ultimas_recalculadas_ = lista.size();
 }
 
@@ -573,7 +677,7 @@ std::string Libro::Texto_Celda(int fila, int columna) const {
 
 Valor Libro::Valor_Celda(int hoja, Posicion p) const {
     const std::uint32_t id = Buscar(hoja, p);
-    return id == kNinguna ? Valor{} : valores_[id];
+    return id == kNinguna ? Valor{} : Expandir(valores_[id]);
 }
 
 std::string Libro::Texto_Valor(const Valor& v) const {
@@ -593,7 +697,7 @@ std::vector<VistaCelda> Libro::Celdas_Hoja(int hoja) const {
         if (c.hoja != hoja || (c.clase == Clase::Vacia && c.formato == 0)) continue;
         VistaCelda v;
         v.pos = c.pos;
-        v.valor = valores_[id];
+        v.valor = Expandir(valores_[id]);
         v.texto = Texto_Valor(v.valor);
         v.formato = textos_[c.formato];
         switch (c.clase) {
@@ -613,199 +717,228 @@ std::vector<VistaCelda> Libro::Celdas_Hoja(int hoja) const {
     return vista;
 }
 
-void Libro::Evaluar(std::uint32_t indice) {
-    const Formula& f = formulas_[indice];
-    const Instr* codigo = codigo_.data();
-    std::uint32_t pc = f.codigo.inicio;
-    const std::uint32_t fin = pc + f.codigo.largo;
-    // El valor de arriba de la pila vive en `t` (en registros); `pila` guarda
-    // los de abajo. Así casi ninguna operación toca memoria.
-    Valor* pila = pila_.data();
+template <bool todas>
+void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
+    const Instr* const codigo = codigo_.data();
+    const std::uint32_t* const inicios = inicios_.data();
+    const std::uint32_t* const rangos = rangos_.data();
+    double* const valores = valores_.data();
+    // El valor de arriba de la pila vive en `t` (en un registro); `pila` guarda
+    // los de abajo. La última operación de cada fórmula guarda (ver
+    // Instr::guardar) y deja `t` y la pila como estaban: el código corre de un
+    // tirón de una fórmula a la otra.
+    double* const pila = pila_.data();
+    const std::uint32_t* destino = destinos_.data();  // la celda de la fórmula en curso
     int sp = 0;
-    Valor t;
+    double t = kVacio;
+    std::size_t k = 0;
+    std::uint32_t pc = 0;
+    std::uint32_t fin = todas ? static_cast<std::uint32_t>(codigo_.size()) : 0;
 
-    while (pc < fin) {
-        const Instr& in = codigo[pc++];
-        switch (in.op) {
-            case Op::Numero:
-                pila[sp++] = t;
-                t = Valor::Numero(in.d.numero);
-                break;
-            case Op::Celda:
-                pila[sp++] = t;
-                t = valores_[in.a];
-                break;
-            case Op::Suma:
-            case Op::Resta:
-            case Op::Mult:
-            case Op::Div: {
-                Valor a = pila[--sp];
-                Aritmetica(a, t, static_cast<int>(in.op) - static_cast<int>(Op::Suma));
-                t = a;
-                break;
-            }
-            case Op::SumaCelda:
-            case Op::RestaCelda:
-            case Op::MultCelda:
-            case Op::DivCelda:
-                Aritmetica(t, valores_[in.a], static_cast<int>(in.op) - static_cast<int>(Op::SumaCelda));
-                break;
-            case Op::SumaNumero:
-            case Op::RestaNumero:
-            case Op::MultNumero:
-            case Op::DivNumero:
-                Aritmetica(t, Valor::Numero(in.d.numero), static_cast<int>(in.op) - static_cast<int>(Op::SumaNumero));
-                break;
-            case Op::Neg:
-            case Op::Porcentaje: {
-                double x;
-                Valor error;
-                if (!A_Numero(t, x, error)) {
-                    t = error;
+    while (true) {
+        if constexpr (!todas) {
+            if (k == cantidad) break;
+            // Fórmulas seguidas en el orden tienen el código seguido: un solo tramo.
+            std::uint32_t f = lista[k++];
+            pc = inicios[f];
+            destino = destinos_.data() + f;
+            while (k < cantidad && lista[k] == f + 1) f = lista[k++];
+            fin = inicios[f + 1];
+        }
+        while (pc < fin) {
+            const Instr& in = codigo[pc++];
+            switch (in.op) {
+                case Op::Numero:
+                    pila[sp++] = t;
+                    t = in.d.numero;
                     break;
-                }
-                t = Valor::Numero(in.op == Op::Neg ? -x : x / 100.0);
-                break;
-            }
-            case Op::Igual:
-            case Op::Menor:
-            case Op::Mayor:
-            case Op::MenorIgual:
-            case Op::MayorIgual:
-            case Op::Distinto: {
-                const Valor a = pila[--sp];
-                if (a.es_error()) {
-                    t = a;
+                case Op::Celda:
+                    pila[sp++] = t;
+                    t = valores[in.a];
                     break;
-                }
-                if (t.es_error()) break;
-                const int c = Comparar(a, t, textos_);
-                bool r = false;
-                switch (in.op) {
-                    case Op::Igual: r = c == 0; break;
-                    case Op::Menor: r = c < 0; break;
-                    case Op::Mayor: r = c > 0; break;
-                    case Op::MenorIgual: r = c <= 0; break;
-                    case Op::MayorIgual: r = c >= 0; break;
-                    default: r = c != 0; break;
-                }
-                t = Valor::Numero(r ? 1.0 : 0.0);
-                break;
-            }
-            case Op::SumaRango:
-            case Op::PromedioRango: {
-                double suma = 0.0;
-                std::uint32_t cuenta = 0;
-                Valor r;
-                bool error = false;
-                for (std::uint32_t k = 0; k < in.d.b; ++k) {
-                    const Valor& v = valores_[rangos_[in.a + k]];
-                    if (v.tipo == TipoValor::Numero) {
-                        suma += v.numero;
-                        ++cuenta;
-                    } else if (v.tipo == TipoValor::Error) {
-                        r = v;
-                        error = true;
+                case Op::Suma: t = Operar<0>(pila[--sp], t); break;
+                case Op::Resta: t = Operar<1>(pila[--sp], t); break;
+                case Op::Mult: t = Operar<2>(pila[--sp], t); break;
+                case Op::Div: t = Operar<3>(pila[--sp], t); break;
+                case Op::SumaCelda: t = Operar<0>(t, valores[in.a]); break;
+                case Op::RestaCelda: t = Operar<1>(t, valores[in.a]); break;
+                case Op::MultCelda: t = Operar<2>(t, valores[in.a]); break;
+                case Op::DivCelda: t = Operar<3>(t, valores[in.a]); break;
+                case Op::SumaNumero: t = Operar<0>(t, in.d.numero); break;
+                case Op::RestaNumero: t = Operar<1>(t, in.d.numero); break;
+                case Op::MultNumero: t = Operar<2>(t, in.d.numero); break;
+                case Op::DivNumero: t = Operar<3>(t, in.d.numero); break;
+                case Op::CeldaSumaCelda:
+                    pila[sp++] = t;
+                    t = Operar<0>(valores[in.a], valores[in.d.b]);
+                    break;
+                case Op::CeldaRestaCelda:
+                    pila[sp++] = t;
+                    t = Operar<1>(valores[in.a], valores[in.d.b]);
+                    break;
+                case Op::CeldaMultCelda:
+                    pila[sp++] = t;
+                    t = Operar<2>(valores[in.a], valores[in.d.b]);
+                    break;
+                case Op::CeldaDivCelda:
+                    pila[sp++] = t;
+                    t = Operar<3>(valores[in.a], valores[in.d.b]);
+                    break;
+                case Op::Neg:
+                case Op::Porcentaje: {
+                    double x = t, error;
+                    if (!A_Numero_Empacado(x, error)) {
+                        t = error;
                         break;
                     }
-                }
-                if (!error) {
-                    if (in.op == Op::SumaRango) r = Resultado(suma);
-                    else r = cuenta == 0 ? Valor::Error(CodigoError::Div0) : Resultado(suma / cuenta);
-                }
-                pila[sp++] = t;
-                t = r;
-                break;
-            }
-            case Op::SumaN: {
-                // Los n argumentos: los n − 1 de la pila y `t`.
-                pila[sp++] = t;
-                const int n = static_cast<int>(in.a);
-                const Valor* args = pila + sp - n;
-                double suma = 0.0;
-                Valor r;
-                bool error = false;
-                for (int k = 0; k < n; ++k) {
-                    if (args[k].tipo == TipoValor::Numero) suma += args[k].numero;
-                    else if (args[k].tipo == TipoValor::Error) {
-                        r = args[k];
-                        error = true;
-                        break;
-                    }
-                }
-                sp -= n;
-                t = error ? r : Resultado(suma);
-                break;
-            }
-            case Op::TirRango: {
-                flujos_.clear();
-                bool error = false;
-                for (std::uint32_t k = 0; k < in.d.b; ++k) {
-                    const Valor& v = valores_[rangos_[in.a + k]];
-                    if (v.tipo == TipoValor::Numero) flujos_.push_back(v.numero);
-                    else if (v.tipo == TipoValor::Error) error = true;
-                }
-                pila[sp++] = t;
-                t = error ? Valor::Error(CodigoError::Num) : Tir(flujos_);
-                break;
-            }
-            case Op::Redondear: {
-                Valor a = pila[--sp];
-                double x, d;
-                Valor error;
-                if (!A_Numero(a, x, error) || !A_Numero(t, d, error)) {
-                    t = error;
+                    t = Empacar_Numero(in.op == Op::Neg ? -x : x / 100.0);
                     break;
                 }
-                const double digitos = std::trunc(d);
-                t = std::fabs(digitos) > 300 ? Valor::Error(CodigoError::Valor)
-                                              : Resultado(Redondear(x, static_cast<int>(digitos)));
-                break;
-            }
-            case Op::VanN: {
-                pila[sp++] = t;
-                const int n = static_cast<int>(in.a);
-                const Valor* args = pila + sp - n;
-                sp -= n;
-                double tasa;
-                Valor r;
-                if (!A_Numero(args[0], tasa, r)) {
+                case Op::Igual:
+                case Op::Menor:
+                case Op::Mayor:
+                case Op::MenorIgual:
+                case Op::MayorIgual:
+                case Op::Distinto: {
+                    const double a = pila[--sp];
+                    if (Es_Error(a)) {
+                        t = a;
+                        break;
+                    }
+                    if (Es_Error(t)) break;
+                    const int c = Comparar(Expandir(a), Expandir(t), textos_);
+                    bool r = false;
+                    switch (in.op) {
+                        case Op::Igual: r = c == 0; break;
+                        case Op::Menor: r = c < 0; break;
+                        case Op::Mayor: r = c > 0; break;
+                        case Op::MenorIgual: r = c <= 0; break;
+                        case Op::MayorIgual: r = c >= 0; break;
+                        default: r = c != 0; break;
+                    }
+                    t = r ? 1.0 : 0.0;
+                    break;
+                }
+                case Op::SumaRango:
+                case Op::PromedioRango: {
+                    // Suman los números; vacíos y rótulos no cuentan; el primer error gana.
+                    double suma = 0.0, r = 0.0;
+                    std::uint32_t cuenta = 0;
+                    bool error = false;
+                    for (std::uint32_t j = 0; j < in.d.b; ++j) {
+                        const double v = valores[rangos[in.a + j]];
+                        if (!Es_Marca(v)) {
+                            suma += v;
+                            ++cuenta;
+                        } else if (Es_Error(v)) {
+                            r = v;
+                            error = true;
+                            break;
+                        }
+                    }
+                    if (!error) {
+                        if (in.op == Op::SumaRango) r = Resultado_Empacado(suma);
+                        else r = cuenta == 0 ? kErrorDiv0 : Resultado_Empacado(suma / cuenta);
+                    }
+                    pila[sp++] = t;
                     t = r;
                     break;
                 }
-                double suma = 0.0, factor = 1.0;
-                bool error = false;
-                for (int k = 1; k < n; ++k) {
-                    double v;
-                    if (!A_Numero(args[k], v, r)) {
-                        error = true;
+                case Op::SumaN: {
+                    // Los n argumentos: los n − 1 de la pila y `t`.
+                    pila[sp++] = t;
+                    const int n = static_cast<int>(in.a);
+                    const double* args = pila + sp - n;
+                    double suma = 0.0, r = 0.0;
+                    bool error = false;
+                    for (int j = 0; j < n; ++j) {
+                        if (!Es_Marca(args[j])) suma += args[j];
+                        else if (Es_Error(args[j])) {
+                            r = args[j];
+                            error = true;
+                            break;
+                        }
+                    }
+                    sp -= n;
+                    t = error ? r : Resultado_Empacado(suma);
+                    break;
+                }
+                case Op::TirRango: {
+                    flujos_.clear();
+                    bool error = false;
+                    for (std::uint32_t j = 0; j < in.d.b; ++j) {
+                        const double v = valores[rangos[in.a + j]];
+                        if (!Es_Marca(v)) flujos_.push_back(v);
+                        else if (Es_Error(v)) error = true;
+                    }
+                    pila[sp++] = t;
+                    t = error ? kErrorNum : Empacar(Tir(flujos_));
+                    break;
+                }
+                case Op::Redondear: {
+                    const Valor a = Expandir(pila[--sp]);
+                    double x, d;
+                    Valor error;
+                    if (!A_Numero(a, x, error) || !A_Numero(Expandir(t), d, error)) {
+                        t = Empacar(error);
                         break;
                     }
-                    factor /= (1.0 + tasa);
-                    suma += v * factor;
+                    const double digitos = std::trunc(d);
+                    t = std::fabs(digitos) > 300 ? kErrorValor
+                                                  : Resultado_Empacado(Redondear(x, static_cast<int>(digitos)));
+                    break;
                 }
-                if (!error) r = tasa == -1.0 ? Valor::Error(CodigoError::Div0) : Resultado(suma);
-                t = r;
-                break;
-            }
-            case Op::SiPrueba: {
-                // Saca la condición; en su lugar quedará el valor de la rama.
-                const Valor c = t;
-                t = pila[--sp];
-                if (c.tipo == TipoValor::Error || c.tipo == TipoValor::Texto) {
+                case Op::VanN: {
                     pila[sp++] = t;
-                    t = c.tipo == TipoValor::Error ? c : Valor::Error(CodigoError::Valor);
-                    pc = in.d.b;
-                } else if (!(c.tipo == TipoValor::Numero && c.numero != 0.0)) {
-                    pc = in.a;
+                    const int n = static_cast<int>(in.a);
+                    const double* args = pila + sp - n;
+                    sp -= n;
+                    double tasa;
+                    Valor r;
+                    if (!A_Numero(Expandir(args[0]), tasa, r)) {
+                        t = Empacar(r);
+                        break;
+                    }
+                    double suma = 0.0, factor = 1.0;
+                    bool error = false;
+                    for (int j = 1; j < n; ++j) {
+                        double v;
+                        if (!A_Numero(Expandir(args[j]), v, r)) {
+                            error = true;
+                            break;
+                        }
+                        factor /= (1.0 + tasa);
+                        suma += v * factor;
+                    }
+                    if (!error) r = tasa == -1.0 ? Valor::Error(CodigoError::Div0) : Resultado(suma);
+                    t = Empacar(r);
+                    break;
                 }
-                break;
+                case Op::SiPrueba: {
+                    // Saca la condición; en su lugar quedará el valor de la rama.
+                    const double c = t;
+                    t = pila[--sp];
+                    const std::uint64_t marca = Bits(c) >> 48;
+                    if (marca == kMarcaError >> 48 || marca == kMarcaRotulo >> 48) {
+                        pila[sp++] = t;
+                        t = marca == kMarcaError >> 48 ? c : kErrorValor;
+                        pc = in.d.b;
+                    } else if (!(marca != kBitsVacio >> 48 && c != 0.0)) {
+                        pc = in.a;
+                    }
+                    break;
+                }
+                case Op::Salto: pc = in.a; break;
+                case Op::Guardar: break;
             }
-            case Op::Salto: pc = in.a; break;
+            if (in.guardar || in.op == Op::Guardar) {
+                // Una fórmula que solo nombra una celda vacía vale 0, como en una planilla.
+                valores[*destino++] = Bits(t) == kBitsVacio ? 0.0 : t;
+                t = pila[--sp];
+            }
         }
+        if constexpr (todas) break;
     }
-    // Una fórmula que solo nombra una celda vacía vale 0, como en una planilla.
-    valores_[f.celda] = t.tipo == TipoValor::Vacio ? Valor::Numero(0.0) : t;
 }
 
 }  // namespace cereza

@@ -169,12 +169,18 @@ private:
         if (celda + 1 >= desde_.size()) return {};
         return {dependientes_.data() + desde_[celda], desde_[celda + 1] - desde_[celda]};
     }
-    void Evaluar(std::uint32_t formula);
+    // Calcula las fórmulas de `lista` (números en orden de cálculo, de menor a
+    // mayor), o con `todas` el código entero de corrido.
+    template <bool todas>
+    void Calcular(const std::uint32_t* lista, std::size_t cantidad);
 
     std::vector<std::string> hojas_;
     std::vector<Posicion> areas_;  // lo usado de cada hoja, ver Area_Usada
     std::vector<Celda> celdas_;
-    std::vector<Valor> valores_;  // uno por celda
+    // Uno por celda, en 8 bytes: el número tal cual, o un NaN marcado para
+    // vacío, rótulo y error (ver Empacar en libro.cpp). El recálculo suma y
+    // multiplica sin mirar tipos: solo un resultado que no es finito mira.
+    std::vector<double> valores_;
     // Celdas por (hoja, posición) con direccionamiento abierto: solo el número
     // de celda, sin un nodo por celda como en un unordered_map (armar el modelo
     // crea unas cinco mil); la clave se mira en la celda misma.
@@ -189,6 +195,11 @@ private:
     // lugar en el orden de cálculo.
     std::vector<Formula> formulas_;
     std::vector<Instr> codigo_;
+    // Dónde empieza el código de cada fórmula, y al final el largo del código:
+    // el de la fórmula f va de inicios_[f] a inicios_[f + 1].
+    std::vector<std::uint32_t> inicios_;
+    std::vector<std::uint32_t> destinos_;  // la celda de cada fórmula, en orden
+    std::size_t invalidadas_ = 0;  // fórmulas reemplazadas por una entrada
     std::vector<std::uint32_t> rangos_;
     // Para cada celda, las fórmulas que la nombran (aristas del grafo al revés),
     // todas seguidas: las de la celda c van de dependientes_[desde_[c]] a
@@ -206,8 +217,9 @@ private:
     std::uint32_t generacion_ = 1;
     std::vector<std::uint32_t> marcas_;
     std::uint32_t marca_ = 0;
-    std::vector<Valor> pila_;
+    std::vector<double> pila_;
     std::vector<double> flujos_;                // espacio de trabajo de IRR
+    std::vector<std::uint32_t> vigentes_;       // espacio de trabajo de Recalcular_Todo
 
     int lote_ = 0;                       // lotes abiertos
     std::vector<std::uint32_t> cambiadas_;  // celdas escritas durante el lote

@@ -39,6 +39,7 @@ A2 3
 A3 "x"
 A4 =1/0
 A5 100000
+A6 nan
 A10 -100
 B10 110
 A11 -100
@@ -71,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         // IF perezoso: la rama que no se toma no importa; un error en la condición sí
         CasoFormula{"=IF(datos!A1>1,datos!A3,datos!A4)", "x"}, CasoFormula{"=IF(datos!A1<1,datos!A4,7)", "7"},
         CasoFormula{"=IF(datos!A4>1,1,2)", "#DIV/0!"}, CasoFormula{"=IF(datos!Z9=0,1,2)", "1"},
+        // lo que sigue a un IF: las dos ramas llegan a la cuenta
+        CasoFormula{"=IF(datos!A1>1,10,datos!A2)*datos!A1", "20"},
+        CasoFormula{"=datos!A1-IF(datos!A1<1,datos!A1,datos!A2)*datos!A2", "-7"},
+        // un número que no es un número sigue siendo un número: no es vacío, rótulo ni error
+        CasoFormula{"=datos!A6*1", "#NUM!"}, CasoFormula{"=IF(datos!A6,1,2)", "1"},
         // igualdad a 15 cifras significativas
         CasoFormula{"=IF(0.1+0.2=0.3,1,0)", "1"},
         CasoFormula{"=IF((datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6+datos!A5/6)=datos!A5,1,0)", "1"},
