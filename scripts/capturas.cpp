@@ -1,5 +1,5 @@
 // Saca las capturas de pantalla del README sin pantalla (plataforma offscreen):
-// la lista de casos, la ventana principal, el "Acerca de" y la inspección.
+// la lista de casos, la ventana del caso, el "Acerca de" y la inspección.
 // Uso: cereza-capturas CARPETA_DEL_PROGRAMA CARPETA_DE_SALIDA
 #include <QApplication>
 #include <QDir>
@@ -19,7 +19,7 @@
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_acerca.h"
 #include "shell/ventana_lista.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "store/conexion.h"
 
 using namespace cereza;
@@ -56,39 +56,39 @@ int main(int argc, char** argv) {
         lista.gr->setCurrentCell(0, 0);
         lista.Orden(QStringLiteral("op1"));
         QTimer::singleShot(300, [&] {
-            FrmMain* principal = lista.Ventana_Principal();
-            if (!principal) {
+            VentanaCaso* ventana = lista.Ventana_Caso();
+            if (!ventana) {
                 std::fprintf(stderr, "cereza-capturas: no se pudo abrir el caso 1\n");
                 app.exit(1);
                 return;
             }
-            guardar(principal, "principal.png");
+            guardar(ventana, "principal.png");
             for (int p = 0; p < 8; ++p) {
-                principal->solapas->setCurrentIndex(p);
+                ventana->Solapas()->setCurrentIndex(p);
                 QApplication::processEvents();
-                guardar(principal, qPrintable(QStringLiteral("pagina-%1.png").arg(p)));
+                guardar(ventana, qPrintable(QStringLiteral("pagina-%1.png").arg(p)));
             }
-            principal->solapas->setCurrentIndex(1);
-            principal->paginas().subpaginas_inversiones->setCurrentIndex(1);
-            guardar(principal, "pagina-1-otras.png");
-            principal->solapas->setCurrentIndex(7);
-            guardar(principal, "resultados.png");
+            ventana->Solapas()->setCurrentIndex(1);
+            ventana->Paginas_Caso().subpaginas_inversiones->setCurrentIndex(1);
+            guardar(ventana, "pagina-1-otras.png");
+            ventana->Solapas()->setCurrentIndex(7);
+            guardar(ventana, "resultados.png");
             // Un gráfico: se espera a que la página termine de dibujarse.
-            principal->menu_resultados->Elegir(QStringLiteral("fondos0"));
-            QWebEngineView* vista = principal->Area_Graficos()->resultado;
+            ventana->Tira_Resultados()->Elegir(QStringLiteral("fondos0"));
+            QWebEngineView* vista = ventana->Area_Graficos()->resultado;
             QEventLoop espera;
             QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
             QTimer::singleShot(15000, &espera, &QEventLoop::quit);
             espera.exec();
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);  // la animación del gráfico
             espera.exec();
-            guardar(principal, "grafico.png");
-            principal->menu_resultados->Elegir(QStringLiteral("costos1"));
+            guardar(ventana, "grafico.png");
+            ventana->Tira_Resultados()->Elegir(QStringLiteral("costos1"));
             QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
             espera.exec();
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);
             espera.exec();
-            guardar(principal, "grafico-torta.png");
+            guardar(ventana, "grafico-torta.png");
             VentanaTablas& tablas = Ventana_Tablas();
             tablas.Abrir();
             guardar(&tablas, "tabla.png");

@@ -20,7 +20,7 @@
 #include "model/modelo.h"
 #include "results/ventana_tablas.h"
 #include "shell/ventana_inspeccion.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "store/conexion.h"
 
 // Los recursos de una biblioteca estática hay que registrarlos a mano, desde
@@ -91,8 +91,8 @@ VentanaInspeccion& Ventana_Inspeccion() {
 VentanaInspeccion* Ventana_Inspeccion_Abierta() { return inspeccion && inspeccion->isVisible() ? inspeccion : nullptr; }
 VentanaTablas* Ventana_Tablas_Abierta() { return tablas && tablas->isVisible() ? tablas : nullptr; }
 
-FrmMain*& Ventana_Principal_Actual() {
-    static FrmMain* actual = nullptr;
+VentanaCaso*& Ventana_Principal_Actual() {
+    static VentanaCaso* actual = nullptr;
     return actual;
 }
 
@@ -100,11 +100,11 @@ VentanaTablas& Ventana_Tablas() {
     if (!tablas) tablas = new VentanaTablas(
         Modelo(),
         [] {
-            FrmMain* m = Ventana_Principal_Actual();
-            return m ? m->tipo_tabla() : QStringLiteral("Text1");
+            VentanaCaso* m = Ventana_Principal_Actual();
+            return m ? m->Resultado_Elegido() : QStringLiteral("Text1");
         },
         [] {
-            if (FrmMain* m = Ventana_Principal_Actual()) m->solapas->setCurrentIndex(7);
+            if (VentanaCaso* m = Ventana_Principal_Actual()) m->Solapas()->setCurrentIndex(7);
         });
     return *tablas;
 }

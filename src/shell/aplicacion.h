@@ -10,7 +10,7 @@ class QWidget;
 namespace cereza {
 
 class VentanaInspeccion;
-class FrmMain;
+class VentanaCaso;
 class VentanaTablas;
 
 // Registra el arte del programa (íconos, fondos). Se puede llamar muchas veces.
@@ -41,7 +41,7 @@ VentanaInspeccion* Ventana_Inspeccion_Abierta();
 VentanaTablas* Ventana_Tablas_Abierta();
 
 // La ventana principal abierta (nula si no hay).
-FrmMain*& Ventana_Principal_Actual();
+VentanaCaso*& Ventana_Principal_Actual();
 // La ventana de tablas: una sola para toda la corrida, como la de inspección.
 VentanaTablas& Ventana_Tablas();
 // "Modelo " y la fecha de hoy en el formato corto del usuario.

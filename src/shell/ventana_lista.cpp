@@ -15,7 +15,7 @@
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
 #include "shell/ventana_acerca.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "shell/medidas.h"
 #include "shell/textos.h"
 #include "shell/tira_comandos.h"
@@ -75,7 +75,7 @@ VentanaLista::VentanaLista() : QWidget(nullptr, Qt::Window | Qt::FramelessWindow
     barra->hide();
 }
 
-VentanaLista::~VentanaLista() { delete principal_; }
+VentanaLista::~VentanaLista() { delete ventana_caso_; }
 
 void VentanaLista::paintEvent(QPaintEvent*) {
     Pintar_Fondo(this, QStringLiteral(":/arte/fondo-listado.svg"));
@@ -184,12 +184,12 @@ QString VentanaLista::Numero_Fila_Actual() const {
 
 bool VentanaLista::event(QEvent* e) {
     // Cada vez que la lista vuelve a estar activa se descarga la ventana
-    // principal: cada caso se abre en una ventana recién cargada.
+    // del caso: cada caso se abre en una ventana recién cargada.
     // Una activación que llega cuando la lista ya se ocultó (quedó en cola
     // mientras se abría un caso) no cuenta.
-    if (e->type() == QEvent::WindowActivate && isVisible() && !(principal_ && principal_->isVisible())) {
+    if (e->type() == QEvent::WindowActivate && isVisible() && !(ventana_caso_ && ventana_caso_->isVisible())) {
         barra->hide();
-        Descargar_Principal();
+        Descartar_Ventana_Caso();
     }
     return QWidget::event(e);
 }
@@ -206,19 +206,19 @@ bool VentanaLista::eventFilter(QObject* objeto, QEvent* evento) {
     return QWidget::eventFilter(objeto, evento);
 }
 
-FrmMain& VentanaLista::Cargar_Principal() {
+VentanaCaso& VentanaLista::Armar_Ventana_Caso() {
     // Cada caso en una ventana recién cargada, aunque la activación de la lista
     // todavía no haya descargado la anterior.
-    Descargar_Principal();
-    principal_ = new FrmMain(this);
-    return *principal_;
+    Descartar_Ventana_Caso();
+    ventana_caso_ = new VentanaCaso(this);
+    return *ventana_caso_;
 }
 
-void VentanaLista::Descargar_Principal() {
-    if (principal_) {
-        principal_->hide();
-        principal_->deleteLater();
-        principal_ = nullptr;
+void VentanaLista::Descartar_Ventana_Caso() {
+    if (ventana_caso_) {
+        ventana_caso_->hide();
+        ventana_caso_->deleteLater();
+        ventana_caso_ = nullptr;
     }
 }
 
@@ -252,25 +252,24 @@ void VentanaLista::Abrir() {
     barra->Barra_Progreso(0);
     barra->show();
     barra->raise();
-    FrmMain& principal = Cargar_Principal();
-    principal.hide();
-    principal.numero_caso = numero;
-    if (!principal.Cargar_Caso()) {
+    VentanaCaso& ventana = Armar_Ventana_Caso();
+    ventana.hide();
+    if (!ventana.Cargar_Caso(numero)) {
         // El caso no se pudo leer: la lista sigue a la vista y la ventana se descarta.
-        Descargar_Principal();
+        Descartar_Ventana_Caso();
         barra->hide();
         Llenar_Grilla();
         return;
     }
-    Mostrar_Principal(principal);
+    Mostrar_Ventana_Caso(ventana);
 }
 
-void VentanaLista::Mostrar_Principal(FrmMain& principal) {
+void VentanaLista::Mostrar_Ventana_Caso(VentanaCaso& ventana) {
     // La ventana del caso aparece donde estaba la lista.
-    principal.move(frameGeometry().center() - QPoint(principal.width() / 2, principal.height() / 2));
-    principal.show();
-    principal.raise();
-    principal.activateWindow();
+    ventana.move(frameGeometry().center() - QPoint(ventana.width() / 2, ventana.height() / 2));
+    ventana.show();
+    ventana.raise();
+    ventana.activateWindow();
     hide();
 }
 
@@ -283,12 +282,11 @@ void VentanaLista::Nuevo() {
     barra->Barra_Progreso(0);
     barra->show();
     barra->raise();
-    FrmMain& principal = Cargar_Principal();
-    principal.numero_caso.clear();
-    principal.menu->Definir_Variable(QStringLiteral("nombre"), *nombre);
+    VentanaCaso& ventana = Armar_Ventana_Caso();
+    ventana.Definir_Nombre(*nombre);
     // Un caso recién creado no tiene cambios que guardar.
-    principal.Marcar_Guardado();
-    Mostrar_Principal(principal);
+    ventana.Marcar_Guardado();
+    Mostrar_Ventana_Caso(ventana);
 }
 
 void VentanaLista::Borrar() {

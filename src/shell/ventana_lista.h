@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 
 class QLabel;
 class QTableWidget;
@@ -32,8 +32,8 @@ public:
     // Una orden de la tira ("op1" … "op6"); las demás no hacen nada.
     void Orden(const QString& comando, const QString& argumento = {});
 
-    // La ventana principal, si está cargada.
-    FrmMain* Ventana_Principal() const { return principal_; }
+    // La ventana del caso, si está cargada.
+    VentanaCaso* Ventana_Caso() const { return ventana_caso_; }
 
     QLabel* lblTitle;
     QTableWidget* gr;
@@ -48,16 +48,16 @@ protected:
 
 private:
     void Tocar_Fila(int fila);
-    FrmMain& Cargar_Principal();
-    void Descargar_Principal();
+    VentanaCaso& Armar_Ventana_Caso();
+    void Descartar_Ventana_Caso();
     void Abrir();
     void Nuevo();
     void Borrar();
-    void Mostrar_Principal(FrmMain& principal);
+    void Mostrar_Ventana_Caso(VentanaCaso& ventana);
     void Avisar_Filas_Sin_Caso();
     QString Numero_Fila_Actual() const;
 
-    QPointer<FrmMain> principal_;
+    QPointer<VentanaCaso> ventana_caso_;
     bool llenando_ = false;
 };
 

@@ -8,7 +8,7 @@
 
 #include "shell/barra_progreso.h"
 #include "shell/ventana_lista.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
 #include "store/sentencias.h"
@@ -48,7 +48,7 @@ TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
     EXPECT_EQ(m[0].texto, "No hay casos guardados.");
     EXPECT_EQ(m[0].icono, Icono::Informacion);
     EXPECT_EQ(m[0].titulo, "Modelo de simulación económico para producción de cerezas");
-    EXPECT_EQ(lista->Ventana_Principal(), nullptr);
+    EXPECT_EQ(lista->Ventana_Caso(), nullptr);
     lista->Orden("op3");  // no hay caso que borrar: nada pasa
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
@@ -74,8 +74,8 @@ TEST_F(ListaCasos, LasFlechasEligenEIntroAbreLaFilaQueSeVe) {
     ASSERT_EQ(lista->gr->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(lista->gr->selectionModel()->selectedRows()[0].row(), 1) << "la fila que se ve elegida";
     QTest::keyClick(lista->gr, Qt::Key_Return);
-    ASSERT_NE(lista->Ventana_Principal(), nullptr);
-    EXPECT_EQ(lista->Ventana_Principal()->numero_caso, "4") << "es la que se abre";
+    ASSERT_NE(lista->Ventana_Caso(), nullptr);
+    EXPECT_EQ(lista->Ventana_Caso()->Numero_Caso(), "4") << "es la que se abre";
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
 
@@ -85,9 +85,9 @@ TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
     // Un doble clic de verdad: el primer clic y el segundo, que llega como doble.
     QTest::mouseClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
-    ASSERT_NE(lista->Ventana_Principal(), nullptr);
-    EXPECT_EQ(lista->Ventana_Principal()->numero_caso, "4");
-    EXPECT_TRUE(lista->Ventana_Principal()->isVisible());
+    ASSERT_NE(lista->Ventana_Caso(), nullptr);
+    EXPECT_EQ(lista->Ventana_Caso()->Numero_Caso(), "4");
+    EXPECT_TRUE(lista->Ventana_Caso()->isVisible());
     EXPECT_FALSE(lista->isVisible());
     EXPECT_EQ(lista->barra->Porcentaje(), 100);
 }
@@ -127,17 +127,17 @@ TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
     EXPECT_EQ(m[0].titulo, "Modelo de simulación Cereza");
     EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
     EXPECT_EQ(m[0].defecto, "Modelo " + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-    EXPECT_EQ(lista->Ventana_Principal(), nullptr) << "cancelar no crea nada";
+    EXPECT_EQ(lista->Ventana_Caso(), nullptr) << "cancelar no crea nada";
     EXPECT_TRUE(lista->isVisible());
 
     Dialogos::Responder_Texto(QStringLiteral("Monte norte"));
     lista->Orden("op2");
-    FrmMain* principal = lista->Ventana_Principal();
-    ASSERT_NE(principal, nullptr);
-    EXPECT_TRUE(principal->isVisible());
-    EXPECT_TRUE(principal->numero_caso.isEmpty());
-    EXPECT_EQ(principal->menu->Variable("nombre"), "Monte norte");
-    EXPECT_FALSE(principal->Modificado()) << "un caso recién creado no tiene cambios";
+    VentanaCaso* ventana = lista->Ventana_Caso();
+    ASSERT_NE(ventana, nullptr);
+    EXPECT_TRUE(ventana->isVisible());
+    EXPECT_TRUE(ventana->Numero_Caso().isEmpty());
+    EXPECT_EQ(ventana->Tira_Comandos()->Variable("nombre"), "Monte norte");
+    EXPECT_FALSE(ventana->Modificado()) << "un caso recién creado no tiene cambios";
 }
 
 TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {
