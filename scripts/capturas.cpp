@@ -16,6 +16,7 @@
 #include "shell/aplicacion.h"
 #include "shell/tira_comandos.h"
 #include "shell/dialogos.h"
+#include "shell/sesion.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_acerca.h"
 #include "shell/ventana_lista.h"
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     const QDir salida(QString::fromLocal8Bit(argv[2]));
     Dialogos::Modo_Prueba(true);
 
-    VentanaLista lista;
+    Sesion sesion;
+    VentanaLista& lista = sesion.Lista();
     if (!lista.Cargar()) return 1;
     lista.show();
     int fallas = 0;
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
         lista.gr->setCurrentCell(0, 0);
         lista.Orden(QStringLiteral("op1"));
         QTimer::singleShot(300, [&] {
-            VentanaCaso* ventana = lista.Ventana_Caso();
+            VentanaCaso* ventana = sesion.Ventana_Caso();
             if (!ventana) {
                 std::fprintf(stderr, "cereza-capturas: no se pudo abrir el caso 1\n");
                 app.exit(1);
@@ -89,14 +91,14 @@ int main(int argc, char** argv) {
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);
             espera.exec();
             guardar(ventana, "grafico-torta.png");
-            VentanaTablas& tablas = Ventana_Tablas();
+            VentanaTablas& tablas = sesion.Tablas();
             tablas.Abrir();
             guardar(&tablas, "tabla.png");
             tablas.hide();
-            VentanaInspeccion& f = Ventana_Inspeccion();
-            f.resize(1000, 600);
-            f.show();
-            guardar(&f, "modelo-vivo.png");
+            VentanaInspeccion& inspeccion = sesion.Inspeccion();
+            inspeccion.resize(1000, 600);
+            inspeccion.show();
+            guardar(&inspeccion, "modelo-vivo.png");
             app.quit();
         });
     });

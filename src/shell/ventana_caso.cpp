@@ -24,6 +24,7 @@
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
+#include "shell/sesion.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
 #include "shell/medidas.h"
@@ -60,9 +61,9 @@ void Llenar_Lugar(QWidget* lugar, QWidget* hijo) {
 
 }  // namespace
 
-VentanaCaso::VentanaCaso(VentanaLista* lista)
+VentanaCaso::VentanaCaso(Sesion& sesion)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      lista_(lista) {
+      sesion_(sesion) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Descripcion_Aplicacion() + QStringLiteral(" bajo el Sistema de Conducción Vastel"));
     setFixedSize(Tamano_Twips(11670, 7875));
@@ -123,7 +124,7 @@ VentanaCaso::VentanaCaso(VentanaLista* lista)
     Llenar_Lugar(paginas_.lugar_grafico, area_);
     connect(tira_resultados_, &TiraComandos::Comando, this,
             [this](const QString&, const QString& argumento) { area_->Orden(argumento); });
-    connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { Ventana_Tablas().Abrir(this); });
+    connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { sesion_.Tablas().Abrir(this); });
     connect(solapas_, &QTabWidget::currentChanged, this, [this](int pagina) {
         formulario_->Cambiar_Pagina(pagina);
         if (pagina == 7) Refrescar_Resultados();
@@ -147,13 +148,8 @@ VentanaCaso::VentanaCaso(VentanaLista* lista)
     rotulo_ayuda_->setAlignment(Qt::AlignCenter);
     connect(formulario_.get(), &Formulario::Estado_Cambiado, this, &VentanaCaso::Mostrar_Ayuda);
     Mostrar_Ayuda();
-    Ventana_Principal_Actual() = this;
     Marcar_Guardado();
     Refrescar_Resultados();
-}
-
-VentanaCaso::~VentanaCaso() {
-    if (Ventana_Principal_Actual() == this) Ventana_Principal_Actual() = nullptr;
 }
 
 QString VentanaCaso::Resultado_Elegido() const { return area_->tipo_tabla(); }
@@ -303,11 +299,12 @@ void VentanaCaso::closeEvent(QCloseEvent* e) {
 }
 
 void VentanaCaso::Ir_A_Lista() {
-    lista_->Llenar_Grilla();
-    if (isVisible()) lista_->move(geometry().center() - lista_->rect().center());
-    lista_->show();
-    lista_->raise();
-    lista_->activateWindow();
+    VentanaLista& lista = sesion_.Lista();
+    lista.Llenar_Grilla();
+    if (isVisible()) lista.move(geometry().center() - lista.rect().center());
+    lista.show();
+    lista.raise();
+    lista.activateWindow();
     hide();
 }
 
@@ -319,8 +316,8 @@ void VentanaCaso::Refrescar_Resultados() {
         grafico_viejo_ = false;
         area_->Refrescar();
     }
-    if (VentanaTablas* tablas = Ventana_Tablas_Abierta()) tablas->Rearmar();
-    if (VentanaInspeccion* inspeccion = Ventana_Inspeccion_Abierta()) inspeccion->Refrescar();
+    if (VentanaTablas* tablas = sesion_.Tablas_Abierta()) tablas->Rearmar();
+    if (VentanaInspeccion* inspeccion = sesion_.Inspeccion_Abierta()) inspeccion->Refrescar();
 }
 
 void VentanaCaso::Avisar_Campo(Campo& campo, const QString& texto) {
@@ -363,10 +360,10 @@ void VentanaCaso::Pedir_Inspeccion() {
     Dialogos::Entrada_Oculta(QStringLiteral("*"));
     const auto clave = Dialogos::Pedir_Texto(this, Titulo_Aplicacion(), QStringLiteral("Ingrese la contraseña"));
     if (clave && *clave == Clave_Inspeccion()) {
-        VentanaInspeccion& f = Ventana_Inspeccion();
-        f.show();
-        f.raise();
-        f.activateWindow();
+        VentanaInspeccion& inspeccion = sesion_.Inspeccion();
+        inspeccion.show();
+        inspeccion.raise();
+        inspeccion.activateWindow();
     }
 }
 

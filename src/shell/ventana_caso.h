@@ -19,8 +19,8 @@ class QTabWidget;
 namespace cereza {
 
 class AreaGraficos;
+class Sesion;
 class TiraComandos;
-class VentanaLista;
 
 // La respuesta a una pregunta de Sí, No o Cancelar (Esc es Cancelar).
 enum class Respuesta { Si, No, Cancelar };
@@ -28,8 +28,7 @@ enum class Respuesta { Si, No, Cancelar };
 class VentanaCaso : public QWidget, public Vista {
     Q_OBJECT
 public:
-    explicit VentanaCaso(VentanaLista* lista);
-    ~VentanaCaso() override;
+    explicit VentanaCaso(Sesion& sesion);
 
     // Número del caso: vacío para un caso que nunca se guardó.
     QString Numero_Caso() const { return numero_caso_; }
@@ -99,7 +98,7 @@ private:
     void Refrescar_Resultados();
     void Ir_A_Lista();
 
-    VentanaLista* lista_;
+    Sesion& sesion_;
     QString numero_caso_;
     TiraComandos* tira_comandos_;
     QTabWidget* solapas_;

@@ -14,6 +14,7 @@
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
+#include "shell/sesion.h"
 #include "shell/ventana_acerca.h"
 #include "shell/ventana_caso.h"
 #include "shell/medidas.h"
@@ -25,7 +26,7 @@
 
 namespace cereza {
 
-VentanaLista::VentanaLista() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+VentanaLista::VentanaLista(Sesion& sesion) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), sesion_(sesion) {
     setObjectName(QStringLiteral("VentanaLista"));
     setWindowTitle(Descripcion_Aplicacion());
     setFixedSize(Tamano_Twips(10185, 4185));
@@ -74,8 +75,6 @@ VentanaLista::VentanaLista() : QWidget(nullptr, Qt::Window | Qt::FramelessWindow
     barra->setGeometry(Rect_Twips(0, 3600, 10155, 555));
     barra->hide();
 }
-
-VentanaLista::~VentanaLista() { delete ventana_caso_; }
 
 void VentanaLista::paintEvent(QPaintEvent*) {
     Pintar_Fondo(this, QStringLiteral(":/arte/fondo-listado.svg"));
@@ -187,9 +186,10 @@ bool VentanaLista::event(QEvent* e) {
     // del caso: cada caso se abre en una ventana recién cargada.
     // Una activación que llega cuando la lista ya se ocultó (quedó en cola
     // mientras se abría un caso) no cuenta.
-    if (e->type() == QEvent::WindowActivate && isVisible() && !(ventana_caso_ && ventana_caso_->isVisible())) {
+    const VentanaCaso* caso = sesion_.Ventana_Caso();
+    if (e->type() == QEvent::WindowActivate && isVisible() && !(caso && caso->isVisible())) {
         barra->hide();
-        Descartar_Ventana_Caso();
+        sesion_.Descartar_Ventana_Caso();
     }
     return QWidget::event(e);
 }
@@ -204,22 +204,6 @@ bool VentanaLista::eventFilter(QObject* objeto, QEvent* evento) {
         }
     }
     return QWidget::eventFilter(objeto, evento);
-}
-
-VentanaCaso& VentanaLista::Armar_Ventana_Caso() {
-    // Cada caso en una ventana recién cargada, aunque la activación de la lista
-    // todavía no haya descargado la anterior.
-    Descartar_Ventana_Caso();
-    ventana_caso_ = new VentanaCaso(this);
-    return *ventana_caso_;
-}
-
-void VentanaLista::Descartar_Ventana_Caso() {
-    if (ventana_caso_) {
-        ventana_caso_->hide();
-        ventana_caso_->deleteLater();
-        ventana_caso_ = nullptr;
-    }
 }
 
 void VentanaLista::Orden(const QString& comando, const QString& /*argumento*/) {
@@ -252,11 +236,11 @@ void VentanaLista::Abrir() {
     barra->Barra_Progreso(0);
     barra->show();
     barra->raise();
-    VentanaCaso& ventana = Armar_Ventana_Caso();
+    VentanaCaso& ventana = sesion_.Armar_Ventana_Caso();
     ventana.hide();
     if (!ventana.Cargar_Caso(numero)) {
         // El caso no se pudo leer: la lista sigue a la vista y la ventana se descarta.
-        Descartar_Ventana_Caso();
+        sesion_.Descartar_Ventana_Caso();
         barra->hide();
         Llenar_Grilla();
         return;
@@ -282,7 +266,7 @@ void VentanaLista::Nuevo() {
     barra->Barra_Progreso(0);
     barra->show();
     barra->raise();
-    VentanaCaso& ventana = Armar_Ventana_Caso();
+    VentanaCaso& ventana = sesion_.Armar_Ventana_Caso();
     ventana.Definir_Nombre(*nombre);
     // Un caso recién creado no tiene cambios que guardar.
     ventana.Marcar_Guardado();

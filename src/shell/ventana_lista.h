@@ -2,11 +2,8 @@
 // guardados y lleva la tira con abrir, nuevo, borrar, ayuda, acerca de y salir.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include "shell/ventana_caso.h"
 
 class QLabel;
 class QTableWidget;
@@ -14,13 +11,14 @@ class QTableWidget;
 namespace cereza {
 
 class BarraProgreso;
+class Sesion;
 class TiraComandos;
+class VentanaCaso;
 
 class VentanaLista : public QWidget {
     Q_OBJECT
 public:
-    VentanaLista();
-    ~VentanaLista() override;
+    explicit VentanaLista(Sesion& sesion);
 
     // Abre la base y llena la lista. Si la base no se puede abrir avisa
     // ("Conexion ODBC.") y termina el programa; devuelve false.
@@ -31,9 +29,6 @@ public:
 
     // Una orden de la tira ("op1" … "op6"); las demás no hacen nada.
     void Orden(const QString& comando, const QString& argumento = {});
-
-    // La ventana del caso, si está cargada.
-    VentanaCaso* Ventana_Caso() const { return ventana_caso_; }
 
     QLabel* lblTitle;
     QTableWidget* gr;
@@ -48,8 +43,6 @@ protected:
 
 private:
     void Tocar_Fila(int fila);
-    VentanaCaso& Armar_Ventana_Caso();
-    void Descartar_Ventana_Caso();
     void Abrir();
     void Nuevo();
     void Borrar();
@@ -57,7 +50,7 @@ private:
     void Avisar_Filas_Sin_Caso();
     QString Numero_Fila_Actual() const;
 
-    QPointer<VentanaCaso> ventana_caso_;
+    Sesion& sesion_;
     bool llenando_ = false;
 };
 

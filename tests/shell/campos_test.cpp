@@ -149,7 +149,7 @@ TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
     Asignar_Celda(Modelo(), "Entrada!C3=99");  // lo que quedó en el modelo no importa: abrir lo reescribe
     lista->numero_caso = "1";
     lista->Orden("op1");
-    VentanaCaso* abierta = lista->Ventana_Caso();
+    VentanaCaso* abierta = sesion->Ventana_Caso();
     ASSERT_NE(abierta, nullptr);
     EXPECT_NE(abierta, &p);
     EXPECT_TRUE(abierta->isVisible());
@@ -169,7 +169,7 @@ TEST_F(Campos, AbrirUnCasoBorradoAvisaYLaListaSigue) {
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].texto.startsWith("No existe el caso 1")) << m[0].texto.toStdString();
-    EXPECT_EQ(lista->Ventana_Caso(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
     EXPECT_TRUE(lista->isVisible());
     EXPECT_EQ(lista->gr->rowCount(), 0) << "la lista se vuelve a llenar";
 }
@@ -179,7 +179,7 @@ TEST_F(Campos, ResultadosMuestraLosIndicadoresDelCaso) {
     lista->Llenar_Grilla();
     lista->numero_caso = "1";
     lista->Orden("op1");
-    VentanaCaso* p = lista->Ventana_Caso();
+    VentanaCaso* p = sesion->Ventana_Caso();
     ASSERT_NE(p, nullptr);
     p->Solapas()->setCurrentIndex(7);
     EXPECT_FALSE(p->Recuadro_Ayuda()->isVisible());
@@ -200,9 +200,9 @@ TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
     lista->Llenar_Grilla();
     lista->numero_caso = "1";
     lista->Orden("op1");
-    VentanaCaso* p = lista->Ventana_Caso();
+    VentanaCaso* p = sesion->Ventana_Caso();
     ASSERT_NE(p, nullptr);
-    VentanaTablas& t = Ventana_Tablas();
+    VentanaTablas& t = sesion->Tablas();
     // Antes de elegir un resultado no se arma nada.
     t.Abrir();
     EXPECT_EQ(t.Label5->text(), "Generando tabla");

@@ -31,7 +31,7 @@ protected:
         Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
         lista->Llenar_Grilla();
         lista->Orden("op1");
-        return Activa(lista->Ventana_Caso());
+        return Activa(sesion->Ventana_Caso());
     }
     // Escribe en el campo y lo deja con Intro, como el usuario.
     void Escribir(VentanaCaso& p, int pagina, int indice, const char* texto) {
@@ -190,10 +190,10 @@ TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
         return f.readAll();
     };
     const QByteArray antes = leer();
-    VentanaTablas& tabla = Ventana_Tablas();
+    VentanaTablas& tabla = sesion->Tablas();
     tabla.Abrir(&p);
     const QString celda_antes = tabla.tabla->item(1, 1)->text();
-    VentanaInspeccion& inspeccion = Ventana_Inspeccion();
+    VentanaInspeccion& inspeccion = sesion->Inspeccion();
     inspeccion.show();
     inspeccion.Hojas()->setCurrentIndex(12);  // Entrada
     ModeloHoja* hoja = inspeccion.Modelo_Hoja();

@@ -7,8 +7,9 @@
 #include <QTest>
 
 #include "shell/barra_progreso.h"
-#include "shell/ventana_lista.h"
+#include "shell/sesion.h"
 #include "shell/ventana_caso.h"
+#include "shell/ventana_lista.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
 #include "store/sentencias.h"
@@ -19,15 +20,16 @@ namespace {
 
 class ListaCasos : public VentanasTemporales {
 protected:
-    // Una base con estos casos, y la lista cargada y visible.
-    std::unique_ptr<VentanaLista> Abrir_Lista(const std::vector<std::pair<int, QString>>& casos = {}) {
+    // Una base con estos casos, y la lista de una sesión nueva cargada y visible.
+    VentanaLista* Abrir_Lista(const std::vector<std::pair<int, QString>>& casos = {}) {
         Conectar_Base();
         for (const auto& [id, nombre] : casos) {
             Insertar_Caso(id, nombre, QStringLiteral("10"));
             for (int t = 0; t < 7; ++t)
                 Insertar_Fila_Tab(t, id, QStringList(Tablas_Caso()[static_cast<std::size_t>(t)].ultima + 1, "0.00"));
         }
-        auto lista = std::make_unique<VentanaLista>();
+        sesion = std::make_unique<Sesion>();
+        VentanaLista* lista = &sesion->Lista();
         EXPECT_TRUE(lista->Cargar());
         lista->show();
         return lista;
@@ -36,6 +38,8 @@ protected:
         const QRect r = lista.gr->visualItemRect(lista.gr->item(fila, 1));
         QTest::mouseClick(lista.gr->viewport(), Qt::LeftButton, {}, r.center());
     }
+
+    std::unique_ptr<Sesion> sesion;
 };
 
 TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
@@ -48,7 +52,7 @@ TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
     EXPECT_EQ(m[0].texto, "No hay casos guardados.");
     EXPECT_EQ(m[0].icono, Icono::Informacion);
     EXPECT_EQ(m[0].titulo, "Modelo de simulación económico para producción de cerezas");
-    EXPECT_EQ(lista->Ventana_Caso(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
     lista->Orden("op3");  // no hay caso que borrar: nada pasa
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
@@ -74,8 +78,8 @@ TEST_F(ListaCasos, LasFlechasEligenEIntroAbreLaFilaQueSeVe) {
     ASSERT_EQ(lista->gr->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(lista->gr->selectionModel()->selectedRows()[0].row(), 1) << "la fila que se ve elegida";
     QTest::keyClick(lista->gr, Qt::Key_Return);
-    ASSERT_NE(lista->Ventana_Caso(), nullptr);
-    EXPECT_EQ(lista->Ventana_Caso()->Numero_Caso(), "4") << "es la que se abre";
+    ASSERT_NE(sesion->Ventana_Caso(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso()->Numero_Caso(), "4") << "es la que se abre";
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
 
@@ -85,9 +89,9 @@ TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
     // Un doble clic de verdad: el primer clic y el segundo, que llega como doble.
     QTest::mouseClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
-    ASSERT_NE(lista->Ventana_Caso(), nullptr);
-    EXPECT_EQ(lista->Ventana_Caso()->Numero_Caso(), "4");
-    EXPECT_TRUE(lista->Ventana_Caso()->isVisible());
+    ASSERT_NE(sesion->Ventana_Caso(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso()->Numero_Caso(), "4");
+    EXPECT_TRUE(sesion->Ventana_Caso()->isVisible());
     EXPECT_FALSE(lista->isVisible());
     EXPECT_EQ(lista->barra->Porcentaje(), 100);
 }
@@ -127,12 +131,12 @@ TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
     EXPECT_EQ(m[0].titulo, "Modelo de simulación Cereza");
     EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
     EXPECT_EQ(m[0].defecto, "Modelo " + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-    EXPECT_EQ(lista->Ventana_Caso(), nullptr) << "cancelar no crea nada";
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr) << "cancelar no crea nada";
     EXPECT_TRUE(lista->isVisible());
 
     Dialogos::Responder_Texto(QStringLiteral("Monte norte"));
     lista->Orden("op2");
-    VentanaCaso* ventana = lista->Ventana_Caso();
+    VentanaCaso* ventana = sesion->Ventana_Caso();
     ASSERT_NE(ventana, nullptr);
     EXPECT_TRUE(ventana->isVisible());
     EXPECT_TRUE(ventana->Numero_Caso().isEmpty());
@@ -158,14 +162,14 @@ TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {
 TEST_F(ListaCasos, LasLetrasSubrayadasFuncionanConAlt) {
     auto lista = Abrir_Lista({{1, "Uno"}});
     lista->activateWindow();
-    QApplication::setActiveWindow(lista.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(lista.get()));
+    QApplication::setActiveWindow(lista);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(lista));
     Dialogos::Responder_Texto(std::nullopt);
-    QTest::keyClick(lista.get(), Qt::Key_N, Qt::AltModifier);  // &Nuevo
+    QTest::keyClick(lista, Qt::Key_N, Qt::AltModifier);  // &Nuevo
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
-    QTest::keyClick(lista.get(), Qt::Key_B, Qt::AltModifier);  // &Borrar pregunta, y No es lo de siempre
+    QTest::keyClick(lista, Qt::Key_B, Qt::AltModifier);  // &Borrar pregunta, y No es lo de siempre
     EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 1);
     EXPECT_TRUE(Leer_Caso(1).has_value());
 }
@@ -199,7 +203,8 @@ TEST_F(ListaCasos, SinBaseAvisaYTermina) {
         c.preparar(ruta);
         QSettings().setValue("base/archivo", ruta);
         terminado = -1;
-        VentanaLista lista;
+        Sesion otra_sesion;
+        VentanaLista& lista = otra_sesion.Lista();
         EXPECT_FALSE(lista.Cargar()) << c.que;
         const auto m = Dialogos::Tomar_Mostrados();
         ASSERT_EQ(m.size(), 1) << c.que;
@@ -218,7 +223,8 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
     const QString ruta = otra.filePath("casos/oficina.db");
     QSettings().setValue("base/archivo", ruta);
     {
-        VentanaLista lista;  // No: el programa termina y no se crea nada
+        Sesion rechazada;  // No: el programa termina y no se crea nada
+        VentanaLista& lista = rechazada.Lista();
         Dialogos::Responder(QMessageBox::No);
         EXPECT_FALSE(lista.Cargar());
         const auto m = Dialogos::Tomar_Mostrados();
@@ -230,7 +236,8 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
         EXPECT_FALSE(QFileInfo::exists(ruta));
     }
     terminado = -1;
-    VentanaLista lista;
+    Sesion aceptada;
+    VentanaLista& lista = aceptada.Lista();
     Dialogos::Responder(QMessageBox::Yes);
     ASSERT_TRUE(lista.Cargar());
     Dialogos::Tomar_Mostrados();
@@ -241,13 +248,13 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
 }
 
 TEST_F(ListaCasos, AvisaLasFilasSinCaso) {
-    auto lista = Abrir_Lista({{1, "Uno"}});
+    Abrir_Lista({{1, "Uno"}});
     QSqlQuery q(Base());
     ASSERT_TRUE(q.exec("PRAGMA foreign_keys = OFF"));
     ASSERT_TRUE(q.exec("DELETE FROM caso WHERE id = 1"));
     Cerrar_Base();
-    VentanaLista otra;
-    ASSERT_TRUE(otra.Cargar());
+    Sesion otra;
+    ASSERT_TRUE(otra.Lista().Cargar());
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].texto.startsWith("La base de casos tiene datos sueltos de los casos 1:")) << m[0].texto.toStdString();

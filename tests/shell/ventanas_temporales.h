@@ -18,6 +18,7 @@
 #include "input/caja_campo.h"
 #include "shell/aplicacion.h"
 #include "shell/dialogos.h"
+#include "shell/sesion.h"
 #include "shell/ventana_lista.h"
 #include "shell/ventana_caso.h"
 #include "store/conexion.h"
@@ -72,7 +73,8 @@ protected:
     void SetUp() override {
         VentanasTemporales::SetUp();
         Conectar_Base();
-        lista = std::make_unique<VentanaLista>();
+        sesion = std::make_unique<Sesion>();
+        lista = &sesion->Lista();
         ASSERT_TRUE(lista->Cargar());
         lista->show();
     }
@@ -88,13 +90,14 @@ protected:
         Dialogos::Responder_Texto(nombre);
         lista->Orden("op2");
         Dialogos::Tomar_Mostrados();
-        return Activa(lista->Ventana_Caso());
+        return Activa(sesion->Ventana_Caso());
     }
     CajaCampo* Caja(VentanaCaso& p, int pagina, int indice) {
         return p.Paginas_Caso().cajas.value(p.Formulario_Caso().Campo_En(pagina, indice));
     }
 
-    std::unique_ptr<VentanaLista> lista;
+    std::unique_ptr<Sesion> sesion;
+    VentanaLista* lista = nullptr;
 };
 
 }  // namespace cereza

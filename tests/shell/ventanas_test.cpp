@@ -16,6 +16,7 @@
 
 #include "model/modelo.h"
 #include "shell/ventana_inspeccion.h"
+#include "shell/sesion.h"
 #include "shell/ventana_acerca.h"
 #include "shell/ventana_lista.h"
 #include "shell/ventana_caso.h"
@@ -33,18 +34,20 @@ protected:
         VentanasTemporales::SetUp();
         Conectar_Base();
         Insertar_Caso(5, QStringLiteral("Cinco"), QStringLiteral("10"));
-        lista = std::make_unique<VentanaLista>();
+        sesion = std::make_unique<Sesion>();
+        lista = &sesion->Lista();
         ASSERT_TRUE(lista->Cargar());
         lista->show();
         Dialogos::Responder_Texto(QStringLiteral("Caso nuevo"));
         lista->Orden("op2");
         Dialogos::Tomar_Mostrados();
-        ventana = lista->Ventana_Caso();
+        ventana = sesion->Ventana_Caso();
         ASSERT_NE(ventana, nullptr);
     }
     void Pulsar_Ctrl_P() { QTest::keyClick(ventana->Solapas()->tabBar(), Qt::Key_P, Qt::ControlModifier); }
 
-    std::unique_ptr<VentanaLista> lista;
+    std::unique_ptr<Sesion> sesion;
+    VentanaLista* lista = nullptr;
     VentanaCaso* ventana = nullptr;
 };
 
@@ -94,7 +97,7 @@ TEST_F(MarcoDelCaso, VolverAlListadoSegunLaRespuesta) {
     QApplication::processEvents();
     QTest::qWait(50);
     lista->activateWindow();
-    QTRY_VERIFY(lista->Ventana_Caso() == nullptr);
+    QTRY_VERIFY(sesion->Ventana_Caso() == nullptr);
 }
 
 TEST_F(MarcoDelCaso, LasPalabrasSinUsoNoHacenNadaYMinMinimiza) {
@@ -130,12 +133,12 @@ TEST_F(MarcoDelCaso, CtrlPSoloEnResultadosYConLaClaveExacta) {
     EXPECT_EQ(m[0].texto, "Ingrese la contraseña");
     EXPECT_EQ(m[0].titulo, "Modelo de simulación");
     EXPECT_EQ(m[0].mascara, QChar('*'));
-    EXPECT_FALSE(Ventana_Inspeccion().isVisible()) << "la clave distingue mayúsculas";
+    EXPECT_FALSE(sesion->Inspeccion().isVisible()) << "la clave distingue mayúsculas";
 
     Dialogos::Responder_Texto(QStringLiteral("pomu7391rex"));
     Pulsar_Ctrl_P();
     Dialogos::Tomar_Mostrados();
-    VentanaInspeccion& f = Ventana_Inspeccion();
+    VentanaInspeccion& f = sesion->Inspeccion();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), "Form1");
     EXPECT_EQ(f.Hojas()->count(), 13);
@@ -148,11 +151,11 @@ TEST_F(MarcoDelCaso, LaClaveDeInspeccionSaleDeLaConfiguracion) {
     ventana->Solapas()->setCurrentIndex(7);
     Dialogos::Responder_Texto(QStringLiteral("pomu7391rex"));
     Pulsar_Ctrl_P();
-    EXPECT_FALSE(Ventana_Inspeccion().isVisible());
+    EXPECT_FALSE(sesion->Inspeccion().isVisible());
     Dialogos::Responder_Texto(QStringLiteral("otra-clave"));
     Pulsar_Ctrl_P();
-    EXPECT_TRUE(Ventana_Inspeccion().isVisible());
-    Ventana_Inspeccion().hide();
+    EXPECT_TRUE(sesion->Inspeccion().isVisible());
+    sesion->Inspeccion().hide();
 }
 
 TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
