@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
         guardar(&acerca, "acerca.png");
         acerca.hide();
         // El caso de ejemplo, abierto como lo abre el usuario.
-        lista.numero_caso = QStringLiteral("1");
-        lista.gr->setCurrentCell(0, 0);
+        lista.Elegir_Caso(QStringLiteral("1"));
         lista.Orden(QStringLiteral("op1"));
         QTimer::singleShot(300, [&] {
             VentanaCaso* ventana = sesion.Ventana_Caso();

@@ -30,11 +30,15 @@ public:
     // Una orden de la tira ("op1" … "op6"); las demás no hacen nada.
     void Orden(const QString& comando, const QString& argumento = {});
 
-    QLabel* lblTitle;
-    QTableWidget* gr;
-    TiraComandos* opciones;
-    BarraProgreso* barra;
-    QString numero_caso;  // número del caso tocado por última vez en la lista
+    // El número del caso elegido en la lista; vacío si no hay casos.
+    QString Caso_Elegido() const { return caso_elegido_; }
+    // Elige la fila del caso con ese número; false si no está en la lista.
+    bool Elegir_Caso(const QString& numero);
+
+    QLabel* Titulo() const { return titulo_; }
+    QTableWidget* Grilla_Casos() const { return grilla_casos_; }
+    TiraComandos* Tira_Opciones() const { return tira_opciones_; }
+    BarraProgreso* Progreso() const { return progreso_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -51,6 +55,11 @@ private:
     QString Numero_Fila_Actual() const;
 
     Sesion& sesion_;
+    QLabel* titulo_;
+    QTableWidget* grilla_casos_;
+    TiraComandos* tira_opciones_;
+    BarraProgreso* progreso_;
+    QString caso_elegido_;  // el caso tocado por última vez en la lista
     bool llenando_ = false;
 };
 

@@ -143,11 +143,11 @@ TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
     Dialogos::Responder(QMessageBox::Yes);
     p.Tira_Comandos()->Elegir("cerrar");
     Dialogos::Tomar_Mostrados();
-    ASSERT_EQ(lista->gr->rowCount(), 1);
-    EXPECT_EQ(lista->gr->item(0, 1)->text(), "De prueba");
+    ASSERT_EQ(lista->Grilla_Casos()->rowCount(), 1);
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 1)->text(), "De prueba");
 
     Asignar_Celda(Modelo(), "Entrada!C3=99");  // lo que quedó en el modelo no importa: abrir lo reescribe
-    lista->numero_caso = "1";
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
     lista->Orden("op1");
     VentanaCaso* abierta = sesion->Ventana_Caso();
     ASSERT_NE(abierta, nullptr);
@@ -157,13 +157,13 @@ TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
     EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "3");
     EXPECT_EQ(abierta->Tira_Comandos()->Variable("nombre"), "De prueba");
     EXPECT_EQ(abierta->Solapas()->currentIndex(), 0);
-    EXPECT_EQ(lista->barra->Porcentaje(), 100);
+    EXPECT_EQ(lista->Progreso()->Porcentaje(), 100);
 }
 
 TEST_F(Campos, AbrirUnCasoBorradoAvisaYLaListaSigue) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->numero_caso = "1";
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
     Borrar_Caso(1);  // desde otra copia del programa, por ejemplo
     lista->Orden("op1");
     const auto m = Dialogos::Tomar_Mostrados();
@@ -171,13 +171,13 @@ TEST_F(Campos, AbrirUnCasoBorradoAvisaYLaListaSigue) {
     EXPECT_TRUE(m[0].texto.startsWith("No existe el caso 1")) << m[0].texto.toStdString();
     EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
     EXPECT_TRUE(lista->isVisible());
-    EXPECT_EQ(lista->gr->rowCount(), 0) << "la lista se vuelve a llenar";
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 0) << "la lista se vuelve a llenar";
 }
 
 TEST_F(Campos, ResultadosMuestraLosIndicadoresDelCaso) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->numero_caso = "1";
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
     lista->Orden("op1");
     VentanaCaso* p = sesion->Ventana_Caso();
     ASSERT_NE(p, nullptr);
@@ -198,7 +198,7 @@ namespace {
 TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->numero_caso = "1";
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
     lista->Orden("op1");
     VentanaCaso* p = sesion->Ventana_Caso();
     ASSERT_NE(p, nullptr);

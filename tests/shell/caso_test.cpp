@@ -143,7 +143,7 @@ TEST_F(TrabajoEnElCaso, CerrarConCambiosPreguntaYCancelarLaDeja) {
     Dialogos::Tomar_Mostrados();
     EXPECT_EQ(Campo_Guardado(1, 0, 0), "2,00");
     EXPECT_TRUE(lista->isVisible()) << "cerrar la ventana del caso vuelve a la lista";
-    EXPECT_EQ(lista->gr->rowCount(), 1);
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 1);
 }
 
 TEST_F(TrabajoEnElCaso, DescartarNoGuardaYVuelveALaLista) {

@@ -35,8 +35,8 @@ protected:
         return lista;
     }
     void Tocar(VentanaLista& lista, int fila) {
-        const QRect r = lista.gr->visualItemRect(lista.gr->item(fila, 1));
-        QTest::mouseClick(lista.gr->viewport(), Qt::LeftButton, {}, r.center());
+        const QRect r = lista.Grilla_Casos()->visualItemRect(lista.Grilla_Casos()->item(fila, 1));
+        QTest::mouseClick(lista.Grilla_Casos()->viewport(), Qt::LeftButton, {}, r.center());
     }
 
     std::unique_ptr<Sesion> sesion;
@@ -44,8 +44,8 @@ protected:
 
 TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
     auto lista = Abrir_Lista();
-    EXPECT_EQ(lista->gr->rowCount(), 0);
-    EXPECT_EQ(lista->gr->horizontalHeaderItem(1)->text(), "Nombre");
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 0);
+    EXPECT_EQ(lista->Grilla_Casos()->horizontalHeaderItem(1)->text(), "Nombre");
     lista->Orden("op1");
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
@@ -60,24 +60,24 @@ TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
 TEST_F(ListaCasos, MuestraLosCasosEnOrdenConSusNombresTalCual) {
     const QString raro = QStringLiteral("Caso \"grande\" de l'Abbé; '); DROP TABLE caso; --");
     auto lista = Abrir_Lista({{7, "Siete"}, {2, raro}, {3, "Tres"}});
-    ASSERT_EQ(lista->gr->rowCount(), 3);
-    EXPECT_EQ(lista->gr->item(0, 0)->text(), "2");
-    EXPECT_EQ(lista->gr->item(0, 1)->text(), raro);
-    EXPECT_EQ(lista->gr->item(2, 0)->text(), "7");
-    EXPECT_EQ(lista->gr->currentRow(), 0) << "tras llenar queda elegida la primera fila";
-    EXPECT_EQ(lista->numero_caso, "2");
-    EXPECT_EQ(lista->lblTitle->text(), "Modelo de simulación económico para producción de cerezas");
+    ASSERT_EQ(lista->Grilla_Casos()->rowCount(), 3);
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 0)->text(), "2");
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 1)->text(), raro);
+    EXPECT_EQ(lista->Grilla_Casos()->item(2, 0)->text(), "7");
+    EXPECT_EQ(lista->Grilla_Casos()->currentRow(), 0) << "tras llenar queda elegida la primera fila";
+    EXPECT_EQ(lista->Caso_Elegido(), "2");
+    EXPECT_EQ(lista->Titulo()->text(), "Modelo de simulación económico para producción de cerezas");
 }
 
 TEST_F(ListaCasos, LasFlechasEligenEIntroAbreLaFilaQueSeVe) {
     auto lista = Abrir_Lista({{1, "Uno"}, {4, "Cuatro"}, {9, "Nueve"}});
-    lista->gr->setFocus();
-    QTest::keyClick(lista->gr, Qt::Key_Down);
-    QTest::keyClick(lista->gr, Qt::Key_Down);
-    QTest::keyClick(lista->gr, Qt::Key_Up);
-    ASSERT_EQ(lista->gr->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(lista->gr->selectionModel()->selectedRows()[0].row(), 1) << "la fila que se ve elegida";
-    QTest::keyClick(lista->gr, Qt::Key_Return);
+    lista->Grilla_Casos()->setFocus();
+    QTest::keyClick(lista->Grilla_Casos(), Qt::Key_Down);
+    QTest::keyClick(lista->Grilla_Casos(), Qt::Key_Down);
+    QTest::keyClick(lista->Grilla_Casos(), Qt::Key_Up);
+    ASSERT_EQ(lista->Grilla_Casos()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(lista->Grilla_Casos()->selectionModel()->selectedRows()[0].row(), 1) << "la fila que se ve elegida";
+    QTest::keyClick(lista->Grilla_Casos(), Qt::Key_Return);
     ASSERT_NE(sesion->Ventana_Caso(), nullptr);
     EXPECT_EQ(sesion->Ventana_Caso()->Numero_Caso(), "4") << "es la que se abre";
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
@@ -85,21 +85,21 @@ TEST_F(ListaCasos, LasFlechasEligenEIntroAbreLaFilaQueSeVe) {
 
 TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
     auto lista = Abrir_Lista({{1, "Uno"}, {4, "Cuatro"}, {9, "Nueve"}});
-    const QRect r = lista->gr->visualItemRect(lista->gr->item(1, 1));
+    const QRect r = lista->Grilla_Casos()->visualItemRect(lista->Grilla_Casos()->item(1, 1));
     // Un doble clic de verdad: el primer clic y el segundo, que llega como doble.
-    QTest::mouseClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseClick(lista->Grilla_Casos()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(lista->Grilla_Casos()->viewport(), Qt::LeftButton, {}, r.center());
     ASSERT_NE(sesion->Ventana_Caso(), nullptr);
     EXPECT_EQ(sesion->Ventana_Caso()->Numero_Caso(), "4");
     EXPECT_TRUE(sesion->Ventana_Caso()->isVisible());
     EXPECT_FALSE(lista->isVisible());
-    EXPECT_EQ(lista->barra->Porcentaje(), 100);
+    EXPECT_EQ(lista->Progreso()->Porcentaje(), 100);
 }
 
 TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
     auto lista = Abrir_Lista({{1, "Uno"}, {2, "Dos"}});
     Tocar(*lista, 0);
-    EXPECT_EQ(lista->numero_caso, "1");
+    EXPECT_EQ(lista->Caso_Elegido(), "1");
     // Borrar no se deshace: pregunta, y Intro (el botón por defecto) dice No.
     lista->Orden("op3");
     auto m = Dialogos::Tomar_Mostrados();
@@ -107,13 +107,13 @@ TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
     EXPECT_EQ(m[0].texto, "¿Borrar el caso «Uno»? No se puede deshacer.");
     EXPECT_EQ(m[0].botones, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(m[0].predeterminado, QMessageBox::No);
-    EXPECT_EQ(lista->gr->rowCount(), 2);
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 2);
     EXPECT_TRUE(Leer_Caso(1).has_value());
     Dialogos::Responder(QMessageBox::Yes);
     lista->Orden("op3");
     Dialogos::Tomar_Mostrados();
-    ASSERT_EQ(lista->gr->rowCount(), 1);
-    EXPECT_EQ(lista->gr->item(0, 1)->text(), "Dos");
+    ASSERT_EQ(lista->Grilla_Casos()->rowCount(), 1);
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 1)->text(), "Dos");
     EXPECT_FALSE(Leer_Caso(1).has_value());
     for (int t = 0; t < 7; ++t) {
         EXPECT_FALSE(Leer_Fila_Tab(t, 1).has_value()) << "TAB" << t;
@@ -146,13 +146,13 @@ TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
 
 TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {
     auto lista = Abrir_Lista();
-    EXPECT_EQ(lista->opciones->Palabras(), QStringList({"op1", "op2", "op3", "op4", "op5", "op6"}));
+    EXPECT_EQ(lista->Tira_Opciones()->Palabras(), QStringList({"op1", "op2", "op3", "op4", "op5", "op6"}));
     QString orden, argumento;
-    QObject::connect(lista->opciones, &TiraComandos::Comando, [&](const QString& o, const QString& a) {
+    QObject::connect(lista->Tira_Opciones(), &TiraComandos::Comando, [&](const QString& o, const QString& a) {
         orden = o;
         argumento = a;
     });
-    QTest::mouseClick(lista->opciones->findChild<QWidget*>("boton_op6"), Qt::LeftButton);
+    QTest::mouseClick(lista->Tira_Opciones()->findChild<QWidget*>("boton_op6"), Qt::LeftButton);
     EXPECT_EQ(orden, "op6");
     EXPECT_EQ(argumento, "");
     EXPECT_EQ(terminado, 0);
@@ -243,8 +243,8 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
     Dialogos::Tomar_Mostrados();
     EXPECT_EQ(terminado, -1);
     EXPECT_TRUE(QFileInfo::exists(ruta));
-    ASSERT_EQ(lista.gr->rowCount(), 1);
-    EXPECT_EQ(lista.gr->item(0, 1)->text(), "Ejemplo: monte de 3 ha en Vastel");
+    ASSERT_EQ(lista.Grilla_Casos()->rowCount(), 1);
+    EXPECT_EQ(lista.Grilla_Casos()->item(0, 1)->text(), "Ejemplo: monte de 3 ha en Vastel");
 }
 
 TEST_F(ListaCasos, AvisaLasFilasSinCaso) {
@@ -266,7 +266,7 @@ TEST(BarraProgreso, EscribeElPorcentajeEInvierteLaParteCubierta) {
     EXPECT_EQ(Texto_Barra(100), "100%");
     BarraProgreso barra;
     barra.resize(200, 30);
-    barra.Barra_Progreso(50);
+    barra.Mostrar_Porcentaje(50);
     const QImage& img = barra.Imagen();
     const QColor fondo = barra.palette().color(QPalette::Window);
     // Dentro de lo cubierto, el fondo queda NOT(frente XOR fondo); fuera, intacto.

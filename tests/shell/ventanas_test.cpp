@@ -142,7 +142,7 @@ TEST_F(MarcoDelCaso, CtrlPSoloEnResultadosYConLaClaveExacta) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), "Form1");
     EXPECT_EQ(f.Hojas()->count(), 13);
-    QTest::mouseClick(f.boton_ocultar, Qt::LeftButton);
+    QTest::mouseClick(f.Boton_Ocultar(), Qt::LeftButton);
     EXPECT_FALSE(f.isVisible());
 }
 
@@ -180,11 +180,11 @@ TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
 TEST(AcercaDe, TextosYEscCierra) {
     VentanaAcerca acerca;
     EXPECT_EQ(acerca.windowTitle(), "Acerca de Modelo de simulación");
-    EXPECT_EQ(acerca.lblTitle->text(),
+    EXPECT_EQ(acerca.Titulo()->text(),
               "Modelo de simulación económico para producción de cerezas bajo el sistema de conducción vastel.");
-    EXPECT_EQ(acerca.boton_cita->text(), "Para sitar este trabajo presione aqui");
-    EXPECT_EQ(acerca.cmdSysInfo->text(), "&Info. del sistema...");
-    EXPECT_EQ(acerca.cmdOK->text(), "Aceptar");
+    EXPECT_EQ(acerca.Boton_Cita()->text(), "Para sitar este trabajo presione aqui");
+    EXPECT_EQ(acerca.Boton_Informacion_Sistema()->text(), "&Info. del sistema...");
+    EXPECT_EQ(acerca.Boton_Aceptar()->text(), "Aceptar");
     const QStringList lineas = VentanaAcerca::Cita().split("\r\n");
     ASSERT_EQ(lineas.size(), 8);
     EXPECT_TRUE(lineas[3].isEmpty());
