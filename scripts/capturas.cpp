@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             guardar(ventana, "resultados.png");
             // Un gráfico: se espera a que la página termine de dibujarse.
             ventana->Tira_Resultados()->Elegir(QStringLiteral("fondos0"));
-            QWebEngineView* vista = ventana->Area_Graficos()->resultado;
+            QWebEngineView* vista = ventana->Area_Graficos()->Navegador();
             QEventLoop espera;
             QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
             QTimer::singleShot(15000, &espera, &QEventLoop::quit);

@@ -123,7 +123,7 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
         Carpeta_Flash(), paginas_.lugar_grafico);
     Llenar_Lugar(paginas_.lugar_grafico, area_);
     connect(tira_resultados_, &TiraComandos::Comando, this,
-            [this](const QString&, const QString& argumento) { area_->Orden(argumento); });
+            [this](const QString&, const QString& argumento) { area_->Elegir_Resultado(argumento); });
     connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { sesion_.Tablas().Abrir(this); });
     connect(solapas_, &QTabWidget::currentChanged, this, [this](int pagina) {
         formulario_->Cambiar_Pagina(pagina);
@@ -152,7 +152,7 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
     Refrescar_Resultados();
 }
 
-QString VentanaCaso::Resultado_Elegido() const { return area_->tipo_tabla(); }
+QString VentanaCaso::Resultado_Elegido() const { return area_->Resultado_Elegido(); }
 
 void VentanaCaso::Mostrar_Ayuda() {
     rotulo_ayuda_->setText(formulario_->Texto_Ayuda());

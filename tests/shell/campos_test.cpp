@@ -205,23 +205,23 @@ TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
     VentanaTablas& t = sesion->Tablas();
     // Antes de elegir un resultado no se arma nada.
     t.Abrir();
-    EXPECT_EQ(t.Label5->text(), "Generando tabla");
+    EXPECT_EQ(t.Titulo()->text(), "Generando tabla");
     EXPECT_EQ(p->Solapas()->currentIndex(), 7);
     p->Solapas()->setCurrentIndex(0);
-    p->Area_Graficos()->Orden("costos3");
+    p->Area_Graficos()->Elegir_Resultado("costos3");
     t.move(0, 0);
     t.Abrir(p);
     EXPECT_LE((t.frameGeometry().center() - p->frameGeometry().center()).manhattanLength(), 4)
         << "centrada sobre la ventana del caso";
-    EXPECT_EQ(t.Label5->text(), "Costos de labores y manejo (año estabilizado)");
-    EXPECT_EQ(t.tabla->rowCount(), 9);
-    EXPECT_EQ(t.tabla->item(1, 0)->text(), "Atado ramas");
-    p->Area_Graficos()->Orden("ingresos0");
+    EXPECT_EQ(t.Titulo()->text(), "Costos de labores y manejo (año estabilizado)");
+    EXPECT_EQ(t.Tabla()->rowCount(), 9);
+    EXPECT_EQ(t.Tabla()->item(1, 0)->text(), "Atado ramas");
+    p->Area_Graficos()->Elegir_Resultado("ingresos0");
     t.Abrir();
-    EXPECT_EQ(t.tabla->rowCount(), 22);
-    EXPECT_EQ(t.tabla->item(1, 0)->text(), "0");
+    EXPECT_EQ(t.Tabla()->rowCount(), 22);
+    EXPECT_EQ(t.Tabla()->item(1, 0)->text(), "0");
     p->Solapas()->setCurrentIndex(2);
-    QTest::mouseClick(t.bt_cerrar, Qt::LeftButton);
+    QTest::mouseClick(t.Boton_Cerrar(), Qt::LeftButton);
     EXPECT_FALSE(t.isVisible());
     EXPECT_EQ(p->Solapas()->currentIndex(), 7);
 }

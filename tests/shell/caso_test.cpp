@@ -182,7 +182,7 @@ TEST_F(TrabajoEnElCaso, LaVentanaDelCasoApareceDondeEstabaLaLista) {
 TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
     VentanaCaso& p = Abrir_Ejemplo();
     p.Solapas()->setCurrentIndex(7);
-    p.Area_Graficos()->Orden("costos0");
+    p.Area_Graficos()->Elegir_Resultado("costos0");
     const QString datos = Ruta("flash/data.xml");
     auto leer = [&] {
         QFile f(datos);
@@ -192,7 +192,7 @@ TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
     const QByteArray antes = leer();
     VentanaTablas& tabla = sesion->Tablas();
     tabla.Abrir(&p);
-    const QString celda_antes = tabla.tabla->item(1, 1)->text();
+    const QString celda_antes = tabla.Tabla()->item(1, 1)->text();
     VentanaInspeccion& inspeccion = sesion->Inspeccion();
     inspeccion.show();
     inspeccion.Hojas()->setCurrentIndex(12);  // Entrada
@@ -207,7 +207,7 @@ TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
     QApplication::processEvents();
     ASSERT_EQ(Celda("Entrada!C3"), "6");
     EXPECT_EQ(hoja->data(superficie, Qt::DisplayRole).toString(), "6") << "la inspección muestra el modelo vivo";
-    EXPECT_NE(tabla.tabla->item(1, 1)->text(), celda_antes) << "la tabla abierta se rearma";
+    EXPECT_NE(tabla.Tabla()->item(1, 1)->text(), celda_antes) << "la tabla abierta se rearma";
     p.Solapas()->setCurrentIndex(7);
     QApplication::processEvents();
     EXPECT_NE(leer(), antes) << "el gráfico a la vista se vuelve a exportar";
