@@ -56,7 +56,7 @@ private:
     LeerPlantilla leer_plantilla_;
     Avisar avisar_;
     QString carpeta_flash_;
-    QString resultado_elegido_ = QStringLiteral("Text1");
+    QString resultado_elegido_;  // vacío hasta que se elige uno
     QLabel* titulo_;
     QWebEngineView* navegador_ = nullptr;
     QFrame* recuadro_total_;

@@ -50,7 +50,7 @@ VentanaTablas& Sesion::Tablas() {
             Modelo(),
             [this] {
                 const VentanaCaso* caso = Ventana_Caso();
-                return caso ? caso->Resultado_Elegido() : QStringLiteral("Text1");
+                return caso ? caso->Resultado_Elegido() : QString();
             },
             [this] {
                 if (VentanaCaso* caso = Ventana_Caso()) caso->Solapas()->setCurrentIndex(7);

@@ -32,7 +32,7 @@ public:
 
     // Número del caso: vacío para un caso que nunca se guardó.
     QString Numero_Caso() const { return numero_caso_; }
-    // El resultado elegido por última vez en la tira de resultados ("Text1" al empezar).
+    // El resultado elegido por última vez en la tira de resultados; vacío al empezar.
     QString Resultado_Elegido() const;
 
     Formulario& Formulario_Caso() { return *formulario_; }
