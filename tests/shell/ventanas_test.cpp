@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "model/modelo.h"
+#include "results/ventana_tablas.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/sesion.h"
 #include "shell/ventana_acerca.h"
@@ -156,6 +157,36 @@ TEST_F(MarcoDelCaso, LaClaveDeInspeccionSaleDeLaConfiguracion) {
     Pulsar_Ctrl_P();
     EXPECT_TRUE(sesion->Inspeccion().isVisible());
     sesion->Inspeccion().hide();
+}
+
+class SesionConLista : public ConLista {};
+
+TEST_F(SesionConLista, InspeccionYTablasSonUnaCadaUnaYCuentanAbiertasSoloALaVista) {
+    const auto probar = [](auto pedir, auto abierta, const char* que) {
+        auto& ventana = pedir();
+        EXPECT_EQ(&pedir(), &ventana) << que;
+        EXPECT_EQ(abierta(), nullptr) << que;
+        ventana.show();
+        EXPECT_EQ(abierta(), &ventana) << que;
+        ventana.hide();
+        EXPECT_EQ(abierta(), nullptr) << que;
+    };
+    probar([&]() -> VentanaInspeccion& { return sesion->Inspeccion(); }, [&] { return sesion->Inspeccion_Abierta(); },
+           "inspección");
+    probar([&]() -> VentanaTablas& { return sesion->Tablas(); }, [&] { return sesion->Tablas_Abierta(); }, "tablas");
+}
+
+// Una ventana de caso descartada espera su borrado con tareas pendientes (el
+// refresco de resultados) que usan la sesión: no puede quedar viva sin ella.
+TEST_F(SesionConLista, LaVentanaDelCasoDescartadaSeVaConSuSesion) {
+    QPointer<VentanaCaso> descartada = &Nuevo();
+    sesion->Descartar_Ventana_Caso();
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
+    EXPECT_FALSE(descartada.isNull()) << "se borra al volver al ciclo de eventos";
+    EXPECT_FALSE(descartada->isVisible());
+    lista = nullptr;
+    sesion.reset();
+    EXPECT_TRUE(descartada.isNull());
 }
 
 TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
