@@ -73,7 +73,7 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
     tira_comandos_->setObjectName(QStringLiteral("tira_comandos"));
     tira_comandos_->setGeometry(Rect_Twips(0, -60, 11595, 855).adjusted(0, Px(60), 0, 0));
     tira_comandos_->Cargar(Tira(QStringLiteral("menu")));
-    connect(tira_comandos_, &TiraComandos::Comando, this, &VentanaCaso::Orden_Menu);
+    connect(tira_comandos_, &TiraComandos::Comando, this, &VentanaCaso::Orden);
 
     solapas_ = new QTabWidget(this);
     solapas_->setObjectName(QStringLiteral("solapas"));
@@ -336,7 +336,7 @@ void VentanaCaso::Mostrar_Indicadores() {
 
 void VentanaCaso::paintEvent(QPaintEvent*) { Pintar_Fondo(this, QStringLiteral(":/arte/fondo-principal.svg")); }
 
-void VentanaCaso::Orden_Menu(const QString& /*orden*/, const QString& argumento) {
+void VentanaCaso::Orden(const QString& /*orden*/, const QString& argumento) {
     if (argumento == QLatin1String("guardar")) Guardar_Caso();
     else if (argumento == QLatin1String("cerrar")) Volver_Listado();
     else if (argumento == QLatin1String("manual")) Mostrar_Manual(this, Carpeta_Programa());

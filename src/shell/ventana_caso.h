@@ -61,7 +61,7 @@ public:
     // Toma el estado actual como el guardado (al crear, abrir o guardar el caso).
     void Marcar_Guardado();
     // Las palabras de la tira de arriba (llegan en el argumento).
-    void Orden_Menu(const QString& orden, const QString& argumento);
+    void Orden(const QString& orden, const QString& argumento);
     // La combinación Ctrl+P en las solapas: la ventana de inspección, con clave.
     void Pedir_Inspeccion();
 

@@ -83,7 +83,7 @@ TEST_F(ListaCasos, LasFlechasEligenEIntroAbreLaFilaQueSeVe) {
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
 
-TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
+TEST_F(ListaCasos, DobleClicAbreEseCasoEnSuVentana) {
     auto lista = Abrir_Lista({{1, "Uno"}, {4, "Cuatro"}, {9, "Nueve"}});
     const QRect r = lista->Grilla_Casos()->visualItemRect(lista->Grilla_Casos()->item(1, 1));
     // Un doble clic de verdad: el primer clic y el segundo, que llega como doble.

@@ -103,10 +103,10 @@ TEST_F(MarcoDelCaso, VolverAlListadoSegunLaRespuesta) {
 
 TEST_F(MarcoDelCaso, LasPalabrasSinUsoNoHacenNadaYMinMinimiza) {
     for (const char* palabra : {"help", "mail", "web", "move", "otra", "guardarx"})
-        ventana->Orden_Menu("cualquiera", palabra);
+        ventana->Orden("cualquiera", palabra);
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
     EXPECT_TRUE(ventana->isVisible());
-    ventana->Orden_Menu("menu", "min");
+    ventana->Orden("menu", "min");
     EXPECT_TRUE(ventana->isMinimized());
 }
 
