@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "shell/aplicacion.h"
+#include "shell/sesion.h"
 #include "shell/ventana_lista.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
     cereza::Aplicar_Estilo();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/arte/cereza.svg")));
 
-    cereza::VentanaLista lista;
+    // Antes que la aplicación se van las ventanas.
+    cereza::Sesion sesion;
+    cereza::VentanaLista& lista = sesion.Lista();
     if (!lista.Cargar()) return 1;
     lista.show();
     return QApplication::exec();

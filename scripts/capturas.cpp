@@ -1,5 +1,5 @@
 // Saca las capturas de pantalla del README sin pantalla (plataforma offscreen):
-// la lista de casos, la ventana principal, el "Acerca de" y la inspección.
+// la lista de casos, la ventana del caso, el "Acerca de" y la inspección.
 // Uso: cereza-capturas CARPETA_DEL_PROGRAMA CARPETA_DE_SALIDA
 #include <QApplication>
 #include <QDir>
@@ -16,10 +16,11 @@
 #include "shell/aplicacion.h"
 #include "shell/tira_comandos.h"
 #include "shell/dialogos.h"
+#include "shell/sesion.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_acerca.h"
 #include "shell/ventana_lista.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "store/conexion.h"
 
 using namespace cereza;
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     const QDir salida(QString::fromLocal8Bit(argv[2]));
     Dialogos::Modo_Prueba(true);
 
-    VentanaLista lista;
+    Sesion sesion;
+    VentanaLista& lista = sesion.Lista();
     if (!lista.Cargar()) return 1;
     lista.show();
     int fallas = 0;
@@ -52,51 +54,50 @@ int main(int argc, char** argv) {
         guardar(&acerca, "acerca.png");
         acerca.hide();
         // El caso de ejemplo, abierto como lo abre el usuario.
-        lista.numero_caso = QStringLiteral("1");
-        lista.gr->setCurrentCell(0, 0);
+        lista.Elegir_Caso(QStringLiteral("1"));
         lista.Orden(QStringLiteral("op1"));
         QTimer::singleShot(300, [&] {
-            FrmMain* principal = lista.Ventana_Principal();
-            if (!principal) {
+            VentanaCaso* ventana = sesion.Ventana_Caso();
+            if (!ventana) {
                 std::fprintf(stderr, "cereza-capturas: no se pudo abrir el caso 1\n");
                 app.exit(1);
                 return;
             }
-            guardar(principal, "principal.png");
+            guardar(ventana, "principal.png");
             for (int p = 0; p < 8; ++p) {
-                principal->solapas->setCurrentIndex(p);
+                ventana->Solapas()->setCurrentIndex(p);
                 QApplication::processEvents();
-                guardar(principal, qPrintable(QStringLiteral("pagina-%1.png").arg(p)));
+                guardar(ventana, qPrintable(QStringLiteral("pagina-%1.png").arg(p)));
             }
-            principal->solapas->setCurrentIndex(1);
-            principal->paginas().subpaginas_inversiones->setCurrentIndex(1);
-            guardar(principal, "pagina-1-otras.png");
-            principal->solapas->setCurrentIndex(7);
-            guardar(principal, "resultados.png");
+            ventana->Solapas()->setCurrentIndex(1);
+            ventana->Paginas_Caso().subpaginas_inversiones->setCurrentIndex(1);
+            guardar(ventana, "pagina-1-otras.png");
+            ventana->Solapas()->setCurrentIndex(7);
+            guardar(ventana, "resultados.png");
             // Un gráfico: se espera a que la página termine de dibujarse.
-            principal->menu_resultados->Elegir(QStringLiteral("fondos0"));
-            QWebEngineView* vista = principal->Area_Graficos()->resultado;
+            ventana->Tira_Resultados()->Elegir(QStringLiteral("fondos0"));
+            QWebEngineView* vista = ventana->Area_Graficos()->Navegador();
             QEventLoop espera;
             QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
             QTimer::singleShot(15000, &espera, &QEventLoop::quit);
             espera.exec();
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);  // la animación del gráfico
             espera.exec();
-            guardar(principal, "grafico.png");
-            principal->menu_resultados->Elegir(QStringLiteral("costos1"));
+            guardar(ventana, "grafico.png");
+            ventana->Tira_Resultados()->Elegir(QStringLiteral("costos1"));
             QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
             espera.exec();
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);
             espera.exec();
-            guardar(principal, "grafico-torta.png");
-            VentanaTablas& tablas = Ventana_Tablas();
+            guardar(ventana, "grafico-torta.png");
+            VentanaTablas& tablas = sesion.Tablas();
             tablas.Abrir();
             guardar(&tablas, "tabla.png");
             tablas.hide();
-            VentanaInspeccion& f = Ventana_Inspeccion();
-            f.resize(1000, 600);
-            f.show();
-            guardar(&f, "modelo-vivo.png");
+            VentanaInspeccion& inspeccion = sesion.Inspeccion();
+            inspeccion.resize(1000, 600);
+            inspeccion.show();
+            guardar(&inspeccion, "modelo-vivo.png");
             app.quit();
         });
     });

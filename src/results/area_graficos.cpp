@@ -44,35 +44,32 @@ private:
 AreaGraficos::AreaGraficos(Libro& modelo, LeerPlantilla leer, Avisar avisar, QString carpeta_flash, QWidget* padre)
     : QWidget(padre),
       modelo_(modelo),
-      leer_(std::move(leer)),
+      leer_plantilla_(std::move(leer)),
       avisar_(std::move(avisar)),
-      carpeta_(std::move(carpeta_flash)),
-      perfil_(nullptr) {
-    lb_titulo = new QLabel(QStringLiteral("Seleccione un resultado"), this);
-    lb_titulo->setObjectName(QStringLiteral("lb_titulo"));
-    QFont negrita = lb_titulo->font();
+      carpeta_flash_(std::move(carpeta_flash)) {
+    titulo_ = new QLabel(QStringLiteral("Seleccione un resultado"), this);
+    titulo_->setObjectName(QStringLiteral("titulo"));
+    QFont negrita = titulo_->font();
     negrita.setBold(true);
-    lb_titulo->setFont(negrita);
+    titulo_->setFont(negrita);
 
-    // El navegador se crea con el primer gráfico: hasta entonces no se ve.
-    resultado = nullptr;
     columna_ = new QVBoxLayout(this);
     columna_->setContentsMargins(0, 0, 0, 0);
     columna_->setSpacing(4);
-    columna_->addWidget(lb_titulo);
+    columna_->addWidget(titulo_);
     columna_->addStretch(1);
 
-    pic_total = new QFrame(this);
-    pic_total->setObjectName(QStringLiteral("pic_total"));
-    pic_total->setStyleSheet(QStringLiteral("#pic_total { background: white; border: 1px solid #c9a4aa; }"));
-    auto* caja = new QVBoxLayout(pic_total);
+    recuadro_total_ = new QFrame(this);
+    recuadro_total_->setObjectName(QStringLiteral("recuadro_total"));
+    recuadro_total_->setStyleSheet(QStringLiteral("#recuadro_total { background: white; border: 1px solid #c9a4aa; }"));
+    auto* caja = new QVBoxLayout(recuadro_total_);
     caja->setContentsMargins(4, 2, 4, 2);
-    lb_total = new QLabel(QStringLiteral("costo total        $ 000.000."), pic_total);
-    lb_total->setObjectName(QStringLiteral("lb_total"));
-    lb_total->setAlignment(Qt::AlignCenter);
-    lb_total->setFont(negrita);
-    caja->addWidget(lb_total);
-    pic_total->hide();
+    rotulo_total_ = new QLabel(QStringLiteral("costo total        $ 000.000."), recuadro_total_);
+    rotulo_total_->setObjectName(QStringLiteral("rotulo_total"));
+    rotulo_total_->setAlignment(Qt::AlignCenter);
+    rotulo_total_->setFont(negrita);
+    caja->addWidget(rotulo_total_);
+    recuadro_total_->hide();
 
     // La página del gráfico se dibuja con OpenGL. Si la ventana naciera sin
     // eso, Qt la rehace al mostrar el primer gráfico: desaparece y vuelve a
@@ -95,57 +92,57 @@ AreaGraficos::AreaGraficos(Libro& modelo, LeerPlantilla leer, Avisar avisar, QSt
 
 AreaGraficos::~AreaGraficos() {
     // La página usa el perfil: se va antes que él.
-    delete resultado;
+    delete navegador_;
 }
 
-QWebEngineView* AreaGraficos::Navegador() {
-    if (!resultado) {
+QWebEngineView* AreaGraficos::Crear_Navegador() {
+    if (!navegador_) {
         // Un perfil propio, sin nada en disco: cada página se dibuja con los archivos del momento.
         perfil_ = new QWebEngineProfile(this);
-        resultado = new QWebEngineView(this);
-        resultado->setObjectName(QStringLiteral("resultado"));
+        navegador_ = new QWebEngineView(this);
+        navegador_->setObjectName(QStringLiteral("navegador"));
         // La página es hija de la vista: se va con ella, antes que el perfil.
-        resultado->setPage(new PaginaGrafico(perfil_, this, resultado));
-        resultado->setContextMenuPolicy(Qt::NoContextMenu);
+        navegador_->setPage(new PaginaGrafico(perfil_, this, navegador_));
+        navegador_->setContextMenuPolicy(Qt::NoContextMenu);
         delete columna_->takeAt(1);  // el estiramiento que ocupaba su lugar
-        columna_->addWidget(resultado, 1);
-        pic_total->raise();
+        columna_->addWidget(navegador_, 1);
+        recuadro_total_->raise();
     }
-    return resultado;
+    return navegador_;
 }
 
 void AreaGraficos::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // El total va arriba a la derecha, sobre la página del gráfico.
     const QSize tam(std::min(150, width() / 3), 40);
-    pic_total->setGeometry(width() - tam.width() - 8, lb_titulo->height() + 8, tam.width(), tam.height());
-    pic_total->raise();
+    recuadro_total_->setGeometry(width() - tam.width() - 8, titulo_->height() + 8, tam.width(), tam.height());
+    recuadro_total_->raise();
 }
 
 void AreaGraficos::Refrescar() {
-    if (resultado && Buscar_Grafico(tipo_tabla_.toStdString())) Orden(tipo_tabla_);
+    if (navegador_ && Buscar_Grafico(resultado_elegido_.toStdString())) Elegir_Resultado(resultado_elegido_);
 }
 
-void AreaGraficos::Orden(const QString& argumento) {
-    tipo_tabla_ = argumento;
-    const Grafico* g = Buscar_Grafico(argumento.toStdString());
+void AreaGraficos::Elegir_Resultado(const QString& id) {
+    resultado_elegido_ = id;
+    const Grafico* g = Buscar_Grafico(id.toStdString());
     if (!g) return;
-    const auto plantilla = leer_(argumento);
+    const auto plantilla = leer_plantilla_(id);
     if (!plantilla) {
-        avisar_(QStringLiteral("La base de casos no trae la plantilla del gráfico «%1».").arg(argumento));
+        avisar_(QStringLiteral("La base de casos no trae la plantilla del gráfico «%1».").arg(id));
         return;
     }
     try {
-        const Exportado e = Exportar_Grafico(modelo_, *g, plantilla->first, plantilla->second, carpeta_);
-        Navegador()->show();
-        resultado->load(QUrl::fromLocalFile(QDir(carpeta_).absoluteFilePath(QStringLiteral("resultado.html"))));
-        lb_titulo->setText(e.titulo);
+        const Exportado e = Exportar_Grafico(modelo_, *g, plantilla->first, plantilla->second, carpeta_flash_);
+        Crear_Navegador()->show();
+        navegador_->load(QUrl::fromLocalFile(QDir(carpeta_flash_).absoluteFilePath(QStringLiteral("resultado.html"))));
+        titulo_->setText(e.titulo);
         if (e.con_total) {
-            lb_total->setText(e.total);
-            pic_total->show();
-            pic_total->raise();
+            rotulo_total_->setText(e.total);
+            recuadro_total_->show();
+            recuadro_total_->raise();
         } else {
-            pic_total->hide();
+            recuadro_total_->hide();
         }
     } catch (const ErrorGrafico& e) {
         avisar_(e.mensaje);

@@ -28,20 +28,19 @@ public:
     AreaGraficos(Libro& modelo, LeerPlantilla leer, Avisar avisar, QString carpeta_flash, QWidget* padre = nullptr);
     ~AreaGraficos() override;
 
-    // La orden del menú de resultados: guarda el argumento en tipo_tabla y, si
-    // es uno de los doce resultados, lo exporta y lo muestra.
-    void Orden(const QString& argumento);
-    QString tipo_tabla() const { return tipo_tabla_; }
+    // Lo elegido en la tira de resultados: queda como el resultado elegido
+    // (el de la ventana de tablas) y, si es uno de los doce gráficos, se
+    // exporta y se muestra.
+    void Elegir_Resultado(const QString& id);
+    QString Resultado_Elegido() const { return resultado_elegido_; }
     // Vuelve a exportar y mostrar el gráfico a la vista, con el modelo del momento.
     void Refrescar();
 
-    // El navegador, creado la primera vez que hace falta.
-    QWebEngineView* Navegador();
-
-    QLabel* lb_titulo;
-    QWebEngineView* resultado;  // nulo hasta el primer gráfico
-    QFrame* pic_total;
-    QLabel* lb_total;
+    QLabel* Titulo() const { return titulo_; }
+    // El navegador del gráfico; nulo hasta el primer gráfico.
+    QWebEngineView* Navegador() const { return navegador_; }
+    QFrame* Recuadro_Total() const { return recuadro_total_; }
+    QLabel* Rotulo_Total() const { return rotulo_total_; }
 
 signals:
     void Pedir_Tabla();
@@ -50,12 +49,19 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // El navegador se crea con el primer gráfico: hasta entonces no se ve.
+    QWebEngineView* Crear_Navegador();
+
     Libro& modelo_;
-    LeerPlantilla leer_;
+    LeerPlantilla leer_plantilla_;
     Avisar avisar_;
-    QString carpeta_;
-    QString tipo_tabla_ = QStringLiteral("Text1");
-    QWebEngineProfile* perfil_;
+    QString carpeta_flash_;
+    QString resultado_elegido_;  // vacío hasta que se elige uno
+    QLabel* titulo_;
+    QWebEngineView* navegador_ = nullptr;
+    QFrame* recuadro_total_;
+    QLabel* rotulo_total_;
+    QWebEngineProfile* perfil_ = nullptr;
     QVBoxLayout* columna_;
 };
 

@@ -12,12 +12,15 @@ namespace cereza {
 
 class Libro;
 
-// Las cajas tb_tab7(1) … tb_tab7(9); la 0 es la tasa de descuento, que no se toca.
+// Las casillas 1 a 9 de la página "Resultados"; la 0 es la tasa de descuento
+// (una entrada), que no se toca.
 using CajasIndicadores = std::array<QString, 10>;
 
-// Llena las nueve cajas. Las de años quedan como estaban cuando ningún año
+// Llena las nueve casillas. Las de años quedan vacías cuando ningún año
 // califica.
 void Actualiza_Resultados(Libro& modelo, CajasIndicadores& cajas);
+// Solo las cuatro de años (6 a 9): recupero de la inversión (PRI) y máxima
+// exposición (ME), sin y con financiamiento.
 void Calcular_PRI_ME(Libro& modelo, CajasIndicadores& cajas);
 
 // Recupero y máxima exposición de una serie acumulada de los años 0 a 19: el

@@ -2,7 +2,7 @@
 // elegido, rearmada cada vez que la ventana se activa.
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
 #include <functional>
 
 class QLabel;
@@ -17,19 +17,19 @@ struct Grilla;
 class VentanaTablas : public QWidget {
     Q_OBJECT
 public:
-    // `tipo_tabla` da el resultado elegido; `volver` muestra la página de resultados.
-    VentanaTablas(Libro& modelo, std::function<QString()> tipo_tabla, std::function<void()> volver,
-                       QWidget* padre = nullptr);
+    // `resultado_elegido` da el resultado elegido en la ventana del caso;
+    // `mostrar_resultados` lleva esa ventana a su página de resultados.
+    VentanaTablas(Libro& modelo, std::function<QString()> resultado_elegido,
+                  std::function<void()> mostrar_resultados, QWidget* padre = nullptr);
 
     // "Generando tabla" y a la vista, centrada sobre `sobre` si se da.
     void Abrir(QWidget* sobre = nullptr);
     // Vuelve a armar la grilla con el modelo del momento.
     void Rearmar();
-    void Cambiar_Medidas(double ancho, double alto);
 
-    QLabel* Label5;
-    QTableWidget* tabla;
-    QPushButton* bt_cerrar;
+    QLabel* Titulo() const { return titulo_; }
+    QTableWidget* Tabla() const { return tabla_; }
+    QPushButton* Boton_Cerrar() const { return boton_cerrar_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -38,10 +38,14 @@ protected:
 private:
     void Activar();
     void Mostrar(const Grilla& g);
+    void Cambiar_Medidas(double ancho, double alto);
 
     Libro& modelo_;
-    std::function<QString()> tipo_tabla_;
-    std::function<void()> volver_;
+    std::function<QString()> resultado_elegido_;
+    std::function<void()> mostrar_resultados_;
+    QLabel* titulo_;
+    QTableWidget* tabla_;
+    QPushButton* boton_cerrar_;
 };
 
 }  // namespace cereza

@@ -7,7 +7,6 @@
 #include <QTranslator>
 #include <QCoreApplication>
 #include <QStyleFactory>
-#include <QTabWidget>
 #include <QDir>
 #include <QHash>
 #include <QPainter>
@@ -17,10 +16,6 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "model/modelo.h"
-#include "results/ventana_tablas.h"
-#include "shell/ventana_inspeccion.h"
-#include "shell/frm_main.h"
 #include "store/conexion.h"
 
 // Los recursos de una biblioteca estática hay que registrarlos a mano, desde
@@ -76,37 +71,6 @@ QString Carpeta_Flash() { return Carpeta_Graficos(); }
 
 QString Tira(const QString& nombre) {
     return QDir(Carpeta_Programa()).filePath(QStringLiteral("flash/") + nombre + QStringLiteral(".json"));
-}
-
-namespace {
-VentanaInspeccion* inspeccion = nullptr;            // viven hasta el final del programa
-VentanaTablas* tablas = nullptr;
-}  // namespace
-
-VentanaInspeccion& Ventana_Inspeccion() {
-    if (!inspeccion) inspeccion = new VentanaInspeccion(Modelo());
-    return *inspeccion;
-}
-
-VentanaInspeccion* Ventana_Inspeccion_Abierta() { return inspeccion && inspeccion->isVisible() ? inspeccion : nullptr; }
-VentanaTablas* Ventana_Tablas_Abierta() { return tablas && tablas->isVisible() ? tablas : nullptr; }
-
-FrmMain*& Ventana_Principal_Actual() {
-    static FrmMain* actual = nullptr;
-    return actual;
-}
-
-VentanaTablas& Ventana_Tablas() {
-    if (!tablas) tablas = new VentanaTablas(
-        Modelo(),
-        [] {
-            FrmMain* m = Ventana_Principal_Actual();
-            return m ? m->tipo_tabla() : QStringLiteral("Text1");
-        },
-        [] {
-            if (FrmMain* m = Ventana_Principal_Actual()) m->solapas->setCurrentIndex(7);
-        });
-    return *tablas;
 }
 
 QString Nombre_Caso_Nuevo() {

@@ -1,5 +1,6 @@
-// Lo que comparten las ventanas del programa: la carpeta del programa, el fin
-// inmediato del programa y la ventana de inspección, única en toda la corrida.
+// Lo que comparten las ventanas del programa: el arte, el aspecto, el fin
+// inmediato del programa, las carpetas y la configuración. Las ventanas de una
+// corrida las conoce la sesión (shell/sesion.h).
 #pragma once
 
 #include <QString>
@@ -8,10 +9,6 @@
 class QWidget;
 
 namespace cereza {
-
-class VentanaInspeccion;
-class FrmMain;
-class VentanaTablas;
 
 // Registra el arte del programa (íconos, fondos). Se puede llamar muchas veces.
 void Iniciar_Recursos();
@@ -32,18 +29,6 @@ QString Carpeta_Flash();
 // La descripción de una tira de órdenes: flash/<nombre>.json del programa.
 QString Tira(const QString& nombre);
 
-// La ventana de inspección del modelo; se crea la primera vez que se pide.
-VentanaInspeccion& Ventana_Inspeccion();
-
-
-// La ventana de inspección y la de tablas si están a la vista (nulas si no).
-VentanaInspeccion* Ventana_Inspeccion_Abierta();
-VentanaTablas* Ventana_Tablas_Abierta();
-
-// La ventana principal abierta (nula si no hay).
-FrmMain*& Ventana_Principal_Actual();
-// La ventana de tablas: una sola para toda la corrida, como la de inspección.
-VentanaTablas& Ventana_Tablas();
 // "Modelo " y la fecha de hoy en el formato corto del usuario.
 QString Nombre_Caso_Nuevo();
 

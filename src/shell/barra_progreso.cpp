@@ -13,9 +13,9 @@ QString Texto_Barra(int porcentaje) {
 
 BarraProgreso::BarraProgreso(QWidget* padre) : QWidget(padre) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
-void BarraProgreso::resizeEvent(QResizeEvent*) { Barra_Progreso(porcentaje_); }
+void BarraProgreso::resizeEvent(QResizeEvent*) { Mostrar_Porcentaje(porcentaje_); }
 
-void BarraProgreso::Barra_Progreso(int porcentaje) {
+void BarraProgreso::Mostrar_Porcentaje(int porcentaje) {
     porcentaje_ = std::clamp(porcentaje, 0, 100);
     if (width() <= 0 || height() <= 0) return;
     imagen_ = QImage(size(), QImage::Format_RGB32);
@@ -45,7 +45,7 @@ void BarraProgreso::Barra_Progreso(int porcentaje) {
 
 void BarraProgreso::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (imagen_.size() != size()) Barra_Progreso(porcentaje_);
+    if (imagen_.size() != size()) Mostrar_Porcentaje(porcentaje_);
     p.drawImage(0, 0, imagen_);
 }
 

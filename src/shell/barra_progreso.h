@@ -22,7 +22,7 @@ public:
     const QImage& Imagen() const { return imagen_; }
 
     // Borra y dibuja la barra al `porcentaje` dado (0 a 100).
-    void Barra_Progreso(int porcentaje);
+    void Mostrar_Porcentaje(int porcentaje);
 
 protected:
     void paintEvent(QPaintEvent*) override;

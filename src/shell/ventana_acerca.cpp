@@ -18,33 +18,33 @@ VentanaAcerca::VentanaAcerca(QWidget* dueno) : QDialog(dueno, Qt::Dialog | Qt::M
     setModal(true);
 
     Iniciar_Recursos();
-    auto* picIcon = new QSvgWidget(QStringLiteral(":/arte/emblema.svg"), this);
-    picIcon->setGeometry(Rect_Twips(60, 60, 3060, 2655));
+    auto* emblema = new QSvgWidget(QStringLiteral(":/arte/emblema.svg"), this);
+    emblema->setGeometry(Rect_Twips(60, 60, 3060, 2655));
 
-    lblTitle = new QLabel(Descripcion_Aplicacion() + QStringLiteral(" bajo el sistema de conducción vastel."), this);
-    lblTitle->setGeometry(Rect_Twips(3210, 120, 3105, 960));
+    titulo_ = new QLabel(Descripcion_Aplicacion() + QStringLiteral(" bajo el sistema de conducción vastel."), this);
+    titulo_->setGeometry(Rect_Twips(3210, 120, 3105, 960));
     QFont letra(QStringLiteral("Tahoma"));
     letra.setPointSizeF(9.75);
     letra.setBold(true);
-    lblTitle->setFont(letra);
-    lblTitle->setWordWrap(true);
-    lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    titulo_->setFont(letra);
+    titulo_->setWordWrap(true);
+    titulo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    boton_cita = new QPushButton(QStringLiteral("Para sitar este trabajo presione aqui"), this);
-    boton_cita->setGeometry(Rect_Twips(3240, 1920, 3075, 345));
-    cmdSysInfo = new QPushButton(QStringLiteral("&Info. del sistema..."), this);
-    cmdSysInfo->setGeometry(Rect_Twips(3240, 2340, 1485, 345));
-    cmdOK = new QPushButton(QStringLiteral("Aceptar"), this);
-    cmdOK->setGeometry(Rect_Twips(4800, 2340, 1500, 345));
+    boton_cita_ = new QPushButton(QStringLiteral("Para sitar este trabajo presione aqui"), this);
+    boton_cita_->setGeometry(Rect_Twips(3240, 1920, 3075, 345));
+    boton_informacion_sistema_ = new QPushButton(QStringLiteral("&Info. del sistema..."), this);
+    boton_informacion_sistema_->setGeometry(Rect_Twips(3240, 2340, 1485, 345));
+    boton_aceptar_ = new QPushButton(QStringLiteral("Aceptar"), this);
+    boton_aceptar_->setGeometry(Rect_Twips(4800, 2340, 1500, 345));
     // "Aceptar" es a la vez el botón por defecto y el de cancelar: Intro y Esc cierran.
-    cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    boton_cita->setAutoDefault(false);
-    cmdSysInfo->setAutoDefault(false);
+    boton_aceptar_->setDefault(true);
+    boton_aceptar_->setAutoDefault(true);
+    boton_cita_->setAutoDefault(false);
+    boton_informacion_sistema_->setAutoDefault(false);
 
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(boton_cita, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Cita);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Informacion_Sistema);
+    connect(boton_aceptar_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(boton_cita_, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Cita);
+    connect(boton_informacion_sistema_, &QPushButton::clicked, this, &VentanaAcerca::Mostrar_Informacion_Sistema);
 }
 
 QString VentanaAcerca::Cita() {

@@ -84,9 +84,9 @@ VentanaInspeccion::VentanaInspeccion(const Libro& libro, QWidget* padre)
     setWindowTitle(QStringLiteral("Form1"));
     resize(Tamano_Twips(14430, 7245));
 
-    boton_ocultar = new QPushButton(QStringLiteral("Ocultar"), this);
-    boton_ocultar->setFixedSize(Tamano_Twips(1635, 315));
-    connect(boton_ocultar, &QPushButton::clicked, this, &QWidget::hide);
+    boton_ocultar_ = new QPushButton(QStringLiteral("Ocultar"), this);
+    boton_ocultar_->setFixedSize(Tamano_Twips(1635, 315));
+    connect(boton_ocultar_, &QPushButton::clicked, this, &QWidget::hide);
 
     formula_->setReadOnly(true);
     formula_->setObjectName(QStringLiteral("formula"));
@@ -106,7 +106,7 @@ VentanaInspeccion::VentanaInspeccion(const Libro& libro, QWidget* padre)
     });
 
     auto* arriba = new QHBoxLayout;
-    arriba->addWidget(boton_ocultar);
+    arriba->addWidget(boton_ocultar_);
     arriba->addSpacing(12);
     arriba->addWidget(new QLabel(QStringLiteral("Contenido:"), this));
     arriba->addWidget(formula_, 1);

@@ -42,7 +42,7 @@ class VentanaInspeccion : public QWidget {
 public:
     explicit VentanaInspeccion(const Libro& libro, QWidget* padre = nullptr);
 
-    QPushButton* boton_ocultar;  // "Ocultar"
+    QPushButton* Boton_Ocultar() const { return boton_ocultar_; }
     ModeloHoja* Modelo_Hoja() const { return modelo_; }
     QTabBar* Hojas() const { return hojas_; }
     QLineEdit* Barra_Formula() const { return formula_; }
@@ -57,6 +57,7 @@ private:
     void Mostrar_Contenido(const QModelIndex& indice);
 
     const Libro& libro_;
+    QPushButton* boton_ocultar_;  // "Ocultar"
     ModeloHoja* modelo_;
     QTableView* tabla_;
     QTabBar* hojas_;

@@ -14,8 +14,9 @@
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
+#include "shell/sesion.h"
 #include "shell/ventana_acerca.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "shell/medidas.h"
 #include "shell/textos.h"
 #include "shell/tira_comandos.h"
@@ -25,57 +26,55 @@
 
 namespace cereza {
 
-VentanaLista::VentanaLista() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+VentanaLista::VentanaLista(Sesion& sesion) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), sesion_(sesion) {
     setObjectName(QStringLiteral("VentanaLista"));
     setWindowTitle(Descripcion_Aplicacion());
     setFixedSize(Tamano_Twips(10185, 4185));
 
-    lblTitle = new QLabel(Descripcion_Aplicacion(), this);
-    lblTitle->setGeometry(Rect_Twips(120, 60, 6525, 360));
+    titulo_ = new QLabel(Descripcion_Aplicacion(), this);
+    titulo_->setGeometry(Rect_Twips(120, 60, 6525, 360));
     QFont letra(QStringLiteral("Tahoma"));
     letra.setPointSizeF(9.75);
     letra.setBold(true);
-    lblTitle->setFont(letra);
-    lblTitle->setAlignment(Qt::AlignCenter);
-    lblTitle->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    titulo_->setFont(letra);
+    titulo_->setAlignment(Qt::AlignCenter);
+    titulo_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
-    gr = new QTableWidget(0, 2, this);
-    gr->setObjectName(QStringLiteral("gr"));
-    gr->setGeometry(Rect_Twips(120, 360, 6555, 3015));
-    gr->setHorizontalHeaderLabels({QString(), QStringLiteral("Nombre")});
-    gr->verticalHeader()->hide();
-    gr->setColumnWidth(0, Px(700));
-    gr->setColumnWidth(1, Px(5400));
-    gr->horizontalHeader()->setStretchLastSection(true);
-    gr->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gr->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gr->setSelectionMode(QAbstractItemView::SingleSelection);
-    gr->setAlternatingRowColors(true);
-    gr->installEventFilter(this);
-    connect(gr, &QTableWidget::cellClicked, this, [this](int fila, int) { Tocar_Fila(fila); });
-    connect(gr, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) {
+    grilla_casos_ = new QTableWidget(0, 2, this);
+    grilla_casos_->setObjectName(QStringLiteral("grilla_casos"));
+    grilla_casos_->setGeometry(Rect_Twips(120, 360, 6555, 3015));
+    grilla_casos_->setHorizontalHeaderLabels({QString(), QStringLiteral("Nombre")});
+    grilla_casos_->verticalHeader()->hide();
+    grilla_casos_->setColumnWidth(0, Px(700));
+    grilla_casos_->setColumnWidth(1, Px(5400));
+    grilla_casos_->horizontalHeader()->setStretchLastSection(true);
+    grilla_casos_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grilla_casos_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grilla_casos_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grilla_casos_->setAlternatingRowColors(true);
+    grilla_casos_->installEventFilter(this);
+    connect(grilla_casos_, &QTableWidget::cellClicked, this, [this](int fila, int) { Tocar_Fila(fila); });
+    connect(grilla_casos_, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) {
         Tocar_Fila(fila);
         Orden(QStringLiteral("op1"));
     });
     // La fila que se ve elegida es la que se abre: moverse por la lista, con
     // el teclado o el ratón, elige el caso.
-    connect(gr, &QTableWidget::currentCellChanged, this, [this](int fila, int, int, int) {
-        if (!llenando_ && fila >= 0 && gr->item(fila, 0)) numero_caso = gr->item(fila, 0)->text();
+    connect(grilla_casos_, &QTableWidget::currentCellChanged, this, [this](int fila, int, int, int) {
+        if (!llenando_ && fila >= 0 && grilla_casos_->item(fila, 0)) caso_elegido_ = grilla_casos_->item(fila, 0)->text();
     });
 
-    opciones = new TiraComandos(this);
-    opciones->setObjectName(QStringLiteral("opciones"));
-    opciones->setGeometry(Rect_Twips(0, 3600, 10215, 555));
-    opciones->Cargar(Tira(QStringLiteral("opciones")));
-    connect(opciones, &TiraComandos::Comando, this, &VentanaLista::Orden);
+    tira_opciones_ = new TiraComandos(this);
+    tira_opciones_->setObjectName(QStringLiteral("opciones"));
+    tira_opciones_->setGeometry(Rect_Twips(0, 3600, 10215, 555));
+    tira_opciones_->Cargar(Tira(QStringLiteral("opciones")));
+    connect(tira_opciones_, &TiraComandos::Comando, this, &VentanaLista::Orden);
 
-    barra = new BarraProgreso(this);
-    barra->setObjectName(QStringLiteral("barra"));
-    barra->setGeometry(Rect_Twips(0, 3600, 10155, 555));
-    barra->hide();
+    progreso_ = new BarraProgreso(this);
+    progreso_->setObjectName(QStringLiteral("progreso"));
+    progreso_->setGeometry(Rect_Twips(0, 3600, 10155, 555));
+    progreso_->hide();
 }
-
-VentanaLista::~VentanaLista() { delete principal_; }
 
 void VentanaLista::paintEvent(QPaintEvent*) {
     Pintar_Fondo(this, QStringLiteral(":/arte/fondo-listado.svg"));
@@ -142,18 +141,18 @@ void VentanaLista::Avisar_Filas_Sin_Caso() {
 
 void VentanaLista::Llenar_Grilla() {
     llenando_ = true;
-    const QString elegido = numero_caso;
-    gr->setRowCount(0);
+    const QString elegido = caso_elegido_;
+    grilla_casos_->setRowCount(0);
     int fila_elegida = 0;
     try {
         const auto casos = Listar_Casos();
         for (const CasoListado& c : casos) {
-            const int k = gr->rowCount();
-            gr->insertRow(k);
+            const int k = grilla_casos_->rowCount();
+            grilla_casos_->insertRow(k);
             auto* numero = new QTableWidgetItem(QString::number(c.id));
             numero->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            gr->setItem(k, 0, numero);
-            gr->setItem(k, 1, new QTableWidgetItem(c.nombre));
+            grilla_casos_->setItem(k, 0, numero);
+            grilla_casos_->setItem(k, 1, new QTableWidgetItem(c.nombre));
             if (numero->text() == elegido) fila_elegida = k;
         }
     } catch (const ErrorBase& e) {
@@ -162,64 +161,59 @@ void VentanaLista::Llenar_Grilla() {
     }
     llenando_ = false;
     // Queda elegido el caso de antes si sigue en la lista; si no, el primero.
-    if (gr->rowCount() > 0) {
-        gr->setCurrentCell(fila_elegida, 0);
-        gr->selectRow(fila_elegida);
-        numero_caso = gr->item(fila_elegida, 0)->text();
+    if (grilla_casos_->rowCount() > 0) {
+        grilla_casos_->setCurrentCell(fila_elegida, 0);
+        grilla_casos_->selectRow(fila_elegida);
+        caso_elegido_ = grilla_casos_->item(fila_elegida, 0)->text();
     } else {
-        numero_caso.clear();
+        caso_elegido_.clear();
     }
 }
 
 void VentanaLista::Tocar_Fila(int fila) {
-    if (fila < 0 || fila >= gr->rowCount()) return;
-    gr->setCurrentCell(fila, 0);
-    numero_caso = gr->item(fila, 0)->text();
+    if (fila < 0 || fila >= grilla_casos_->rowCount()) return;
+    grilla_casos_->setCurrentCell(fila, 0);
+    caso_elegido_ = grilla_casos_->item(fila, 0)->text();
+}
+
+bool VentanaLista::Elegir_Caso(const QString& numero) {
+    for (int fila = 0; fila < grilla_casos_->rowCount(); ++fila) {
+        if (grilla_casos_->item(fila, 0) && grilla_casos_->item(fila, 0)->text() == numero) {
+            Tocar_Fila(fila);
+            return true;
+        }
+    }
+    return false;
 }
 
 QString VentanaLista::Numero_Fila_Actual() const {
-    const int fila = gr->currentRow();
-    return fila >= 0 && gr->item(fila, 0) ? gr->item(fila, 0)->text() : QString();
+    const int fila = grilla_casos_->currentRow();
+    return fila >= 0 && grilla_casos_->item(fila, 0) ? grilla_casos_->item(fila, 0)->text() : QString();
 }
 
 bool VentanaLista::event(QEvent* e) {
     // Cada vez que la lista vuelve a estar activa se descarga la ventana
-    // principal: cada caso se abre en una ventana recién cargada.
+    // del caso: cada caso se abre en una ventana recién cargada.
     // Una activación que llega cuando la lista ya se ocultó (quedó en cola
     // mientras se abría un caso) no cuenta.
-    if (e->type() == QEvent::WindowActivate && isVisible() && !(principal_ && principal_->isVisible())) {
-        barra->hide();
-        Descargar_Principal();
+    const VentanaCaso* caso = sesion_.Ventana_Caso();
+    if (e->type() == QEvent::WindowActivate && isVisible() && !(caso && caso->isVisible())) {
+        progreso_->hide();
+        sesion_.Descartar_Ventana_Caso();
     }
     return QWidget::event(e);
 }
 
 bool VentanaLista::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == gr && evento->type() == QEvent::KeyPress) {
+    if (objeto == grilla_casos_ && evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && gr->currentRow() >= 0) {
-            Tocar_Fila(gr->currentRow());
+        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && grilla_casos_->currentRow() >= 0) {
+            Tocar_Fila(grilla_casos_->currentRow());
             Orden(QStringLiteral("op1"));
             return true;
         }
     }
     return QWidget::eventFilter(objeto, evento);
-}
-
-FrmMain& VentanaLista::Cargar_Principal() {
-    // Cada caso en una ventana recién cargada, aunque la activación de la lista
-    // todavía no haya descargado la anterior.
-    Descargar_Principal();
-    principal_ = new FrmMain(this);
-    return *principal_;
-}
-
-void VentanaLista::Descargar_Principal() {
-    if (principal_) {
-        principal_->hide();
-        principal_->deleteLater();
-        principal_ = nullptr;
-    }
 }
 
 void VentanaLista::Orden(const QString& comando, const QString& /*argumento*/) {
@@ -234,11 +228,11 @@ void VentanaLista::Orden(const QString& comando, const QString& /*argumento*/) {
         Terminar_Programa(0);
         return;
     }
-    barra->Barra_Progreso(100);
+    progreso_->Mostrar_Porcentaje(100);
 }
 
 void VentanaLista::Abrir() {
-    if (gr->rowCount() == 0) {
+    if (grilla_casos_->rowCount() == 0) {
         Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(), QStringLiteral("No hay casos guardados."));
         return;
     }
@@ -247,30 +241,29 @@ void VentanaLista::Abrir() {
         Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(), QStringLiteral("Seleccione un caso."));
         return;
     }
-    numero_caso = numero;
-    barra->Definir_Color_Frente(QColor(128, 0, 0));
-    barra->Barra_Progreso(0);
-    barra->show();
-    barra->raise();
-    FrmMain& principal = Cargar_Principal();
-    principal.hide();
-    principal.numero_caso = numero;
-    if (!principal.Cargar_Caso()) {
+    caso_elegido_ = numero;
+    progreso_->Definir_Color_Frente(QColor(128, 0, 0));
+    progreso_->Mostrar_Porcentaje(0);
+    progreso_->show();
+    progreso_->raise();
+    VentanaCaso& ventana = sesion_.Armar_Ventana_Caso();
+    ventana.hide();
+    if (!ventana.Cargar_Caso(numero)) {
         // El caso no se pudo leer: la lista sigue a la vista y la ventana se descarta.
-        Descargar_Principal();
-        barra->hide();
+        sesion_.Descartar_Ventana_Caso();
+        progreso_->hide();
         Llenar_Grilla();
         return;
     }
-    Mostrar_Principal(principal);
+    Mostrar_Ventana_Caso(ventana);
 }
 
-void VentanaLista::Mostrar_Principal(FrmMain& principal) {
+void VentanaLista::Mostrar_Ventana_Caso(VentanaCaso& ventana) {
     // La ventana del caso aparece donde estaba la lista.
-    principal.move(frameGeometry().center() - QPoint(principal.width() / 2, principal.height() / 2));
-    principal.show();
-    principal.raise();
-    principal.activateWindow();
+    ventana.move(frameGeometry().center() - QPoint(ventana.width() / 2, ventana.height() / 2));
+    ventana.show();
+    ventana.raise();
+    ventana.activateWindow();
     hide();
 }
 
@@ -279,25 +272,24 @@ void VentanaLista::Nuevo() {
     const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
                                               QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo());
     if (!nombre) return;
-    barra->Definir_Color_Frente(QColor(128, 0, 0));
-    barra->Barra_Progreso(0);
-    barra->show();
-    barra->raise();
-    FrmMain& principal = Cargar_Principal();
-    principal.numero_caso.clear();
-    principal.menu->Definir_Variable(QStringLiteral("nombre"), *nombre);
+    progreso_->Definir_Color_Frente(QColor(128, 0, 0));
+    progreso_->Mostrar_Porcentaje(0);
+    progreso_->show();
+    progreso_->raise();
+    VentanaCaso& ventana = sesion_.Armar_Ventana_Caso();
+    ventana.Definir_Nombre(*nombre);
     // Un caso recién creado no tiene cambios que guardar.
-    principal.Marcar_Guardado();
-    Mostrar_Principal(principal);
+    ventana.Marcar_Guardado();
+    Mostrar_Ventana_Caso(ventana);
 }
 
 void VentanaLista::Borrar() {
     // Sin casos no hay ninguno que borrar.
-    if (gr->rowCount() == 0 || gr->currentRow() < 0) return;
+    if (grilla_casos_->rowCount() == 0 || grilla_casos_->currentRow() < 0) return;
     bool ok = false;
     const qlonglong id = Numero_Fila_Actual().toLongLong(&ok);
     if (!ok) return;
-    const QTableWidgetItem* nombre = gr->item(gr->currentRow(), 1);
+    const QTableWidgetItem* nombre = grilla_casos_->item(grilla_casos_->currentRow(), 1);
     // Borrar no se deshace: se pregunta siempre, con No como respuesta de Intro.
     if (Dialogos::Mensaje(this, Icono::Pregunta, Descripcion_Aplicacion(),
                           QStringLiteral("¿Borrar el caso «%1»? No se puede deshacer.").arg(nombre ? nombre->text() : QString()),

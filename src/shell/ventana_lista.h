@@ -2,11 +2,8 @@
 // guardados y lleva la tira con abrir, nuevo, borrar, ayuda, acerca de y salir.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include "shell/frm_main.h"
 
 class QLabel;
 class QTableWidget;
@@ -14,13 +11,14 @@ class QTableWidget;
 namespace cereza {
 
 class BarraProgreso;
+class Sesion;
 class TiraComandos;
+class VentanaCaso;
 
 class VentanaLista : public QWidget {
     Q_OBJECT
 public:
-    VentanaLista();
-    ~VentanaLista() override;
+    explicit VentanaLista(Sesion& sesion);
 
     // Abre la base y llena la lista. Si la base no se puede abrir avisa
     // ("Conexion ODBC.") y termina el programa; devuelve false.
@@ -32,14 +30,15 @@ public:
     // Una orden de la tira ("op1" … "op6"); las demás no hacen nada.
     void Orden(const QString& comando, const QString& argumento = {});
 
-    // La ventana principal, si está cargada.
-    FrmMain* Ventana_Principal() const { return principal_; }
+    // El número del caso elegido en la lista; vacío si no hay casos.
+    QString Caso_Elegido() const { return caso_elegido_; }
+    // Elige la fila del caso con ese número; false si no está en la lista.
+    bool Elegir_Caso(const QString& numero);
 
-    QLabel* lblTitle;
-    QTableWidget* gr;
-    TiraComandos* opciones;
-    BarraProgreso* barra;
-    QString numero_caso;  // número del caso tocado por última vez en la lista
+    QLabel* Titulo() const { return titulo_; }
+    QTableWidget* Grilla_Casos() const { return grilla_casos_; }
+    TiraComandos* Tira_Opciones() const { return tira_opciones_; }
+    BarraProgreso* Progreso() const { return progreso_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -48,16 +47,19 @@ protected:
 
 private:
     void Tocar_Fila(int fila);
-    FrmMain& Cargar_Principal();
-    void Descargar_Principal();
     void Abrir();
     void Nuevo();
     void Borrar();
-    void Mostrar_Principal(FrmMain& principal);
+    void Mostrar_Ventana_Caso(VentanaCaso& ventana);
     void Avisar_Filas_Sin_Caso();
     QString Numero_Fila_Actual() const;
 
-    QPointer<FrmMain> principal_;
+    Sesion& sesion_;
+    QLabel* titulo_;
+    QTableWidget* grilla_casos_;
+    TiraComandos* tira_opciones_;
+    BarraProgreso* progreso_;
+    QString caso_elegido_;  // el caso tocado por última vez en la lista
     bool llenando_ = false;
 };
 

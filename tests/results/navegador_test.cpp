@@ -44,31 +44,31 @@ TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
     area.resize(600, 400);
     area.show();
 
-    area.Orden("Costos1");  // con mayúscula no es un resultado
-    EXPECT_EQ(area.tipo_tabla(), "Costos1");
-    EXPECT_EQ(area.resultado, nullptr);
+    area.Elegir_Resultado("Costos1");  // con mayúscula no es un resultado
+    EXPECT_EQ(area.Resultado_Elegido(), "Costos1");
+    EXPECT_EQ(area.Navegador(), nullptr);
     EXPECT_FALSE(QFile::exists(flash + "/data.xml"));
 
-    area.Orden("costos1");
-    ASSERT_NE(area.resultado, nullptr);
-    QSignalSpy cargada(area.resultado, &QWebEngineView::loadFinished);
+    area.Elegir_Resultado("costos1");
+    ASSERT_NE(area.Navegador(), nullptr);
+    QSignalSpy cargada(area.Navegador(), &QWebEngineView::loadFinished);
     ASSERT_TRUE(cargada.wait(20000));
     EXPECT_TRUE(cargada.takeFirst().at(0).toBool());
-    EXPECT_EQ(area.lb_titulo->text(), "Principales Costos Fijos (año Estabilizado)");
-    EXPECT_TRUE(area.pic_total->isVisible());
-    EXPECT_TRUE(area.lb_total->text().startsWith("Costo Total:\r\n$ "));
+    EXPECT_EQ(area.Titulo()->text(), "Principales Costos Fijos (año Estabilizado)");
+    EXPECT_TRUE(area.Recuadro_Total()->isVisible());
+    EXPECT_TRUE(area.Rotulo_Total()->text().startsWith("Costo Total:\r\n$ "));
 
     QSignalSpy tabla(&area, &AreaGraficos::Pedir_Tabla);
-    area.resultado->page()->runJavaScript("document.getElementById('t').click();");
+    area.Navegador()->page()->runJavaScript("document.getElementById('t').click();");
     ASSERT_TRUE(tabla.wait(10000));
     QTest::qWait(200);
-    EXPECT_TRUE(area.resultado->url().toString().endsWith("resultado.html")) << "la página no cambia";
+    EXPECT_TRUE(area.Navegador()->url().toString().endsWith("resultado.html")) << "la página no cambia";
 
-    area.resultado->page()->runJavaScript("document.getElementById('o').click();");
-    QTRY_VERIFY_WITH_TIMEOUT(area.resultado->url().toString().endsWith("otra.Tabla"), 10000);
+    area.Navegador()->page()->runJavaScript("document.getElementById('o').click();");
+    QTRY_VERIFY_WITH_TIMEOUT(area.Navegador()->url().toString().endsWith("otra.Tabla"), 10000);
     EXPECT_EQ(tabla.count(), 1);
 
-    area.Orden("fondos0");  // la base no trae su plantilla
+    area.Elegir_Resultado("fondos0");  // la base no trae su plantilla
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos[0].contains("fondos0"));
 }

@@ -16,7 +16,7 @@
 #include "model/puente.h"
 #include "shell/barra_progreso.h"
 #include "shell/ventana_lista.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "shell/tira_comandos.h"
 #include "store/ejemplo.h"
 #include "store/sentencias.h"
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(Campos, EscribirEIntroPasaAlSiguienteYLlegaAlModelo) {
-    FrmMain& p = Nuevo();
+    VentanaCaso& p = Nuevo();
     CajaCampo* superficie = Caja(p, 0, 0);
     Tomar(superficie);
     EXPECT_EQ(superficie->text(), "0,00");
@@ -47,14 +47,14 @@ TEST_F(Campos, EscribirEIntroPasaAlSiguienteYLlegaAlModelo) {
     QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
     EXPECT_EQ(superficie->text(), "2,50");
     EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "2,5");
-    EXPECT_EQ(p.rotulo_ayuda->text(), "Colocar la distancia entre surcos, lo habitual en Vastel es 5 metros.");
+    EXPECT_EQ(p.Rotulo_Ayuda()->text(), "Colocar la distancia entre surcos, lo habitual en Vastel es 5 metros.");
     QTest::keyClick(Caja(p, 0, 1), Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_TRUE(Caja(p, 0, 1)->hasFocus()) << "Tab no mueve el foco";
 }
 
 TEST_F(Campos, LoPegadoPasaPorElMismoFiltro) {
-    FrmMain& p = Nuevo();
+    VentanaCaso& p = Nuevo();
     CajaCampo* caja = Caja(p, 0, 4);
     Tomar(caja);
     // Pegar (con el teclado, el menú o arrastrando) entra por el mismo camino
@@ -74,7 +74,7 @@ TEST_F(Campos, LoPegadoPasaPorElMismoFiltro) {
 }
 
 TEST_F(Campos, ElPuntoEsElDeMilesYLaTeclaDecimalDaLaComa) {
-    FrmMain& p = Nuevo();
+    VentanaCaso& p = Nuevo();
     struct Caso {
         int indice;
         QList<QPair<Qt::Key, Qt::KeyboardModifiers>> teclas;
@@ -114,8 +114,8 @@ TEST_F(Campos, ElPuntoEsElDeMilesYLaTeclaDecimalDaLaComa) {
 }
 
 TEST_F(Campos, UnPorcentajeDeMasSeAvisaAlEscribirlo) {
-    FrmMain& p = Nuevo();
-    p.solapas->setCurrentIndex(1);
+    VentanaCaso& p = Nuevo();
+    p.Solapas()->setCurrentIndex(1);
     QTRY_VERIFY(Caja(p, 1, 0)->hasFocus());  // el cambio de página pone el foco en el primer campo
     CajaCampo* galpon = Caja(p, 1, 35);
     Tomar(galpon);
@@ -128,65 +128,65 @@ TEST_F(Campos, UnPorcentajeDeMasSeAvisaAlEscribirlo) {
 }
 
 TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
-    FrmMain& p = Nuevo();
+    VentanaCaso& p = Nuevo();
     Tomar(Caja(p, 0, 0));
     QTest::keyClicks(Caja(p, 0, 0), "3");
     QTest::keyClick(Caja(p, 0, 0), Qt::Key_Return);
     QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
-    p.menu->Elegir("guardar");
+    p.Tira_Comandos()->Elegir("guardar");
     auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m[0].texto, "Los datos se guardaron satisfactoriamente !!");
-    EXPECT_EQ(p.numero_caso, "1");
+    EXPECT_EQ(p.Numero_Caso(), "1");
     ASSERT_EQ(Leer_Caso(1)->nombre, "De prueba");
 
     Dialogos::Responder(QMessageBox::Yes);
-    p.menu->Elegir("cerrar");
+    p.Tira_Comandos()->Elegir("cerrar");
     Dialogos::Tomar_Mostrados();
-    ASSERT_EQ(lista->gr->rowCount(), 1);
-    EXPECT_EQ(lista->gr->item(0, 1)->text(), "De prueba");
+    ASSERT_EQ(lista->Grilla_Casos()->rowCount(), 1);
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 1)->text(), "De prueba");
 
     Asignar_Celda(Modelo(), "Entrada!C3=99");  // lo que quedó en el modelo no importa: abrir lo reescribe
-    lista->numero_caso = "1";
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
     lista->Orden("op1");
-    FrmMain* abierta = lista->Ventana_Principal();
+    VentanaCaso* abierta = sesion->Ventana_Caso();
     ASSERT_NE(abierta, nullptr);
     EXPECT_NE(abierta, &p);
     EXPECT_TRUE(abierta->isVisible());
-    EXPECT_EQ(abierta->formulario().Campo_En(0, 0)->Texto(), "3,00");
+    EXPECT_EQ(abierta->Formulario_Caso().Campo_En(0, 0)->Texto(), "3,00");
     EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "3");
-    EXPECT_EQ(abierta->menu->Variable("nombre"), "De prueba");
-    EXPECT_EQ(abierta->solapas->currentIndex(), 0);
-    EXPECT_EQ(lista->barra->Porcentaje(), 100);
+    EXPECT_EQ(abierta->Tira_Comandos()->Variable("nombre"), "De prueba");
+    EXPECT_EQ(abierta->Solapas()->currentIndex(), 0);
+    EXPECT_EQ(lista->Progreso()->Porcentaje(), 100);
 }
 
 TEST_F(Campos, AbrirUnCasoBorradoAvisaYLaListaSigue) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->numero_caso = "1";
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
     Borrar_Caso(1);  // desde otra copia del programa, por ejemplo
     lista->Orden("op1");
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].texto.startsWith("No existe el caso 1")) << m[0].texto.toStdString();
-    EXPECT_EQ(lista->Ventana_Principal(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
     EXPECT_TRUE(lista->isVisible());
-    EXPECT_EQ(lista->gr->rowCount(), 0) << "la lista se vuelve a llenar";
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 0) << "la lista se vuelve a llenar";
 }
 
 TEST_F(Campos, ResultadosMuestraLosIndicadoresDelCaso) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->numero_caso = "1";
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
     lista->Orden("op1");
-    FrmMain* p = lista->Ventana_Principal();
+    VentanaCaso* p = sesion->Ventana_Caso();
     ASSERT_NE(p, nullptr);
-    p->solapas->setCurrentIndex(7);
-    EXPECT_FALSE(p->recuadro_ayuda->isVisible());
-    EXPECT_EQ(p->paginas().salidas[1]->text(), "$ 288.580,33");
-    EXPECT_EQ(p->paginas().salidas[2]->text(), "16,53 %");
-    EXPECT_EQ(p->paginas().salidas[6]->text(), "Año 7");
-    EXPECT_EQ(p->paginas().salidas[9]->text(), "Año 2");
+    p->Solapas()->setCurrentIndex(7);
+    EXPECT_FALSE(p->Recuadro_Ayuda()->isVisible());
+    EXPECT_EQ(p->Paginas_Caso().salidas[1]->text(), "$ 288.580,33");
+    EXPECT_EQ(p->Paginas_Caso().salidas[2]->text(), "16,53 %");
+    EXPECT_EQ(p->Paginas_Caso().salidas[6]->text(), "Año 7");
+    EXPECT_EQ(p->Paginas_Caso().salidas[9]->text(), "Año 2");
 }
 
 }  // namespace
@@ -198,32 +198,32 @@ namespace {
 TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
     lista->Llenar_Grilla();
-    lista->numero_caso = "1";
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
     lista->Orden("op1");
-    FrmMain* p = lista->Ventana_Principal();
+    VentanaCaso* p = sesion->Ventana_Caso();
     ASSERT_NE(p, nullptr);
-    VentanaTablas& t = Ventana_Tablas();
+    VentanaTablas& t = sesion->Tablas();
     // Antes de elegir un resultado no se arma nada.
     t.Abrir();
-    EXPECT_EQ(t.Label5->text(), "Generando tabla");
-    EXPECT_EQ(p->solapas->currentIndex(), 7);
-    p->solapas->setCurrentIndex(0);
-    p->Area_Graficos()->Orden("costos3");
+    EXPECT_EQ(t.Titulo()->text(), "Generando tabla");
+    EXPECT_EQ(p->Solapas()->currentIndex(), 7);
+    p->Solapas()->setCurrentIndex(0);
+    p->Area_Graficos()->Elegir_Resultado("costos3");
     t.move(0, 0);
     t.Abrir(p);
     EXPECT_LE((t.frameGeometry().center() - p->frameGeometry().center()).manhattanLength(), 4)
         << "centrada sobre la ventana del caso";
-    EXPECT_EQ(t.Label5->text(), "Costos de labores y manejo (año estabilizado)");
-    EXPECT_EQ(t.tabla->rowCount(), 9);
-    EXPECT_EQ(t.tabla->item(1, 0)->text(), "Atado ramas");
-    p->Area_Graficos()->Orden("ingresos0");
+    EXPECT_EQ(t.Titulo()->text(), "Costos de labores y manejo (año estabilizado)");
+    EXPECT_EQ(t.Tabla()->rowCount(), 9);
+    EXPECT_EQ(t.Tabla()->item(1, 0)->text(), "Atado ramas");
+    p->Area_Graficos()->Elegir_Resultado("ingresos0");
     t.Abrir();
-    EXPECT_EQ(t.tabla->rowCount(), 22);
-    EXPECT_EQ(t.tabla->item(1, 0)->text(), "0");
-    p->solapas->setCurrentIndex(2);
-    QTest::mouseClick(t.bt_cerrar, Qt::LeftButton);
+    EXPECT_EQ(t.Tabla()->rowCount(), 22);
+    EXPECT_EQ(t.Tabla()->item(1, 0)->text(), "0");
+    p->Solapas()->setCurrentIndex(2);
+    QTest::mouseClick(t.Boton_Cerrar(), Qt::LeftButton);
     EXPECT_FALSE(t.isVisible());
-    EXPECT_EQ(p->solapas->currentIndex(), 7);
+    EXPECT_EQ(p->Solapas()->currentIndex(), 7);
 }
 
 }  // namespace

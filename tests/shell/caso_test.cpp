@@ -16,7 +16,7 @@
 #include "shell/aplicacion.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "shell/tira_comandos.h"
 #include "store/ejemplo.h"
 #include "store/sentencias.h"
@@ -25,17 +25,17 @@
 namespace cereza {
 namespace {
 
-class VentanaCaso : public ConLista {
+class TrabajoEnElCaso : public ConLista {
 protected:
-    FrmMain& Abrir_Ejemplo() {
+    VentanaCaso& Abrir_Ejemplo() {
         Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
         lista->Llenar_Grilla();
         lista->Orden("op1");
-        return Activa(lista->Ventana_Principal());
+        return Activa(sesion->Ventana_Caso());
     }
     // Escribe en el campo y lo deja con Intro, como el usuario.
-    void Escribir(FrmMain& p, int pagina, int indice, const char* texto) {
-        if (p.solapas->currentIndex() != pagina) p.solapas->setCurrentIndex(pagina);
+    void Escribir(VentanaCaso& p, int pagina, int indice, const char* texto) {
+        if (p.Solapas()->currentIndex() != pagina) p.Solapas()->setCurrentIndex(pagina);
         CajaCampo* caja = Caja(p, pagina, indice);
         QApplication::processEvents();
         QTest::mouseClick(caja, Qt::LeftButton);
@@ -44,24 +44,24 @@ protected:
         caja->selectAll();
         QTest::keyClicks(caja, texto);
         // Salir del campo: el foco va a la tira de arriba.
-        p.menu->setFocus();
+        p.Tira_Comandos()->setFocus();
         QTRY_VERIFY(!caja->hasFocus());
     }
     static QString Campo_Guardado(int caso, int tabla, int indice) { return Leer_Fila_Tab(tabla, caso)->textos[indice]; }
     static std::string Celda(const char* c) { return Texto_Celda_Nombrada(Modelo(), c); }
 };
 
-TEST_F(VentanaCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
-    FrmMain& p = Nuevo("Original");
+TEST_F(TrabajoEnElCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
+    VentanaCaso& p = Nuevo("Original");
     Escribir(p, 0, 0, "3");
     QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);  // Ctrl+S guarda, como Ctrl+G
     Dialogos::Tomar_Mostrados();
-    ASSERT_EQ(p.numero_caso, "1");
+    ASSERT_EQ(p.Numero_Caso(), "1");
 
     // Esc en la pregunta de sobrescribir: no pasa nada.
     Escribir(p, 0, 0, "4");
     Dialogos::Responder(QMessageBox::Cancel);
-    p.menu->Elegir("guardar");
+    p.Tira_Comandos()->Elegir("guardar");
     auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m[0].texto, "Desea sobrescribir el caso");
@@ -70,7 +70,7 @@ TEST_F(VentanaCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
     // No y Cancelar en el nombre: nada se guarda y el nombre queda.
     Dialogos::Responder(QMessageBox::No);
     Dialogos::Responder_Texto(std::nullopt);
-    p.menu->Elegir("guardar");
+    p.Tira_Comandos()->Elegir("guardar");
     Dialogos::Tomar_Mostrados();
     EXPECT_EQ(p.Nombre(), "Original");
     EXPECT_EQ(Listar_Casos().size(), 1u);
@@ -80,14 +80,14 @@ TEST_F(VentanaCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
     Dialogos::Responder_Texto(QStringLiteral("Copia"));
     QTest::keyClick(&p, Qt::Key_G, Qt::ControlModifier);
     Dialogos::Tomar_Mostrados();
-    EXPECT_EQ(p.numero_caso, "2");
+    EXPECT_EQ(p.Numero_Caso(), "2");
     EXPECT_EQ(p.Nombre(), "Copia");
     EXPECT_FALSE(p.Modificado());
 
     // El siguiente "Sí" sobrescribe la copia; el original sigue como estaba.
     Escribir(p, 0, 0, "5");
     Dialogos::Responder(QMessageBox::Yes);
-    p.menu->Elegir("guardar");
+    p.Tira_Comandos()->Elegir("guardar");
     Dialogos::Tomar_Mostrados();
     EXPECT_EQ(Campo_Guardado(1, 0, 0), "3,00");
     EXPECT_EQ(Leer_Caso(1)->nombre, "Original");
@@ -95,8 +95,8 @@ TEST_F(VentanaCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
     EXPECT_EQ(Leer_Caso(2)->nombre, "Copia");
 }
 
-TEST_F(VentanaCaso, GuardarConLoQueSeEstaEscribiendo) {
-    FrmMain& p = Nuevo("A medio escribir");
+TEST_F(TrabajoEnElCaso, GuardarConLoQueSeEstaEscribiendo) {
+    VentanaCaso& p = Nuevo("A medio escribir");
     CajaCampo* caja = Caja(p, 0, 0);
     QTest::mouseClick(caja, Qt::LeftButton);
     QTRY_VERIFY(caja->hasFocus());
@@ -109,12 +109,12 @@ TEST_F(VentanaCaso, GuardarConLoQueSeEstaEscribiendo) {
     EXPECT_EQ(Celda("Entrada!C3"), "7");
 }
 
-TEST_F(VentanaCaso, CerrarConCambiosPreguntaYCancelarLaDeja) {
-    FrmMain& p = Nuevo("Chacra");
+TEST_F(TrabajoEnElCaso, CerrarConCambiosPreguntaYCancelarLaDeja) {
+    VentanaCaso& p = Nuevo("Chacra");
     EXPECT_FALSE(p.Modificado());
     // Sin cambios, volver al listado no pregunta por ellos.
     Dialogos::Responder(QMessageBox::Cancel);
-    p.menu->Elegir("cerrar");
+    p.Tira_Comandos()->Elegir("cerrar");
     EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 1);
 
     Escribir(p, 0, 0, "2");
@@ -127,12 +127,12 @@ TEST_F(VentanaCaso, CerrarConCambiosPreguntaYCancelarLaDeja) {
     EXPECT_EQ(m[0].texto, "¿Guardar los cambios del caso «Chacra»?");
     EXPECT_EQ(m[0].botones, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     EXPECT_TRUE(p.isVisible()) << "Cancelar deja la ventana como estaba";
-    EXPECT_EQ(p.formulario().Campo_En(0, 0)->Texto(), "2,00");
+    EXPECT_EQ(p.Formulario_Caso().Campo_En(0, 0)->Texto(), "2,00");
 
     // "Volver al listado" y No (terminar): también pregunta; Cancelar no termina.
     Dialogos::Responder(QMessageBox::No);
     Dialogos::Responder(QMessageBox::Cancel);
-    p.menu->Elegir("cerrar");
+    p.Tira_Comandos()->Elegir("cerrar");
     EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 2);
     EXPECT_EQ(terminado, -1);
     EXPECT_TRUE(p.isVisible());
@@ -143,11 +143,11 @@ TEST_F(VentanaCaso, CerrarConCambiosPreguntaYCancelarLaDeja) {
     Dialogos::Tomar_Mostrados();
     EXPECT_EQ(Campo_Guardado(1, 0, 0), "2,00");
     EXPECT_TRUE(lista->isVisible()) << "cerrar la ventana del caso vuelve a la lista";
-    EXPECT_EQ(lista->gr->rowCount(), 1);
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 1);
 }
 
-TEST_F(VentanaCaso, DescartarNoGuardaYVuelveALaLista) {
-    FrmMain& p = Nuevo("Descartable");
+TEST_F(TrabajoEnElCaso, DescartarNoGuardaYVuelveALaLista) {
+    VentanaCaso& p = Nuevo("Descartable");
     Escribir(p, 0, 0, "2");
     Dialogos::Responder(QMessageBox::Discard);
     p.close();
@@ -156,33 +156,33 @@ TEST_F(VentanaCaso, DescartarNoGuardaYVuelveALaLista) {
     EXPECT_TRUE(lista->isVisible());
 }
 
-TEST_F(VentanaCaso, UnCasoNuevoMuestraSusResultadosYNoLosDelAnterior) {
-    FrmMain* ejemplo = &Abrir_Ejemplo();
-    ejemplo->solapas->setCurrentIndex(7);
-    ASSERT_EQ(ejemplo->paginas().salidas[1]->text(), "$ 288.580,33");
+TEST_F(TrabajoEnElCaso, UnCasoNuevoMuestraSusResultadosYNoLosDelAnterior) {
+    VentanaCaso* ejemplo = &Abrir_Ejemplo();
+    ejemplo->Solapas()->setCurrentIndex(7);
+    ASSERT_EQ(ejemplo->Paginas_Caso().salidas[1]->text(), "$ 288.580,33");
     QStringList del_ejemplo;  // la ventana se descarta al volver a la lista
-    for (int i = 1; i <= 9; ++i) del_ejemplo << ejemplo->paginas().salidas[i]->text();
+    for (int i = 1; i <= 9; ++i) del_ejemplo << ejemplo->Paginas_Caso().salidas[i]->text();
     Dialogos::Responder(QMessageBox::Yes);
-    ejemplo->menu->Elegir("cerrar");
+    ejemplo->Tira_Comandos()->Elegir("cerrar");
     Dialogos::Tomar_Mostrados();
 
-    FrmMain& p = Nuevo("Vacío");
+    VentanaCaso& p = Nuevo("Vacío");
     EXPECT_EQ(Celda("Entrada!C3"), "0") << "nada del caso anterior queda en el modelo";
     EXPECT_EQ(Celda("Entrada!C77"), "0,2") << "el modelo tiene lo que muestran los campos";
-    p.solapas->setCurrentIndex(7);
-    for (int i = 1; i <= 9; ++i) EXPECT_NE(p.paginas().salidas[i]->text(), del_ejemplo[i - 1]) << i;
+    p.Solapas()->setCurrentIndex(7);
+    for (int i = 1; i <= 9; ++i) EXPECT_NE(p.Paginas_Caso().salidas[i]->text(), del_ejemplo[i - 1]) << i;
 }
 
-TEST_F(VentanaCaso, LaVentanaDelCasoApareceDondeEstabaLaLista) {
+TEST_F(TrabajoEnElCaso, LaVentanaDelCasoApareceDondeEstabaLaLista) {
     lista->move(300, 200);
-    FrmMain& p = Nuevo("Centrado");
+    VentanaCaso& p = Nuevo("Centrado");
     EXPECT_LE((p.frameGeometry().center() - QPoint(300, 200) - lista->rect().center()).manhattanLength(), 4);
 }
 
-TEST_F(VentanaCaso, GraficoTablaEInspeccionSiguenAlModelo) {
-    FrmMain& p = Abrir_Ejemplo();
-    p.solapas->setCurrentIndex(7);
-    p.Area_Graficos()->Orden("costos0");
+TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    p.Solapas()->setCurrentIndex(7);
+    p.Area_Graficos()->Elegir_Resultado("costos0");
     const QString datos = Ruta("flash/data.xml");
     auto leer = [&] {
         QFile f(datos);
@@ -190,10 +190,10 @@ TEST_F(VentanaCaso, GraficoTablaEInspeccionSiguenAlModelo) {
         return f.readAll();
     };
     const QByteArray antes = leer();
-    VentanaTablas& tabla = Ventana_Tablas();
+    VentanaTablas& tabla = sesion->Tablas();
     tabla.Abrir(&p);
-    const QString celda_antes = tabla.tabla->item(1, 1)->text();
-    VentanaInspeccion& inspeccion = Ventana_Inspeccion();
+    const QString celda_antes = tabla.Tabla()->item(1, 1)->text();
+    VentanaInspeccion& inspeccion = sesion->Inspeccion();
     inspeccion.show();
     inspeccion.Hojas()->setCurrentIndex(12);  // Entrada
     ModeloHoja* hoja = inspeccion.Modelo_Hoja();
@@ -207,8 +207,8 @@ TEST_F(VentanaCaso, GraficoTablaEInspeccionSiguenAlModelo) {
     QApplication::processEvents();
     ASSERT_EQ(Celda("Entrada!C3"), "6");
     EXPECT_EQ(hoja->data(superficie, Qt::DisplayRole).toString(), "6") << "la inspección muestra el modelo vivo";
-    EXPECT_NE(tabla.tabla->item(1, 1)->text(), celda_antes) << "la tabla abierta se rearma";
-    p.solapas->setCurrentIndex(7);
+    EXPECT_NE(tabla.Tabla()->item(1, 1)->text(), celda_antes) << "la tabla abierta se rearma";
+    p.Solapas()->setCurrentIndex(7);
     QApplication::processEvents();
     EXPECT_NE(leer(), antes) << "el gráfico a la vista se vuelve a exportar";
 
@@ -229,8 +229,8 @@ namespace {
 // llegaba al volver sin pasar por la entrada del campo: un porcentaje se
 // convertía dos veces (la tasa de descuento quedaba en 0 %, una exportación
 // de 65 daba el aviso de más de 100 y quedaba en 0).
-TEST_F(VentanaCaso, ElFocoMovidoConLaVentanaInactivaNoConvierteDosVeces) {
-    FrmMain& p = Nuevo("Foco");
+TEST_F(TrabajoEnElCaso, ElFocoMovidoConLaVentanaInactivaNoConvierteDosVeces) {
+    VentanaCaso& p = Nuevo("Foco");
     Escribir(p, 5, 37, "65");
     Escribir(p, 7, 0, "12");
     CajaCampo* tasa = Caja(p, 7, 0);
@@ -249,12 +249,12 @@ TEST_F(VentanaCaso, ElFocoMovidoConLaVentanaInactivaNoConvierteDosVeces) {
     QApplication::processEvents();
     QTest::mouseClick(tasa, Qt::LeftButton);
     QTRY_VERIFY(tasa->hasFocus());
-    p.menu->setFocus();
+    p.Tira_Comandos()->setFocus();
     QTRY_VERIFY(!tasa->hasFocus());
 
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
-    EXPECT_EQ(p.formulario().Campo_En(7, 0)->Texto(), "12 %");
-    EXPECT_EQ(p.formulario().Campo_En(5, 37)->Texto(), "65 %");
+    EXPECT_EQ(p.Formulario_Caso().Campo_En(7, 0)->Texto(), "12 %");
+    EXPECT_EQ(p.Formulario_Caso().Campo_En(5, 37)->Texto(), "65 %");
     EXPECT_EQ(Celda("Entrada!B183"), "0,12");
     EXPECT_EQ(Celda("Entrada!C167"), "0,65");
 }

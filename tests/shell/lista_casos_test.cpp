@@ -7,8 +7,9 @@
 #include <QTest>
 
 #include "shell/barra_progreso.h"
+#include "shell/sesion.h"
+#include "shell/ventana_caso.h"
 #include "shell/ventana_lista.h"
-#include "shell/frm_main.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
 #include "store/sentencias.h"
@@ -19,36 +20,39 @@ namespace {
 
 class ListaCasos : public VentanasTemporales {
 protected:
-    // Una base con estos casos, y la lista cargada y visible.
-    std::unique_ptr<VentanaLista> Abrir_Lista(const std::vector<std::pair<int, QString>>& casos = {}) {
+    // Una base con estos casos, y la lista de una sesión nueva cargada y visible.
+    VentanaLista* Abrir_Lista(const std::vector<std::pair<int, QString>>& casos = {}) {
         Conectar_Base();
         for (const auto& [id, nombre] : casos) {
             Insertar_Caso(id, nombre, QStringLiteral("10"));
             for (int t = 0; t < 7; ++t)
                 Insertar_Fila_Tab(t, id, QStringList(Tablas_Caso()[static_cast<std::size_t>(t)].ultima + 1, "0.00"));
         }
-        auto lista = std::make_unique<VentanaLista>();
+        sesion = std::make_unique<Sesion>();
+        VentanaLista* lista = &sesion->Lista();
         EXPECT_TRUE(lista->Cargar());
         lista->show();
         return lista;
     }
     void Tocar(VentanaLista& lista, int fila) {
-        const QRect r = lista.gr->visualItemRect(lista.gr->item(fila, 1));
-        QTest::mouseClick(lista.gr->viewport(), Qt::LeftButton, {}, r.center());
+        const QRect r = lista.Grilla_Casos()->visualItemRect(lista.Grilla_Casos()->item(fila, 1));
+        QTest::mouseClick(lista.Grilla_Casos()->viewport(), Qt::LeftButton, {}, r.center());
     }
+
+    std::unique_ptr<Sesion> sesion;
 };
 
 TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
     auto lista = Abrir_Lista();
-    EXPECT_EQ(lista->gr->rowCount(), 0);
-    EXPECT_EQ(lista->gr->horizontalHeaderItem(1)->text(), "Nombre");
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 0);
+    EXPECT_EQ(lista->Grilla_Casos()->horizontalHeaderItem(1)->text(), "Nombre");
     lista->Orden("op1");
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m[0].texto, "No hay casos guardados.");
     EXPECT_EQ(m[0].icono, Icono::Informacion);
     EXPECT_EQ(m[0].titulo, "Modelo de simulación económico para producción de cerezas");
-    EXPECT_EQ(lista->Ventana_Principal(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
     lista->Orden("op3");  // no hay caso que borrar: nada pasa
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
@@ -56,46 +60,46 @@ TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
 TEST_F(ListaCasos, MuestraLosCasosEnOrdenConSusNombresTalCual) {
     const QString raro = QStringLiteral("Caso \"grande\" de l'Abbé; '); DROP TABLE caso; --");
     auto lista = Abrir_Lista({{7, "Siete"}, {2, raro}, {3, "Tres"}});
-    ASSERT_EQ(lista->gr->rowCount(), 3);
-    EXPECT_EQ(lista->gr->item(0, 0)->text(), "2");
-    EXPECT_EQ(lista->gr->item(0, 1)->text(), raro);
-    EXPECT_EQ(lista->gr->item(2, 0)->text(), "7");
-    EXPECT_EQ(lista->gr->currentRow(), 0) << "tras llenar queda elegida la primera fila";
-    EXPECT_EQ(lista->numero_caso, "2");
-    EXPECT_EQ(lista->lblTitle->text(), "Modelo de simulación económico para producción de cerezas");
+    ASSERT_EQ(lista->Grilla_Casos()->rowCount(), 3);
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 0)->text(), "2");
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 1)->text(), raro);
+    EXPECT_EQ(lista->Grilla_Casos()->item(2, 0)->text(), "7");
+    EXPECT_EQ(lista->Grilla_Casos()->currentRow(), 0) << "tras llenar queda elegida la primera fila";
+    EXPECT_EQ(lista->Caso_Elegido(), "2");
+    EXPECT_EQ(lista->Titulo()->text(), "Modelo de simulación económico para producción de cerezas");
 }
 
 TEST_F(ListaCasos, LasFlechasEligenEIntroAbreLaFilaQueSeVe) {
     auto lista = Abrir_Lista({{1, "Uno"}, {4, "Cuatro"}, {9, "Nueve"}});
-    lista->gr->setFocus();
-    QTest::keyClick(lista->gr, Qt::Key_Down);
-    QTest::keyClick(lista->gr, Qt::Key_Down);
-    QTest::keyClick(lista->gr, Qt::Key_Up);
-    ASSERT_EQ(lista->gr->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(lista->gr->selectionModel()->selectedRows()[0].row(), 1) << "la fila que se ve elegida";
-    QTest::keyClick(lista->gr, Qt::Key_Return);
-    ASSERT_NE(lista->Ventana_Principal(), nullptr);
-    EXPECT_EQ(lista->Ventana_Principal()->numero_caso, "4") << "es la que se abre";
+    lista->Grilla_Casos()->setFocus();
+    QTest::keyClick(lista->Grilla_Casos(), Qt::Key_Down);
+    QTest::keyClick(lista->Grilla_Casos(), Qt::Key_Down);
+    QTest::keyClick(lista->Grilla_Casos(), Qt::Key_Up);
+    ASSERT_EQ(lista->Grilla_Casos()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(lista->Grilla_Casos()->selectionModel()->selectedRows()[0].row(), 1) << "la fila que se ve elegida";
+    QTest::keyClick(lista->Grilla_Casos(), Qt::Key_Return);
+    ASSERT_NE(sesion->Ventana_Caso(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso()->Numero_Caso(), "4") << "es la que se abre";
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
 
-TEST_F(ListaCasos, DobleClicAbreEseCasoEnLaVentanaPrincipal) {
+TEST_F(ListaCasos, DobleClicAbreEseCasoEnSuVentana) {
     auto lista = Abrir_Lista({{1, "Uno"}, {4, "Cuatro"}, {9, "Nueve"}});
-    const QRect r = lista->gr->visualItemRect(lista->gr->item(1, 1));
+    const QRect r = lista->Grilla_Casos()->visualItemRect(lista->Grilla_Casos()->item(1, 1));
     // Un doble clic de verdad: el primer clic y el segundo, que llega como doble.
-    QTest::mouseClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(lista->gr->viewport(), Qt::LeftButton, {}, r.center());
-    ASSERT_NE(lista->Ventana_Principal(), nullptr);
-    EXPECT_EQ(lista->Ventana_Principal()->numero_caso, "4");
-    EXPECT_TRUE(lista->Ventana_Principal()->isVisible());
+    QTest::mouseClick(lista->Grilla_Casos()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(lista->Grilla_Casos()->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_NE(sesion->Ventana_Caso(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso()->Numero_Caso(), "4");
+    EXPECT_TRUE(sesion->Ventana_Caso()->isVisible());
     EXPECT_FALSE(lista->isVisible());
-    EXPECT_EQ(lista->barra->Porcentaje(), 100);
+    EXPECT_EQ(lista->Progreso()->Porcentaje(), 100);
 }
 
 TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
     auto lista = Abrir_Lista({{1, "Uno"}, {2, "Dos"}});
     Tocar(*lista, 0);
-    EXPECT_EQ(lista->numero_caso, "1");
+    EXPECT_EQ(lista->Caso_Elegido(), "1");
     // Borrar no se deshace: pregunta, y Intro (el botón por defecto) dice No.
     lista->Orden("op3");
     auto m = Dialogos::Tomar_Mostrados();
@@ -103,13 +107,13 @@ TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
     EXPECT_EQ(m[0].texto, "¿Borrar el caso «Uno»? No se puede deshacer.");
     EXPECT_EQ(m[0].botones, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(m[0].predeterminado, QMessageBox::No);
-    EXPECT_EQ(lista->gr->rowCount(), 2);
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 2);
     EXPECT_TRUE(Leer_Caso(1).has_value());
     Dialogos::Responder(QMessageBox::Yes);
     lista->Orden("op3");
     Dialogos::Tomar_Mostrados();
-    ASSERT_EQ(lista->gr->rowCount(), 1);
-    EXPECT_EQ(lista->gr->item(0, 1)->text(), "Dos");
+    ASSERT_EQ(lista->Grilla_Casos()->rowCount(), 1);
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 1)->text(), "Dos");
     EXPECT_FALSE(Leer_Caso(1).has_value());
     for (int t = 0; t < 7; ++t) {
         EXPECT_FALSE(Leer_Fila_Tab(t, 1).has_value()) << "TAB" << t;
@@ -127,28 +131,28 @@ TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
     EXPECT_EQ(m[0].titulo, "Modelo de simulación Cereza");
     EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
     EXPECT_EQ(m[0].defecto, "Modelo " + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-    EXPECT_EQ(lista->Ventana_Principal(), nullptr) << "cancelar no crea nada";
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr) << "cancelar no crea nada";
     EXPECT_TRUE(lista->isVisible());
 
     Dialogos::Responder_Texto(QStringLiteral("Monte norte"));
     lista->Orden("op2");
-    FrmMain* principal = lista->Ventana_Principal();
-    ASSERT_NE(principal, nullptr);
-    EXPECT_TRUE(principal->isVisible());
-    EXPECT_TRUE(principal->numero_caso.isEmpty());
-    EXPECT_EQ(principal->menu->Variable("nombre"), "Monte norte");
-    EXPECT_FALSE(principal->Modificado()) << "un caso recién creado no tiene cambios";
+    VentanaCaso* ventana = sesion->Ventana_Caso();
+    ASSERT_NE(ventana, nullptr);
+    EXPECT_TRUE(ventana->isVisible());
+    EXPECT_TRUE(ventana->Numero_Caso().isEmpty());
+    EXPECT_EQ(ventana->Tira_Comandos()->Variable("nombre"), "Monte norte");
+    EXPECT_FALSE(ventana->Modificado()) << "un caso recién creado no tiene cambios";
 }
 
 TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {
     auto lista = Abrir_Lista();
-    EXPECT_EQ(lista->opciones->Palabras(), QStringList({"op1", "op2", "op3", "op4", "op5", "op6"}));
+    EXPECT_EQ(lista->Tira_Opciones()->Palabras(), QStringList({"op1", "op2", "op3", "op4", "op5", "op6"}));
     QString orden, argumento;
-    QObject::connect(lista->opciones, &TiraComandos::Comando, [&](const QString& o, const QString& a) {
+    QObject::connect(lista->Tira_Opciones(), &TiraComandos::Comando, [&](const QString& o, const QString& a) {
         orden = o;
         argumento = a;
     });
-    QTest::mouseClick(lista->opciones->findChild<QWidget*>("boton_op6"), Qt::LeftButton);
+    QTest::mouseClick(lista->Tira_Opciones()->findChild<QWidget*>("boton_op6"), Qt::LeftButton);
     EXPECT_EQ(orden, "op6");
     EXPECT_EQ(argumento, "");
     EXPECT_EQ(terminado, 0);
@@ -158,14 +162,14 @@ TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {
 TEST_F(ListaCasos, LasLetrasSubrayadasFuncionanConAlt) {
     auto lista = Abrir_Lista({{1, "Uno"}});
     lista->activateWindow();
-    QApplication::setActiveWindow(lista.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(lista.get()));
+    QApplication::setActiveWindow(lista);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(lista));
     Dialogos::Responder_Texto(std::nullopt);
-    QTest::keyClick(lista.get(), Qt::Key_N, Qt::AltModifier);  // &Nuevo
+    QTest::keyClick(lista, Qt::Key_N, Qt::AltModifier);  // &Nuevo
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
-    QTest::keyClick(lista.get(), Qt::Key_B, Qt::AltModifier);  // &Borrar pregunta, y No es lo de siempre
+    QTest::keyClick(lista, Qt::Key_B, Qt::AltModifier);  // &Borrar pregunta, y No es lo de siempre
     EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 1);
     EXPECT_TRUE(Leer_Caso(1).has_value());
 }
@@ -199,7 +203,8 @@ TEST_F(ListaCasos, SinBaseAvisaYTermina) {
         c.preparar(ruta);
         QSettings().setValue("base/archivo", ruta);
         terminado = -1;
-        VentanaLista lista;
+        Sesion otra_sesion;
+        VentanaLista& lista = otra_sesion.Lista();
         EXPECT_FALSE(lista.Cargar()) << c.que;
         const auto m = Dialogos::Tomar_Mostrados();
         ASSERT_EQ(m.size(), 1) << c.que;
@@ -218,7 +223,8 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
     const QString ruta = otra.filePath("casos/oficina.db");
     QSettings().setValue("base/archivo", ruta);
     {
-        VentanaLista lista;  // No: el programa termina y no se crea nada
+        Sesion rechazada;  // No: el programa termina y no se crea nada
+        VentanaLista& lista = rechazada.Lista();
         Dialogos::Responder(QMessageBox::No);
         EXPECT_FALSE(lista.Cargar());
         const auto m = Dialogos::Tomar_Mostrados();
@@ -230,24 +236,25 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
         EXPECT_FALSE(QFileInfo::exists(ruta));
     }
     terminado = -1;
-    VentanaLista lista;
+    Sesion aceptada;
+    VentanaLista& lista = aceptada.Lista();
     Dialogos::Responder(QMessageBox::Yes);
     ASSERT_TRUE(lista.Cargar());
     Dialogos::Tomar_Mostrados();
     EXPECT_EQ(terminado, -1);
     EXPECT_TRUE(QFileInfo::exists(ruta));
-    ASSERT_EQ(lista.gr->rowCount(), 1);
-    EXPECT_EQ(lista.gr->item(0, 1)->text(), "Ejemplo: monte de 3 ha en Vastel");
+    ASSERT_EQ(lista.Grilla_Casos()->rowCount(), 1);
+    EXPECT_EQ(lista.Grilla_Casos()->item(0, 1)->text(), "Ejemplo: monte de 3 ha en Vastel");
 }
 
 TEST_F(ListaCasos, AvisaLasFilasSinCaso) {
-    auto lista = Abrir_Lista({{1, "Uno"}});
+    Abrir_Lista({{1, "Uno"}});
     QSqlQuery q(Base());
     ASSERT_TRUE(q.exec("PRAGMA foreign_keys = OFF"));
     ASSERT_TRUE(q.exec("DELETE FROM caso WHERE id = 1"));
     Cerrar_Base();
-    VentanaLista otra;
-    ASSERT_TRUE(otra.Cargar());
+    Sesion otra;
+    ASSERT_TRUE(otra.Lista().Cargar());
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].texto.startsWith("La base de casos tiene datos sueltos de los casos 1:")) << m[0].texto.toStdString();
@@ -259,7 +266,7 @@ TEST(BarraProgreso, EscribeElPorcentajeEInvierteLaParteCubierta) {
     EXPECT_EQ(Texto_Barra(100), "100%");
     BarraProgreso barra;
     barra.resize(200, 30);
-    barra.Barra_Progreso(50);
+    barra.Mostrar_Porcentaje(50);
     const QImage& img = barra.Imagen();
     const QColor fondo = barra.palette().color(QPalette::Window);
     // Dentro de lo cubierto, el fondo queda NOT(frente XOR fondo); fuera, intacto.

@@ -18,8 +18,9 @@
 #include "input/caja_campo.h"
 #include "shell/aplicacion.h"
 #include "shell/dialogos.h"
+#include "shell/sesion.h"
 #include "shell/ventana_lista.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
 
@@ -72,11 +73,12 @@ protected:
     void SetUp() override {
         VentanasTemporales::SetUp();
         Conectar_Base();
-        lista = std::make_unique<VentanaLista>();
+        sesion = std::make_unique<Sesion>();
+        lista = &sesion->Lista();
         ASSERT_TRUE(lista->Cargar());
         lista->show();
     }
-    FrmMain& Activa(FrmMain* p) {
+    VentanaCaso& Activa(VentanaCaso* p) {
         EXPECT_NE(p, nullptr);
         p->activateWindow();
         QApplication::setActiveWindow(p);
@@ -84,17 +86,18 @@ protected:
         return *p;
     }
     // "Nuevo" en la lista, con este nombre.
-    FrmMain& Nuevo(const QString& nombre = QStringLiteral("De prueba")) {
+    VentanaCaso& Nuevo(const QString& nombre = QStringLiteral("De prueba")) {
         Dialogos::Responder_Texto(nombre);
         lista->Orden("op2");
         Dialogos::Tomar_Mostrados();
-        return Activa(lista->Ventana_Principal());
+        return Activa(sesion->Ventana_Caso());
     }
-    CajaCampo* Caja(FrmMain& p, int pagina, int indice) {
-        return p.paginas().cajas.value(p.formulario().Campo_En(pagina, indice));
+    CajaCampo* Caja(VentanaCaso& p, int pagina, int indice) {
+        return p.Paginas_Caso().cajas.value(p.Formulario_Caso().Campo_En(pagina, indice));
     }
 
-    std::unique_ptr<VentanaLista> lista;
+    std::unique_ptr<Sesion> sesion;
+    VentanaLista* lista = nullptr;
 };
 
 }  // namespace cereza

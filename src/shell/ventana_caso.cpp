@@ -1,4 +1,4 @@
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -24,6 +24,7 @@
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
+#include "shell/sesion.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
 #include "shell/medidas.h"
@@ -60,33 +61,33 @@ void Llenar_Lugar(QWidget* lugar, QWidget* hijo) {
 
 }  // namespace
 
-FrmMain::FrmMain(VentanaLista* lista)
+VentanaCaso::VentanaCaso(Sesion& sesion)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      lista_(lista) {
+      sesion_(sesion) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Descripcion_Aplicacion() + QStringLiteral(" bajo el Sistema de Conducción Vastel"));
     setFixedSize(Tamano_Twips(11670, 7875));
-    setObjectName(QStringLiteral("Frm_Main"));
+    setObjectName(QStringLiteral("ventana_caso"));
 
-    menu = new TiraComandos(this);
-    menu->setObjectName(QStringLiteral("menu"));
-    menu->setGeometry(Rect_Twips(0, -60, 11595, 855).adjusted(0, Px(60), 0, 0));
-    menu->Cargar(Tira(QStringLiteral("menu")));
-    connect(menu, &TiraComandos::Comando, this, &FrmMain::Orden_Menu);
+    tira_comandos_ = new TiraComandos(this);
+    tira_comandos_->setObjectName(QStringLiteral("tira_comandos"));
+    tira_comandos_->setGeometry(Rect_Twips(0, -60, 11595, 855).adjusted(0, Px(60), 0, 0));
+    tira_comandos_->Cargar(Tira(QStringLiteral("menu")));
+    connect(tira_comandos_, &TiraComandos::Comando, this, &VentanaCaso::Orden);
 
-    solapas = new QTabWidget(this);
-    solapas->setObjectName(QStringLiteral("solapas"));
-    solapas->setGeometry(Rect_Twips(60, 720, 11535, 7095));
+    solapas_ = new QTabWidget(this);
+    solapas_->setObjectName(QStringLiteral("solapas"));
+    solapas_->setGeometry(Rect_Twips(60, 720, 11535, 7095));
     for (const char* titulo : kTitulosPaginas) {
         auto* pagina = new QWidget;
-        pagina->setObjectName(QStringLiteral("pagina_%1").arg(solapas->count()));
-        solapas->addTab(pagina, QString::fromUtf8(titulo));
+        pagina->setObjectName(QStringLiteral("pagina_%1").arg(solapas_->count()));
+        solapas_->addTab(pagina, QString::fromUtf8(titulo));
     }
     // Las ocho solapas entran en una fila, sin flechas: menos aire a los lados.
     static EstiloSolapas estilo;
-    solapas->tabBar()->setStyle(&estilo);
-    solapas->installEventFilter(this);
-    solapas->tabBar()->installEventFilter(this);
+    solapas_->tabBar()->setStyle(&estilo);
+    solapas_->installEventFilter(this);
+    solapas_->tabBar()->installEventFilter(this);
 
     // Las páginas de datos y sus reglas, sobre un modelo recién armado: nada del
     // caso anterior queda en él, y lo que muestran los campos de un caso nuevo
@@ -94,21 +95,21 @@ FrmMain::FrmMain(VentanaLista* lista)
     Reiniciar_Modelo();
     formulario_ = std::make_unique<Formulario>(Modelo(), *this);
     formulario_->Enviar_Todos();
-    paginas_ = Crear_Paginas(*formulario_, solapas);
-    formulario_->Actualiza_Resultados = [this] { Actualiza_Resultados(); };
+    paginas_ = Crear_Paginas(*formulario_, solapas_);
+    formulario_->Actualiza_Resultados = [this] { Mostrar_Indicadores(); };
     connect(formulario_.get(), &Formulario::Modelo_Cambiado, this, [this] {
         grafico_viejo_ = true;
         // Una carga escribe cientos de celdas: se refresca una vez, al final.
         if (refresco_pendiente_) return;
         refresco_pendiente_ = true;
-        QTimer::singleShot(0, this, &FrmMain::Refrescar_Resultados);
+        QTimer::singleShot(0, this, &VentanaCaso::Refrescar_Resultados);
     });
 
-    // El menú de resultados y el área de gráficos viven en la solapa "Resultados".
-    menu_resultados = new TiraComandos(paginas_.lugar_menu_resultados);
-    menu_resultados->setObjectName(QStringLiteral("menu_resultados"));
-    menu_resultados->Cargar(Tira(QStringLiteral("menu_res")));
-    Llenar_Lugar(paginas_.lugar_menu_resultados, menu_resultados);
+    // La tira de resultados y el área de gráficos viven en la solapa "Resultados".
+    tira_resultados_ = new TiraComandos(paginas_.lugar_menu_resultados);
+    tira_resultados_->setObjectName(QStringLiteral("tira_resultados"));
+    tira_resultados_->Cargar(Tira(QStringLiteral("menu_res")));
+    Llenar_Lugar(paginas_.lugar_menu_resultados, tira_resultados_);
     area_ = new AreaGraficos(
         Modelo(),
         [](const QString& id) -> std::optional<std::pair<QString, QString>> {
@@ -121,54 +122,49 @@ FrmMain::FrmMain(VentanaLista* lista)
         [this](const QString& texto) { Dialogos::Mensaje(this, Icono::Advertencia, Titulo_Aplicacion(), texto); },
         Carpeta_Flash(), paginas_.lugar_grafico);
     Llenar_Lugar(paginas_.lugar_grafico, area_);
-    connect(menu_resultados, &TiraComandos::Comando, this,
-            [this](const QString&, const QString& argumento) { area_->Orden(argumento); });
-    connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { Ventana_Tablas().Abrir(this); });
-    connect(solapas, &QTabWidget::currentChanged, this, [this](int pagina) {
+    connect(tira_resultados_, &TiraComandos::Comando, this,
+            [this](const QString&, const QString& argumento) { area_->Elegir_Resultado(argumento); });
+    connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { sesion_.Tablas().Abrir(this); });
+    connect(solapas_, &QTabWidget::currentChanged, this, [this](int pagina) {
         formulario_->Cambiar_Pagina(pagina);
         if (pagina == 7) Refrescar_Resultados();
     });
 
-    recuadro_ayuda = new QFrame(this);
-    recuadro_ayuda->setObjectName(QStringLiteral("recuadro_ayuda"));
-    recuadro_ayuda->setGeometry(Rect_Twips(8460, 6240, 2895, 1335));
-    recuadro_ayuda->setFrameShape(QFrame::StyledPanel);
-    recuadro_ayuda->setStyleSheet(QStringLiteral("#recuadro_ayuda { background: #fffbea; border: 1px solid #d9c27a; }"));
-    auto* caja = new QVBoxLayout(recuadro_ayuda);
+    recuadro_ayuda_ = new QFrame(this);
+    recuadro_ayuda_->setObjectName(QStringLiteral("recuadro_ayuda"));
+    recuadro_ayuda_->setGeometry(Rect_Twips(8460, 6240, 2895, 1335));
+    recuadro_ayuda_->setFrameShape(QFrame::StyledPanel);
+    recuadro_ayuda_->setStyleSheet(QStringLiteral("#recuadro_ayuda { background: #fffbea; border: 1px solid #d9c27a; }"));
+    auto* caja = new QVBoxLayout(recuadro_ayuda_);
     caja->setContentsMargins(6, 4, 6, 4);
-    rotulo_ayuda = new QLabel(recuadro_ayuda);
-    rotulo_ayuda->setObjectName(QStringLiteral("rotulo_ayuda"));
-    rotulo_ayuda->setWordWrap(true);
-    rotulo_ayuda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    caja->addWidget(rotulo_ayuda);
+    rotulo_ayuda_ = new QLabel(recuadro_ayuda_);
+    rotulo_ayuda_->setObjectName(QStringLiteral("rotulo_ayuda"));
+    rotulo_ayuda_->setWordWrap(true);
+    rotulo_ayuda_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    caja->addWidget(rotulo_ayuda_);
     QFont verdana(QStringLiteral("Verdana"));
     verdana.setPointSizeF(8.25);
-    rotulo_ayuda->setFont(verdana);
-    rotulo_ayuda->setAlignment(Qt::AlignCenter);
-    connect(formulario_.get(), &Formulario::Estado_Cambiado, this, &FrmMain::Mostrar_Ayuda);
+    rotulo_ayuda_->setFont(verdana);
+    rotulo_ayuda_->setAlignment(Qt::AlignCenter);
+    connect(formulario_.get(), &Formulario::Estado_Cambiado, this, &VentanaCaso::Mostrar_Ayuda);
     Mostrar_Ayuda();
-    Ventana_Principal_Actual() = this;
     Marcar_Guardado();
     Refrescar_Resultados();
 }
 
-FrmMain::~FrmMain() {
-    if (Ventana_Principal_Actual() == this) Ventana_Principal_Actual() = nullptr;
+QString VentanaCaso::Resultado_Elegido() const { return area_->Resultado_Elegido(); }
+
+void VentanaCaso::Mostrar_Ayuda() {
+    rotulo_ayuda_->setText(formulario_->Texto_Ayuda());
+    recuadro_ayuda_->setVisible(formulario_->Ayuda_Visible());
+    recuadro_ayuda_->raise();
 }
 
-QString FrmMain::tipo_tabla() const { return area_->tipo_tabla(); }
-
-void FrmMain::Mostrar_Ayuda() {
-    rotulo_ayuda->setText(formulario_->Texto_Ayuda());
-    recuadro_ayuda->setVisible(formulario_->Ayuda_Visible());
-    recuadro_ayuda->raise();
-}
-
-void FrmMain::Mensaje_Critico(const QString& texto) {
+void VentanaCaso::Mensaje_Critico(const QString& texto) {
     Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), texto);
 }
 
-void FrmMain::Dar_Foco(Campo& campo) {
+void VentanaCaso::Dar_Foco(Campo& campo) {
     if (!isVisible()) return;
     CajaCampo* caja = paginas_.cajas.value(&campo);
     if (!caja) return;
@@ -177,21 +173,21 @@ void FrmMain::Dar_Foco(Campo& campo) {
     QTimer::singleShot(0, caja, [caja] { caja->setFocus(Qt::OtherFocusReason); });
 }
 
-void FrmMain::Quitar_Secuencia_Tab() {
+void VentanaCaso::Quitar_Secuencia_Tab() {
     // Ningún control de la ventana entra en la secuencia de Tab; se puede
     // llamar siempre: hacerlo dos veces no cambia nada.
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus) w->setFocusPolicy(Qt::ClickFocus);
 }
 
-void FrmMain::Mostrar_Subpagina_Inversiones(int pagina) {
+void VentanaCaso::Mostrar_Subpagina_Inversiones(int pagina) {
     if (paginas_.subpaginas_inversiones) paginas_.subpaginas_inversiones->setCurrentIndex(pagina);
 }
 
-QString FrmMain::Nombre() const { return menu->Variable(QStringLiteral("nombre")); }
-void FrmMain::Definir_Nombre(const QString& nombre) { menu->Definir_Variable(QStringLiteral("nombre"), nombre); }
+QString VentanaCaso::Nombre() const { return tira_comandos_->Variable(QStringLiteral("nombre")); }
+void VentanaCaso::Definir_Nombre(const QString& nombre) { tira_comandos_->Definir_Variable(QStringLiteral("nombre"), nombre); }
 
-Respuesta FrmMain::Preguntar_Sobrescribir() {
+Respuesta VentanaCaso::Preguntar_Sobrescribir() {
     // Sí sobrescribe, No guarda una copia; Cancelar (y Esc) no guarda nada.
     switch (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(), QStringLiteral("Desea sobrescribir el caso"),
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
@@ -201,28 +197,29 @@ Respuesta FrmMain::Preguntar_Sobrescribir() {
     }
 }
 
-std::optional<QString> FrmMain::Pedir_Nombre_Copia() {
+std::optional<QString> VentanaCaso::Pedir_Nombre_Copia() {
     return Dialogos::Pedir_Texto(this, Descripcion_Aplicacion(), QStringLiteral("Ingrese el nombre del caso"),
                                  Nombre_Caso_Nuevo());
 }
 
-void FrmMain::Informar(const QString& texto) { Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(), texto); }
-void FrmMain::Avisar_Error(const QString& texto) { Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), texto); }
+void VentanaCaso::Informar(const QString& texto) { Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(), texto); }
+void VentanaCaso::Avisar_Error(const QString& texto) { Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), texto); }
 
-void FrmMain::Mostrar_Primera_Pagina() {
-    if (solapas->currentIndex() == 0) formulario_->Cambiar_Pagina(0);
-    else solapas->setCurrentIndex(0);
+void VentanaCaso::Mostrar_Primera_Pagina() {
+    if (solapas_->currentIndex() == 0) formulario_->Cambiar_Pagina(0);
+    else solapas_->setCurrentIndex(0);
 }
 
-bool FrmMain::Cargar_Caso() {
+bool VentanaCaso::Cargar_Caso(const QString& numero) {
+    numero_caso_ = numero;
     bool ok = false;
-    const qlonglong numero = numero_caso.toLongLong(&ok);
+    const qlonglong id = numero_caso_.toLongLong(&ok);
     Lectura lectura;
-    if (ok) lectura = Leer_Caso_Guardado(numero);
+    if (ok) lectura = Leer_Caso_Guardado(id);
     if (!lectura.caso) {
         Avisar_Error(ok ? lectura.error
                         : QStringLiteral("No existe el caso %1 en la base de casos; puede haberse borrado.")
-                              .arg(numero_caso));
+                              .arg(numero_caso_));
         return false;
     }
     Definir_Nombre(lectura.caso->nombre);
@@ -233,7 +230,7 @@ bool FrmMain::Cargar_Caso() {
     return true;
 }
 
-bool FrmMain::Guardar_Caso() {
+bool VentanaCaso::Guardar_Caso() {
     // Lo que se está escribiendo en un campo cuenta: se guarda el valor a la vista.
     formulario_->Confirmar_Edicion();
     try {
@@ -245,12 +242,12 @@ bool FrmMain::Guardar_Caso() {
     Caso caso = formulario_->Caso_Actual();
     caso.nombre = Nombre();
     ModoGuardado modo = ModoGuardado::Nuevo;
-    if (!numero_caso.isEmpty()) {
+    if (!numero_caso_.isEmpty()) {
         const Respuesta r = Preguntar_Sobrescribir();
         if (r == Respuesta::Cancelar) return false;
         if (r == Respuesta::Si) {
             bool ok = false;
-            caso.numero = numero_caso.toLongLong(&ok);
+            caso.numero = numero_caso_.toLongLong(&ok);
             if (!ok) caso.numero = -1;  // el guardado lo rechaza con su mensaje
             modo = ModoGuardado::Sobrescribir;
         } else {
@@ -267,18 +264,18 @@ bool FrmMain::Guardar_Caso() {
     }
     // La ventana queda unida al caso recién escrito (también a una copia): el
     // próximo guardado ofrece sobrescribir ese y no el de antes.
-    numero_caso = QString::number(guardado.numero);
+    numero_caso_ = QString::number(guardado.numero);
     Definir_Nombre(caso.nombre);
     Informar(QStringLiteral("Los datos se guardaron satisfactoriamente !!"));
     Marcar_Guardado();
     return true;
 }
 
-void FrmMain::Marcar_Guardado() { huella_guardada_ = formulario_->Huella() << Nombre() << numero_caso; }
+void VentanaCaso::Marcar_Guardado() { huella_guardada_ = formulario_->Huella() << Nombre() << numero_caso_; }
 
-bool FrmMain::Modificado() const { return formulario_->Huella() << Nombre() << numero_caso != huella_guardada_; }
+bool VentanaCaso::Modificado() const { return formulario_->Huella() << Nombre() << numero_caso_ != huella_guardada_; }
 
-bool FrmMain::Confirmar_Cierre() {
+bool VentanaCaso::Confirmar_Cierre() {
     if (!Modificado()) return true;
     const QString nombre = Nombre().isEmpty() ? QStringLiteral("sin nombre") : Nombre();
     switch (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(),
@@ -290,7 +287,7 @@ bool FrmMain::Confirmar_Cierre() {
     }
 }
 
-void FrmMain::closeEvent(QCloseEvent* e) {
+void VentanaCaso::closeEvent(QCloseEvent* e) {
     // Cerrar la ventana del caso (botón de la barra de título, Alt+F4) es
     // volver a la lista, con los cambios a salvo.
     if (!Confirmar_Cierre()) {
@@ -301,44 +298,45 @@ void FrmMain::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void FrmMain::Ir_A_Lista() {
-    lista_->Llenar_Grilla();
-    if (isVisible()) lista_->move(geometry().center() - lista_->rect().center());
-    lista_->show();
-    lista_->raise();
-    lista_->activateWindow();
+void VentanaCaso::Ir_A_Lista() {
+    VentanaLista& lista = sesion_.Lista();
+    lista.Llenar_Grilla();
+    if (isVisible()) lista.move(geometry().center() - lista.rect().center());
+    lista.show();
+    lista.raise();
+    lista.activateWindow();
     hide();
 }
 
-void FrmMain::Refrescar_Resultados() {
+void VentanaCaso::Refrescar_Resultados() {
     refresco_pendiente_ = false;
     // El gráfico a la vista, la tabla abierta y la ventana de inspección
     // muestran siempre el modelo del momento.
-    if (grafico_viejo_ && solapas->currentIndex() == 7 && isVisible()) {
+    if (grafico_viejo_ && solapas_->currentIndex() == 7 && isVisible()) {
         grafico_viejo_ = false;
         area_->Refrescar();
     }
-    if (VentanaTablas* tablas = Ventana_Tablas_Abierta()) tablas->Rearmar();
-    if (VentanaInspeccion* inspeccion = Ventana_Inspeccion_Abierta()) inspeccion->Refrescar();
+    if (VentanaTablas* tablas = sesion_.Tablas_Abierta()) tablas->Rearmar();
+    if (VentanaInspeccion* inspeccion = sesion_.Inspeccion_Abierta()) inspeccion->Refrescar();
 }
 
-void FrmMain::Avisar_Campo(Campo& campo, const QString& texto) {
+void VentanaCaso::Avisar_Campo(Campo& campo, const QString& texto) {
     CajaCampo* caja = paginas_.cajas.value(&campo);
     if (!caja || !caja->isVisible()) return;
     QApplication::beep();
     QToolTip::showText(caja->mapToGlobal(QPoint(0, caja->height())), texto, caja);
 }
 
-void FrmMain::Actualiza_Resultados() {
+void VentanaCaso::Mostrar_Indicadores() {
     formulario_->Ocultar_Ayuda();
-    cereza::Actualiza_Resultados(Modelo(), cajas_);
+    Actualiza_Resultados(Modelo(), indicadores_);
     for (int i = 1; i <= 9; ++i)
-        if (paginas_.salidas[i]) paginas_.salidas[i]->setText(cajas_[static_cast<std::size_t>(i)]);
+        if (paginas_.salidas[i]) paginas_.salidas[i]->setText(indicadores_[static_cast<std::size_t>(i)]);
 }
 
-void FrmMain::paintEvent(QPaintEvent*) { Pintar_Fondo(this, QStringLiteral(":/arte/fondo-principal.svg")); }
+void VentanaCaso::paintEvent(QPaintEvent*) { Pintar_Fondo(this, QStringLiteral(":/arte/fondo-principal.svg")); }
 
-void FrmMain::Orden_Menu(const QString& /*orden*/, const QString& argumento) {
+void VentanaCaso::Orden(const QString& /*orden*/, const QString& argumento) {
     if (argumento == QLatin1String("guardar")) Guardar_Caso();
     else if (argumento == QLatin1String("cerrar")) Volver_Listado();
     else if (argumento == QLatin1String("manual")) Mostrar_Manual(this, Carpeta_Programa());
@@ -346,7 +344,7 @@ void FrmMain::Orden_Menu(const QString& /*orden*/, const QString& argumento) {
     // "help", "mail", "web" y "move" no hacen nada.
 }
 
-void FrmMain::Volver_Listado() {
+void VentanaCaso::Volver_Listado() {
     const auto r = Dialogos::Mensaje(this, Icono::Pregunta, QStringLiteral("Modelos de simulación"),
                                      QStringLiteral("Desea volver al listado de casos."),
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -358,39 +356,39 @@ void FrmMain::Volver_Listado() {
     }
 }
 
-void FrmMain::Pedir_Inspeccion() {
+void VentanaCaso::Pedir_Inspeccion() {
     Dialogos::Entrada_Oculta(QStringLiteral("*"));
     const auto clave = Dialogos::Pedir_Texto(this, Titulo_Aplicacion(), QStringLiteral("Ingrese la contraseña"));
     if (clave && *clave == Clave_Inspeccion()) {
-        VentanaInspeccion& f = Ventana_Inspeccion();
-        f.show();
-        f.raise();
-        f.activateWindow();
+        VentanaInspeccion& inspeccion = sesion_.Inspeccion();
+        inspeccion.show();
+        inspeccion.raise();
+        inspeccion.activateWindow();
     }
 }
 
-bool FrmMain::eventFilter(QObject* objeto, QEvent* evento) {
-    if ((objeto == solapas || objeto == solapas->tabBar()) && evento->type() == QEvent::KeyPress) {
+bool VentanaCaso::eventFilter(QObject* objeto, QEvent* evento) {
+    if ((objeto == solapas_ || objeto == solapas_->tabBar()) && evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tecla->key() == Qt::Key_P && (tecla->modifiers() & Qt::ControlModifier)) {
-            if (solapas->currentIndex() == 7) Pedir_Inspeccion();
+            if (solapas_->currentIndex() == 7) Pedir_Inspeccion();
             return true;
         }
     }
     return QWidget::eventFilter(objeto, evento);
 }
 
-void FrmMain::mousePressEvent(QMouseEvent* e) {
+void VentanaCaso::mousePressEvent(QMouseEvent* e) {
     arrastrando_ = true;
-    punto_ = e->position().toPoint();
+    punto_tomado_ = e->position().toPoint();
 }
 
-void FrmMain::mouseMoveEvent(QMouseEvent* e) {
+void VentanaCaso::mouseMoveEvent(QMouseEvent* e) {
     if (!arrastrando_) return;
     // El punto tomado queda fijo en la ventana: la ventana sigue al puntero.
-    move(pos() + e->position().toPoint() - punto_);
+    move(pos() + e->position().toPoint() - punto_tomado_);
 }
 
-void FrmMain::mouseReleaseEvent(QMouseEvent*) { arrastrando_ = false; }
+void VentanaCaso::mouseReleaseEvent(QMouseEvent*) { arrastrando_ = false; }
 
 }  // namespace cereza

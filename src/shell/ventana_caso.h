@@ -1,4 +1,4 @@
-// La ventana principal: muestra un caso. Su marco es la tira de órdenes de
+// La ventana del caso: muestra un caso. Su marco es la tira de órdenes de
 // arriba, las ocho solapas, el recuadro de ayuda y el número de caso oculto.
 #pragma once
 
@@ -19,40 +19,37 @@ class QTabWidget;
 namespace cereza {
 
 class AreaGraficos;
-class VentanaLista;
+class Sesion;
 class TiraComandos;
 
 // La respuesta a una pregunta de Sí, No o Cancelar (Esc es Cancelar).
 enum class Respuesta { Si, No, Cancelar };
 
-class FrmMain : public QWidget, public Vista {
+class VentanaCaso : public QWidget, public Vista {
     Q_OBJECT
 public:
-    explicit FrmMain(VentanaLista* lista);
-    ~FrmMain() override;
+    explicit VentanaCaso(Sesion& sesion);
 
     // Número del caso: vacío para un caso que nunca se guardó.
-    QString numero_caso;
-    // El resultado elegido por última vez en el menú de resultados ("Text1" al empezar).
-    QString tipo_tabla() const;
+    QString Numero_Caso() const { return numero_caso_; }
+    // El resultado elegido por última vez en la tira de resultados; vacío al empezar.
+    QString Resultado_Elegido() const;
 
-    Formulario& formulario() { return *formulario_; }
-    const Paginas& paginas() const { return paginas_; }
+    Formulario& Formulario_Caso() { return *formulario_; }
+    const Paginas& Paginas_Caso() const { return paginas_; }
     AreaGraficos* Area_Graficos() const { return area_; }
-    CajasIndicadores& Indicadores() { return cajas_; }
+    TiraComandos* Tira_Comandos() const { return tira_comandos_; }
+    TiraComandos* Tira_Resultados() const { return tira_resultados_; }
+    QTabWidget* Solapas() const { return solapas_; }
+    QFrame* Recuadro_Ayuda() const { return recuadro_ayuda_; }
+    QLabel* Rotulo_Ayuda() const { return rotulo_ayuda_; }
 
-    // Abre el caso de numero_caso con la ventana oculta; false si no se pudo.
-    bool Cargar_Caso();
+    // Abre el caso de ese número con la ventana oculta; false si no se pudo.
+    bool Cargar_Caso(const QString& numero);
     // "guardar".
     bool Guardar_Caso();
     // Los nueve indicadores de la página "Resultados".
-    void Actualiza_Resultados();
-
-    TiraComandos* menu;
-    QTabWidget* solapas;
-    QFrame* recuadro_ayuda;
-    QLabel* rotulo_ayuda;
-    TiraComandos* menu_resultados;
+    void Mostrar_Indicadores();
 
     // "cerrar": ofrece volver a la lista de casos.
     void Volver_Listado();
@@ -63,8 +60,8 @@ public:
     bool Confirmar_Cierre();
     // Toma el estado actual como el guardado (al crear, abrir o guardar el caso).
     void Marcar_Guardado();
-    // Las palabras del menú de arriba (llegan en el argumento).
-    void Orden_Menu(const QString& orden, const QString& argumento);
+    // Las palabras de la tira de arriba (llegan en el argumento).
+    void Orden(const QString& orden, const QString& argumento);
     // La combinación Ctrl+P en las solapas: la ventana de inspección, con clave.
     void Pedir_Inspeccion();
 
@@ -101,17 +98,23 @@ private:
     void Refrescar_Resultados();
     void Ir_A_Lista();
 
-    VentanaLista* lista_;
+    Sesion& sesion_;
+    QString numero_caso_;
+    TiraComandos* tira_comandos_;
+    QTabWidget* solapas_;
+    QFrame* recuadro_ayuda_;
+    QLabel* rotulo_ayuda_;
+    TiraComandos* tira_resultados_;
     std::unique_ptr<Formulario> formulario_;
     Paginas paginas_;
     AreaGraficos* area_ = nullptr;
-    CajasIndicadores cajas_;
+    CajasIndicadores indicadores_;
     QStringList huella_guardada_;
     bool refresco_pendiente_ = false;
     bool grafico_viejo_ = false;
     // Arrastre de la ventana desde el fondo.
     bool arrastrando_ = false;
-    QPoint punto_;
+    QPoint punto_tomado_;
 };
 
 }  // namespace cereza

@@ -15,10 +15,12 @@
 #include <QTest>
 
 #include "model/modelo.h"
+#include "results/ventana_tablas.h"
 #include "shell/ventana_inspeccion.h"
+#include "shell/sesion.h"
 #include "shell/ventana_acerca.h"
 #include "shell/ventana_lista.h"
-#include "shell/frm_main.h"
+#include "shell/ventana_caso.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
 #include "store/sentencias.h"
@@ -27,49 +29,51 @@
 namespace cereza {
 namespace {
 
-class VentanaPrincipal : public VentanasTemporales {
+class MarcoDelCaso : public VentanasTemporales {
 protected:
     void SetUp() override {
         VentanasTemporales::SetUp();
         Conectar_Base();
         Insertar_Caso(5, QStringLiteral("Cinco"), QStringLiteral("10"));
-        lista = std::make_unique<VentanaLista>();
+        sesion = std::make_unique<Sesion>();
+        lista = &sesion->Lista();
         ASSERT_TRUE(lista->Cargar());
         lista->show();
         Dialogos::Responder_Texto(QStringLiteral("Caso nuevo"));
         lista->Orden("op2");
         Dialogos::Tomar_Mostrados();
-        principal = lista->Ventana_Principal();
-        ASSERT_NE(principal, nullptr);
+        ventana = sesion->Ventana_Caso();
+        ASSERT_NE(ventana, nullptr);
     }
-    void Pulsar_Ctrl_P() { QTest::keyClick(principal->solapas->tabBar(), Qt::Key_P, Qt::ControlModifier); }
+    void Pulsar_Ctrl_P() { QTest::keyClick(ventana->Solapas()->tabBar(), Qt::Key_P, Qt::ControlModifier); }
 
-    std::unique_ptr<VentanaLista> lista;
-    FrmMain* principal = nullptr;
+    std::unique_ptr<Sesion> sesion;
+    VentanaLista* lista = nullptr;
+    VentanaCaso* ventana = nullptr;
 };
 
-TEST_F(VentanaPrincipal, TieneSuTituloSusSolapasYSuMenu) {
-    EXPECT_EQ(principal->windowTitle(),
+TEST_F(MarcoDelCaso, TieneSuTituloSusSolapasYSuMenu) {
+    EXPECT_EQ(ventana->windowTitle(),
               "Modelo de simulación económico para producción de cerezas bajo el Sistema de Conducción Vastel");
     QStringList titulos;
-    for (int i = 0; i < principal->solapas->count(); ++i) titulos << principal->solapas->tabText(i);
+    for (int i = 0; i < ventana->Solapas()->count(); ++i) titulos << ventana->Solapas()->tabText(i);
     EXPECT_EQ(titulos, QStringList({"Datos", "Inversiones", "Cálculo costo riego", "Cálculo costo antiheladas",
                                     "Cálculo costo fertilización", "Costos operativos", "Costos finacieros",
                                     "Resultados"}));
     // Las ocho solapas entran sin flechas de desplazamiento.
-    const QRect ultima = principal->solapas->tabBar()->tabRect(7);
-    EXPECT_LE(ultima.right(), principal->solapas->width());
-    EXPECT_EQ(principal->menu->Palabras(), QStringList({"guardar", "cerrar", "manual", "min"}));
-    EXPECT_EQ(principal->menu_resultados->Palabras().size(), 12);
-    auto* nombre = principal->menu->findChild<QLabel*>("variable_nombre");
+    const QRect ultima = ventana->Solapas()->tabBar()->tabRect(7);
+    EXPECT_LE(ultima.right(), ventana->Solapas()->width());
+    EXPECT_EQ(ventana->Tira_Comandos()->Palabras(), QStringList({"guardar", "cerrar", "manual", "min"}));
+    EXPECT_EQ(ventana->Tira_Resultados()->Palabras().size(), 12);
+    auto* nombre = ventana->Tira_Comandos()->findChild<QLabel*>("variable_nombre");
     ASSERT_NE(nombre, nullptr);
     EXPECT_TRUE(nombre->text().contains("Caso nuevo"));
 }
 
-TEST_F(VentanaPrincipal, VolverAlListadoSegunLaRespuesta) {
+TEST_F(MarcoDelCaso, VolverAlListadoSegunLaRespuesta) {
     struct Caso {
         QMessageBox::StandardButton respuesta;
-        bool lista_visible, principal_visible;
+        bool lista_visible, caso_visible;
         int terminado;
     } casos[] = {
         {QMessageBox::Cancel, false, true, -1},
@@ -79,7 +83,7 @@ TEST_F(VentanaPrincipal, VolverAlListadoSegunLaRespuesta) {
     for (const auto& c : casos) {
         terminado = -1;
         Dialogos::Responder(c.respuesta);
-        principal->menu->Elegir("cerrar");
+        ventana->Tira_Comandos()->Elegir("cerrar");
         const auto m = Dialogos::Tomar_Mostrados();
         ASSERT_EQ(m.size(), 1);
         EXPECT_EQ(m[0].texto, "Desea volver al listado de casos.");
@@ -87,42 +91,42 @@ TEST_F(VentanaPrincipal, VolverAlListadoSegunLaRespuesta) {
         EXPECT_EQ(m[0].icono, Icono::Pregunta);
         EXPECT_EQ(m[0].botones, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         EXPECT_EQ(lista->isVisible(), c.lista_visible);
-        EXPECT_EQ(principal->isVisible(), c.principal_visible);
+        EXPECT_EQ(ventana->isVisible(), c.caso_visible);
         EXPECT_EQ(terminado, c.terminado);
     }
-    // Con la lista activa otra vez, la ventana principal se descarga.
+    // Con la lista activa otra vez, la ventana del caso se descarga.
     QApplication::processEvents();
     QTest::qWait(50);
     lista->activateWindow();
-    QTRY_VERIFY(lista->Ventana_Principal() == nullptr);
+    QTRY_VERIFY(sesion->Ventana_Caso() == nullptr);
 }
 
-TEST_F(VentanaPrincipal, LasPalabrasSinUsoNoHacenNadaYMinMinimiza) {
+TEST_F(MarcoDelCaso, LasPalabrasSinUsoNoHacenNadaYMinMinimiza) {
     for (const char* palabra : {"help", "mail", "web", "move", "otra", "guardarx"})
-        principal->Orden_Menu("cualquiera", palabra);
+        ventana->Orden("cualquiera", palabra);
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
-    EXPECT_TRUE(principal->isVisible());
-    principal->Orden_Menu("menu", "min");
-    EXPECT_TRUE(principal->isMinimized());
+    EXPECT_TRUE(ventana->isVisible());
+    ventana->Orden("menu", "min");
+    EXPECT_TRUE(ventana->isMinimized());
 }
 
-TEST_F(VentanaPrincipal, SeArrastraDesdeElFondo) {
-    principal->move(100, 100);
-    const QPoint antes = principal->pos();
-    QTest::mousePress(principal, Qt::LeftButton, {}, QPoint(700, 500));
-    QMouseEvent mover(QEvent::MouseMove, QPointF(730, 520), principal->mapToGlobal(QPointF(730, 520)), Qt::NoButton,
+TEST_F(MarcoDelCaso, SeArrastraDesdeElFondo) {
+    ventana->move(100, 100);
+    const QPoint antes = ventana->pos();
+    QTest::mousePress(ventana, Qt::LeftButton, {}, QPoint(700, 500));
+    QMouseEvent mover(QEvent::MouseMove, QPointF(730, 520), ventana->mapToGlobal(QPointF(730, 520)), Qt::NoButton,
                       Qt::LeftButton, {});
-    QApplication::sendEvent(principal, &mover);
-    QTest::mouseRelease(principal, Qt::LeftButton, {}, QPoint(730, 520));
-    EXPECT_EQ(principal->pos(), antes + QPoint(30, 20));
+    QApplication::sendEvent(ventana, &mover);
+    QTest::mouseRelease(ventana, Qt::LeftButton, {}, QPoint(730, 520));
+    EXPECT_EQ(ventana->pos(), antes + QPoint(30, 20));
 }
 
-TEST_F(VentanaPrincipal, CtrlPSoloEnResultadosYConLaClaveExacta) {
-    principal->solapas->setCurrentIndex(2);
+TEST_F(MarcoDelCaso, CtrlPSoloEnResultadosYConLaClaveExacta) {
+    ventana->Solapas()->setCurrentIndex(2);
     Pulsar_Ctrl_P();
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty()) << "fuera de Resultados no pide nada";
 
-    principal->solapas->setCurrentIndex(7);
+    ventana->Solapas()->setCurrentIndex(7);
     Dialogos::Responder_Texto(QStringLiteral("POMU7391REX"));
     Pulsar_Ctrl_P();
     auto m = Dialogos::Tomar_Mostrados();
@@ -130,29 +134,59 @@ TEST_F(VentanaPrincipal, CtrlPSoloEnResultadosYConLaClaveExacta) {
     EXPECT_EQ(m[0].texto, "Ingrese la contraseña");
     EXPECT_EQ(m[0].titulo, "Modelo de simulación");
     EXPECT_EQ(m[0].mascara, QChar('*'));
-    EXPECT_FALSE(Ventana_Inspeccion().isVisible()) << "la clave distingue mayúsculas";
+    EXPECT_FALSE(sesion->Inspeccion().isVisible()) << "la clave distingue mayúsculas";
 
     Dialogos::Responder_Texto(QStringLiteral("pomu7391rex"));
     Pulsar_Ctrl_P();
     Dialogos::Tomar_Mostrados();
-    VentanaInspeccion& f = Ventana_Inspeccion();
+    VentanaInspeccion& f = sesion->Inspeccion();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), "Form1");
     EXPECT_EQ(f.Hojas()->count(), 13);
-    QTest::mouseClick(f.boton_ocultar, Qt::LeftButton);
+    QTest::mouseClick(f.Boton_Ocultar(), Qt::LeftButton);
     EXPECT_FALSE(f.isVisible());
 }
 
-TEST_F(VentanaPrincipal, LaClaveDeInspeccionSaleDeLaConfiguracion) {
+TEST_F(MarcoDelCaso, LaClaveDeInspeccionSaleDeLaConfiguracion) {
     QSettings().setValue("inspeccion/clave", "otra-clave");
-    principal->solapas->setCurrentIndex(7);
+    ventana->Solapas()->setCurrentIndex(7);
     Dialogos::Responder_Texto(QStringLiteral("pomu7391rex"));
     Pulsar_Ctrl_P();
-    EXPECT_FALSE(Ventana_Inspeccion().isVisible());
+    EXPECT_FALSE(sesion->Inspeccion().isVisible());
     Dialogos::Responder_Texto(QStringLiteral("otra-clave"));
     Pulsar_Ctrl_P();
-    EXPECT_TRUE(Ventana_Inspeccion().isVisible());
-    Ventana_Inspeccion().hide();
+    EXPECT_TRUE(sesion->Inspeccion().isVisible());
+    sesion->Inspeccion().hide();
+}
+
+class SesionConLista : public ConLista {};
+
+TEST_F(SesionConLista, InspeccionYTablasSonUnaCadaUnaYCuentanAbiertasSoloALaVista) {
+    const auto probar = [](auto pedir, auto abierta, const char* que) {
+        auto& ventana = pedir();
+        EXPECT_EQ(&pedir(), &ventana) << que;
+        EXPECT_EQ(abierta(), nullptr) << que;
+        ventana.show();
+        EXPECT_EQ(abierta(), &ventana) << que;
+        ventana.hide();
+        EXPECT_EQ(abierta(), nullptr) << que;
+    };
+    probar([&]() -> VentanaInspeccion& { return sesion->Inspeccion(); }, [&] { return sesion->Inspeccion_Abierta(); },
+           "inspección");
+    probar([&]() -> VentanaTablas& { return sesion->Tablas(); }, [&] { return sesion->Tablas_Abierta(); }, "tablas");
+}
+
+// Una ventana de caso descartada espera su borrado con tareas pendientes (el
+// refresco de resultados) que usan la sesión: no puede quedar viva sin ella.
+TEST_F(SesionConLista, LaVentanaDelCasoDescartadaSeVaConSuSesion) {
+    QPointer<VentanaCaso> descartada = &Nuevo();
+    sesion->Descartar_Ventana_Caso();
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
+    EXPECT_FALSE(descartada.isNull()) << "se borra al volver al ciclo de eventos";
+    EXPECT_FALSE(descartada->isVisible());
+    lista = nullptr;
+    sesion.reset();
+    EXPECT_TRUE(descartada.isNull());
 }
 
 TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
@@ -177,11 +211,11 @@ TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
 TEST(AcercaDe, TextosYEscCierra) {
     VentanaAcerca acerca;
     EXPECT_EQ(acerca.windowTitle(), "Acerca de Modelo de simulación");
-    EXPECT_EQ(acerca.lblTitle->text(),
+    EXPECT_EQ(acerca.Titulo()->text(),
               "Modelo de simulación económico para producción de cerezas bajo el sistema de conducción vastel.");
-    EXPECT_EQ(acerca.boton_cita->text(), "Para sitar este trabajo presione aqui");
-    EXPECT_EQ(acerca.cmdSysInfo->text(), "&Info. del sistema...");
-    EXPECT_EQ(acerca.cmdOK->text(), "Aceptar");
+    EXPECT_EQ(acerca.Boton_Cita()->text(), "Para sitar este trabajo presione aqui");
+    EXPECT_EQ(acerca.Boton_Informacion_Sistema()->text(), "&Info. del sistema...");
+    EXPECT_EQ(acerca.Boton_Aceptar()->text(), "Aceptar");
     const QStringList lineas = VentanaAcerca::Cita().split("\r\n");
     ASSERT_EQ(lineas.size(), 8);
     EXPECT_TRUE(lineas[3].isEmpty());
@@ -200,9 +234,9 @@ TEST(AcercaDe, TextosYEscCierra) {
 namespace cereza {
 namespace {
 
-TEST_F(VentanaPrincipal, ManualAbreElTemaInicial) {
-    principal->menu->Elegir("manual");
-    auto* ayuda = principal->findChild<VentanaAyuda*>();
+TEST_F(MarcoDelCaso, ManualAbreElTemaInicial) {
+    ventana->Tira_Comandos()->Elegir("manual");
+    auto* ayuda = ventana->findChild<VentanaAyuda*>();
     ASSERT_NE(ayuda, nullptr);
     EXPECT_TRUE(ayuda->isVisible());
     EXPECT_TRUE(ayuda->Pagina_Actual().endsWith("help/index.html"));

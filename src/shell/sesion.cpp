@@ -1,0 +1,67 @@
+#include "shell/sesion.h"
+
+#include <QTabWidget>
+
+#include "model/modelo.h"
+#include "results/ventana_tablas.h"
+#include "shell/ventana_caso.h"
+#include "shell/ventana_inspeccion.h"
+#include "shell/ventana_lista.h"
+
+namespace cereza {
+
+Sesion::Sesion() : lista_(std::make_unique<VentanaLista>(*this)) {}
+
+Sesion::~Sesion() {
+    // Las ventanas de caso usan las demás: se van primero.
+    delete ventana_caso_;
+    for (const QPointer<VentanaCaso>& descartada : descartadas_) delete descartada;
+}
+
+VentanaCaso* Sesion::Ventana_Caso() const { return ventana_caso_; }
+
+VentanaCaso& Sesion::Armar_Ventana_Caso() {
+    // Cada caso en una ventana recién cargada, aunque la activación de la lista
+    // todavía no haya descargado la anterior.
+    Descartar_Ventana_Caso();
+    ventana_caso_ = new VentanaCaso(*this);
+    return *ventana_caso_;
+}
+
+void Sesion::Descartar_Ventana_Caso() {
+    if (!ventana_caso_) return;
+    // Se borra al volver al ciclo de eventos: quizá se la descarta desde uno
+    // de sus propios manejadores.
+    ventana_caso_->hide();
+    ventana_caso_->deleteLater();
+    descartadas_.removeAll(nullptr);
+    descartadas_.append(ventana_caso_);
+    ventana_caso_ = nullptr;
+}
+
+VentanaInspeccion& Sesion::Inspeccion() {
+    if (!inspeccion_) inspeccion_ = std::make_unique<VentanaInspeccion>(Modelo());
+    return *inspeccion_;
+}
+
+VentanaTablas& Sesion::Tablas() {
+    if (!tablas_)
+        tablas_ = std::make_unique<VentanaTablas>(
+            Modelo(),
+            [this] {
+                const VentanaCaso* caso = Ventana_Caso();
+                return caso ? caso->Resultado_Elegido() : QString();
+            },
+            [this] {
+                if (VentanaCaso* caso = Ventana_Caso()) caso->Solapas()->setCurrentIndex(7);
+            });
+    return *tablas_;
+}
+
+VentanaInspeccion* Sesion::Inspeccion_Abierta() const {
+    return inspeccion_ && inspeccion_->isVisible() ? inspeccion_.get() : nullptr;
+}
+
+VentanaTablas* Sesion::Tablas_Abierta() const { return tablas_ && tablas_->isVisible() ? tablas_.get() : nullptr; }
+
+}  // namespace cereza

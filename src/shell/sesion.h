@@ -1,0 +1,50 @@
+// Las ventanas de una corrida del programa: la lista de casos, la ventana del
+// caso abierto y las que se abren desde ella (inspección del modelo y tablas
+// de resultados), una de cada una mientras dure la sesión. La crea main (y
+// cada prueba la suya) y llega por referencia a las ventanas que la usan.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <memory>
+
+namespace cereza {
+
+class VentanaCaso;
+class VentanaInspeccion;
+class VentanaLista;
+class VentanaTablas;
+
+class Sesion {
+public:
+    Sesion();
+    ~Sesion();
+    Sesion(const Sesion&) = delete;
+    Sesion& operator=(const Sesion&) = delete;
+
+    VentanaLista& Lista() { return *lista_; }
+
+    // La ventana del caso abierto; nula si no hay.
+    VentanaCaso* Ventana_Caso() const;
+    // Descarta la ventana del caso anterior, si queda, y arma una nueva.
+    VentanaCaso& Armar_Ventana_Caso();
+    void Descartar_Ventana_Caso();
+
+    // Se crean la primera vez que se piden.
+    VentanaInspeccion& Inspeccion();
+    VentanaTablas& Tablas();
+    // Las mismas si están a la vista; nulas si no.
+    VentanaInspeccion* Inspeccion_Abierta() const;
+    VentanaTablas* Tablas_Abierta() const;
+
+private:
+    std::unique_ptr<VentanaLista> lista_;
+    QPointer<VentanaCaso> ventana_caso_;
+    // Las descartadas que todavía esperan su borrado: no pueden sobrevivir a
+    // la sesión que usan.
+    QList<QPointer<VentanaCaso>> descartadas_;
+    std::unique_ptr<VentanaInspeccion> inspeccion_;
+    std::unique_ptr<VentanaTablas> tablas_;
+};
+
+}  // namespace cereza
