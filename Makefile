@@ -25,6 +25,7 @@ test: compilar
 
 bench: compilar
 	$(BUILD_DIR)/bench/bench_modelo
+	$(BUILD_DIR)/bench/bench_proceso
 
 # Las pruebas con AddressSanitizer y UndefinedBehaviorSanitizer, en su propia
 # carpeta y sin mediciones. Toda falla detiene la prueba. Quedan afuera las del
