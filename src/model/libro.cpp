@@ -9,9 +9,12 @@
 #include <span>
 
 #include "model/numeros.h"
+#include "model/valor_empacado.h"
 
 namespace cereza {
 namespace {
+
+using namespace empacado;
 
 constexpr std::uint32_t kNinguna = std::numeric_limits<std::uint32_t>::max();
 
@@ -33,7 +36,8 @@ bool Iguales_15(double a, double b) {
 }
 
 // -1, 0 o 1. Los números van antes que los rótulos, como en una planilla.
-int Comparar(const Valor& a, const Valor& b, const std::vector<std::string>& textos) {
+template <class Textos>
+int Comparar(const Valor& a, const Valor& b, const Textos& textos) {
     const bool ta = a.tipo == TipoValor::Texto, tb = b.tipo == TipoValor::Texto;
     if (ta && tb) {
         int c = textos[a.texto].compare(textos[b.texto]);
@@ -61,47 +65,6 @@ inline bool A_Numero(const Valor& v, double& n, Valor& error) {
 inline Valor Resultado(double n) {
     if (!std::isfinite(n)) return Valor::Error(CodigoError::Num);
     return Valor::Numero(n);
-}
-
-// Valores empacados (ver valores_): un número va tal cual; vacío, rótulo y
-// error son NaN con los 16 bits altos 0x7FFC, 0x7FFD y 0x7FFE y el índice del
-// texto o el código del error abajo. Ninguna cuenta da esos NaN: a los que
-// llegan de afuera como número se los guarda como el NaN común, con su signo.
-constexpr std::uint64_t kBitsVacio = 0x7FFCull << 48;
-constexpr std::uint64_t kMarcaRotulo = 0x7FFDull << 48;
-constexpr std::uint64_t kMarcaError = 0x7FFEull << 48;
-constexpr double kVacio = std::bit_cast<double>(kBitsVacio);
-
-inline std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-inline bool Es_Marca(double v) { return (Bits(v) >> 48) - 0x7FFCu < 3u; }
-inline bool Es_Error(double v) { return (Bits(v) >> 48) == (kMarcaError >> 48); }
-
-constexpr double Error_Empacado(CodigoError e) {
-    return std::bit_cast<double>(kMarcaError | static_cast<std::uint64_t>(e));
-}
-
-inline double Empacar_Numero(double n) {
-    return std::isnan(n) ? std::copysign(std::numeric_limits<double>::quiet_NaN(), n) : n;
-}
-
-inline double Empacar(const Valor& v) {
-    switch (v.tipo) {
-        case TipoValor::Vacio: break;
-        case TipoValor::Numero: return Empacar_Numero(v.numero);
-        case TipoValor::Texto: return std::bit_cast<double>(kMarcaRotulo | v.texto);
-        case TipoValor::Error: return Error_Empacado(v.error);
-    }
-    return kVacio;
-}
-
-inline Valor Expandir(double v) {
-    const std::uint64_t b = Bits(v);
-    switch (b >> 48) {
-        case kBitsVacio >> 48: return Valor{};
-        case kMarcaRotulo >> 48: return Valor::Texto(static_cast<std::uint32_t>(b));
-        case kMarcaError >> 48: return Valor::Error(static_cast<CodigoError>(b & 0xFF));
-        default: return Valor::Numero(v);
-    }
 }
 
 constexpr double kErrorDiv0 = Error_Empacado(CodigoError::Div0);
@@ -179,10 +142,7 @@ Valor Tir(const std::vector<double>& flujos) {
 
 }  // namespace
 
-Libro::Libro() {
-    textos_.push_back("General");
-    indice_textos_.emplace("General", 0);
-}
+Libro::Libro() { textos_.Agregar("General"); }
 
 int Libro::Agregar_Hoja(const std::string& nombre) {
     if (preparado_) throw ErrorLibro("El libro ya está preparado: no se pueden agregar hojas.");
@@ -289,17 +249,24 @@ std::uint32_t Libro::Id_Celda(int hoja, Posicion p) {
 std::uint32_t Libro::Texto_Id(std::string_view s) {
     // Un formato se define celda por celda, casi siempre el mismo de la anterior.
     if (ultimo_texto_ < textos_.size() && textos_[ultimo_texto_] == s) return ultimo_texto_;
+    for (; textos_indexados_ < textos_.size(); ++textos_indexados_)
+        indice_textos_.emplace(std::string(textos_[textos_indexados_]), textos_indexados_);
     auto it = indice_textos_.find(s);
     if (it != indice_textos_.end()) return ultimo_texto_ = it->second;
-    const auto id = static_cast<std::uint32_t>(textos_.size());
-    textos_.emplace_back(s);
+    const std::uint32_t id = textos_.Agregar(s);
     indice_textos_.emplace(std::string(s), id);
+    textos_indexados_ = id + 1;
     ultimo_texto_ = id;
     return id;
 }
 
-std::string Libro::Texto_Formula(const Formula& f) const {
-    return leidas_[f.leida].Texto_Desplazado(f.filas, f.columnas);
+std::string Libro::Texto_Formula(const Formula& f, std::unordered_map<std::uint32_t, FormulaLeida>& leidas) const {
+    if (!preparado_) return leidas_[f.leida].Texto_Desplazado(f.filas, f.columnas);
+    const std::string_view texto = textos_leidas_[f.leida];
+    if (f.filas == 0 && f.columnas == 0) return std::string(texto);
+    auto it = leidas.find(f.leida);
+    if (it == leidas.end()) it = leidas.emplace(f.leida, FormulaLeida(std::string(texto))).first;
+    return it->second.Texto_Desplazado(f.filas, f.columnas);
 }
 
 std::string Libro::Nombre_Celda(std::uint32_t id) const {
@@ -467,6 +434,9 @@ void Libro::Preparar() {
         throw ErrorLibro("Referencia circular entre las celdas " + ciclo + ".");
     }
     Poner_En_Orden(cola);
+    for (const FormulaLeida& leida : leidas_) textos_leidas_.Agregar(leida.Texto());
+    leidas_.clear();
+    leidas_.shrink_to_fit();
     marcas_.assign(formulas_.size(), 0);
     preparado_ = true;
     Recalcular_Todo();
@@ -684,7 +654,7 @@ std::string Libro::Texto_Valor(const Valor& v) const {
     switch (v.tipo) {
         case TipoValor::Vacio: return {};
         case TipoValor::Numero: return Numero_A_Texto(v.numero);
-        case TipoValor::Texto: return textos_[v.texto];
+        case TipoValor::Texto: return std::string(textos_[v.texto]);
         case TipoValor::Error: return std::string(Texto_Error(v.error));
     }
     return {};
@@ -692,6 +662,7 @@ std::string Libro::Texto_Valor(const Valor& v) const {
 
 std::vector<VistaCelda> Libro::Celdas_Hoja(int hoja) const {
     std::vector<VistaCelda> vista;
+    std::unordered_map<std::uint32_t, FormulaLeida> leidas;
     for (std::size_t id = 0; id < celdas_.size(); ++id) {
         const Celda& c = celdas_[id];
         if (c.hoja != hoja || (c.clase == Clase::Vacia && c.formato == 0)) continue;
@@ -699,10 +670,10 @@ std::vector<VistaCelda> Libro::Celdas_Hoja(int hoja) const {
         v.pos = c.pos;
         v.valor = Expandir(valores_[id]);
         v.texto = Texto_Valor(v.valor);
-        v.formato = textos_[c.formato];
+        v.formato = std::string(textos_[c.formato]);
         switch (c.clase) {
             case Clase::Formula:
-                v.contenido = Texto_Formula(formulas_[c.formula]);
+                v.contenido = Texto_Formula(formulas_[c.formula], leidas);
                 v.es_formula = true;
                 break;
             case Clase::Numero:

@@ -117,6 +117,26 @@ public:
 private:
     enum class Clase : std::uint8_t { Vacia, Numero, Rotulo, Formula };
 
+    // Muchos textos cortos en un solo bloque: guardarlos o copiarlos no pide
+    // memoria por cada uno. El texto i va de fines_[i − 1] (0 el primero) a fines_[i].
+    class Textos {
+    public:
+        std::uint32_t Agregar(std::string_view texto) {
+            letras_ += texto;
+            fines_.push_back(static_cast<std::uint32_t>(letras_.size()));
+            return static_cast<std::uint32_t>(fines_.size() - 1);
+        }
+        std::string_view operator[](std::uint32_t i) const {
+            const std::uint32_t desde = i == 0 ? 0 : fines_[i - 1];
+            return std::string_view(letras_).substr(desde, fines_[i] - desde);
+        }
+        std::size_t size() const { return fines_.size(); }
+
+    private:
+        std::string letras_;
+        std::vector<std::uint32_t> fines_;
+    };
+
     struct Celda {
         std::uint16_t hoja = 0;
         Posicion pos;
@@ -127,7 +147,7 @@ private:
 
     struct Formula {
         std::uint32_t celda = 0;
-        std::uint32_t leida = 0;  // índice en leidas_
+        std::uint32_t leida = 0;  // índice en leidas_ (en textos_leidas_ desde Preparar)
         std::int32_t filas = 0;   // desplazamiento desde la fórmula leída
         std::int32_t columnas = 0;
         Compilado codigo;
@@ -156,7 +176,9 @@ private:
     Celda& Celda_Nueva(int hoja, Posicion p);
     void Ampliar_Area(int hoja, Posicion p);
     std::string Nombre_Celda(std::uint32_t id) const;
-    std::string Texto_Formula(const Formula& f) const;
+    // El texto de la fórmula en su celda. Las fórmulas leídas se vuelven a leer
+    // solo para esto: `leidas` guarda las ya leídas.
+    std::string Texto_Formula(const Formula& f, std::unordered_map<std::uint32_t, FormulaLeida>& leidas) const;
 
     void Ordenar();
     void Poner_En_Orden(const std::vector<std::uint32_t>& orden);
@@ -178,7 +200,7 @@ private:
     std::vector<Posicion> areas_;  // lo usado de cada hoja, ver Area_Usada
     std::vector<Celda> celdas_;
     // Uno por celda, en 8 bytes: el número tal cual, o un NaN marcado para
-    // vacío, rótulo y error (ver Empacar en libro.cpp). El recálculo suma y
+    // vacío, rótulo y error (ver valor_empacado.h). El recálculo suma y
     // multiplica sin mirar tipos: solo un resultado que no es finito mira.
     std::vector<double> valores_;
     // Celdas por (hoja, posición) con direccionamiento abierto: solo el número
@@ -186,11 +208,15 @@ private:
     // crea unas cinco mil); la clave se mira en la celda misma.
     std::vector<std::uint32_t> indice_;  // UINT32_MAX = libre
     int desplazamiento_ = 64;            // 64 − log2(indice_.size())
-    std::vector<std::string> textos_;
+    Textos textos_;  // de rótulos y formatos; el 0 es "General"
     std::uint32_t ultimo_texto_ = 0;  // el último buscado, ver Texto_Id
+    // Se arma recién cuando hace falta buscar un texto: un libro compilado no
+    // lo necesita hasta que alguien escribe un rótulo.
     std::unordered_map<std::string, std::uint32_t, HashTexto, std::equal_to<>> indice_textos_;
+    std::uint32_t textos_indexados_ = 0;
 
-    std::vector<FormulaLeida> leidas_;
+    std::vector<FormulaLeida> leidas_;  // hasta Preparar
+    Textos textos_leidas_;              // desde Preparar, solo para mostrarlas
     // Desde Preparar, en orden de dependencias: el número de una fórmula es su
     // lugar en el orden de cálculo.
     std::vector<Formula> formulas_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/cargador.h"
 #include "model/modelo.h"
 #include "model/numeros.h"
 #include "model/puente.h"
@@ -99,7 +100,8 @@ std::string Huellas(const Libro& libro, const std::string& estado) {
 // cambió a propósito).
 TEST(LibroDelModelo, DaBitABitLoQueDaba) {
     auto libro = Crear_Modelo();
-    std::string actual = Huellas(*libro, "cero");
+    const std::string cero = Huellas(*libro, "cero");
+    std::string actual = cero;
     for (const auto& e : Caso_De_Ejemplo()) Asignar_Celda(*libro, e);
     actual += Huellas(*libro, "ejemplo");
     // El caso cargado en un solo lote, como lo carga el programa, da lo mismo.
@@ -109,6 +111,11 @@ TEST(LibroDelModelo, DaBitABitLoQueDaba) {
         for (const auto& e : Caso_De_Ejemplo()) Asignar_Celda(*en_lote, e);
     }
     EXPECT_EQ(Huellas(*en_lote, "ejemplo"), Huellas(*libro, "ejemplo")) << "en un lote";
+    // El libro armado desde el texto, sin el compilado, da lo mismo.
+    auto desde_texto = Crear_Libro(Contenido_Modelo());
+    EXPECT_EQ(Huellas(*desde_texto, "cero"), cero) << "desde el texto";
+    for (const auto& e : Caso_De_Ejemplo()) Asignar_Celda(*desde_texto, e);
+    EXPECT_EQ(Huellas(*desde_texto, "ejemplo"), Huellas(*libro, "ejemplo")) << "desde el texto";
     const std::string ruta = CEREZA_DIR_PRUEBAS "/huellas_modelo.txt";
     if (std::getenv("CEREZA_ESCRIBIR_HUELLAS")) std::ofstream(ruta, std::ios::binary) << actual;
     std::ifstream archivo(ruta, std::ios::binary);
