@@ -54,7 +54,7 @@ void Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     }
     Escribir_Caso(libro, *lectura.caso);
     CajasIndicadores cajas;
-    Actualiza_Resultados(libro, cajas);
+    Calcular_Indicadores(libro, cajas);
     salida << "Caso\t" << n << ' ' << lectura.caso->nombre.toStdString() << '\n';
     for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja].toStdString() << '\n';
 }

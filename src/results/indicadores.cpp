@@ -42,16 +42,16 @@ AniosSerie Anios_Serie(const std::vector<double>& acumulado) {
     return r;
 }
 
-void Actualiza_Resultados(Libro& modelo, CajasIndicadores& cajas) {
+void Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas) {
     cajas[1] = Leer(modelo, "E47", "Inversiones", "$ #,###,##0.00");
     cajas[2] = Leer(modelo, "C17", "cash flow", "##.00 %");
     cajas[4] = Leer(modelo, "C24", "cash flow", "##.00 %");
     cajas[3] = Leer(modelo, "C18", "cash flow", "$ #,###,##0.00");
     cajas[5] = Leer(modelo, "C25", "cash flow", "$ #,###,##0.00");
-    Calcular_PRI_ME(modelo, cajas);
+    Calcular_Recupero_Y_Exposicion(modelo, cajas);
 }
 
-void Calcular_PRI_ME(Libro& modelo, CajasIndicadores& cajas) {
+void Calcular_Recupero_Y_Exposicion(Libro& modelo, CajasIndicadores& cajas) {
     // Años 0 a 19, columnas C a V: el año 20 no entra.
     std::vector<double> a, b;
     for (int y = 0; y < 20; ++y) {

@@ -18,10 +18,10 @@ using CajasIndicadores = std::array<QString, 10>;
 
 // Llena las nueve casillas. Las de años quedan vacías cuando ningún año
 // califica.
-void Actualiza_Resultados(Libro& modelo, CajasIndicadores& cajas);
+void Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas);
 // Solo las cuatro de años (6 a 9): recupero de la inversión (PRI) y máxima
 // exposición (ME), sin y con financiamiento.
-void Calcular_PRI_ME(Libro& modelo, CajasIndicadores& cajas);
+void Calcular_Recupero_Y_Exposicion(Libro& modelo, CajasIndicadores& cajas);
 
 // Recupero y máxima exposición de una serie acumulada de los años 0 a 19: el
 // primer año con valor mayor que 0 y el primero con el valor más bajo por

@@ -50,7 +50,7 @@ TEST(Indicadores, AniosDeRecuperoYMaximaExposicion) {
     // la mayor exposición (con préstamos), y ninguno de los dos cuenta.
     auto flujo = Crear_Libro("[cash flow]\nC14:V14 -5\nW14 10\nC23:V23 -5\nW23 -100\n");
     CajasIndicadores cajas;
-    Calcular_PRI_ME(*flujo, cajas);
+    Calcular_Recupero_Y_Exposicion(*flujo, cajas);
     EXPECT_EQ(cajas[6].toStdString(), "") << "recupero sin préstamos";
     EXPECT_EQ(cajas[9].toStdString(), "Año 0") << "exposición con préstamos";
 }
@@ -58,7 +58,7 @@ TEST(Indicadores, AniosDeRecuperoYMaximaExposicion) {
 TEST(Indicadores, DelCasoDeEjemploYDeUnModeloVacio) {
     auto libro = Modelo_Con_Ejemplo();
     CajasIndicadores cajas;
-    Actualiza_Resultados(*libro, cajas);
+    Calcular_Indicadores(*libro, cajas);
     EXPECT_EQ(cajas[1], "$ 288.580,33");
     EXPECT_EQ(cajas[2], "16,53 %");
     EXPECT_EQ(cajas[3], "$ 222.978,24");
@@ -67,7 +67,7 @@ TEST(Indicadores, DelCasoDeEjemploYDeUnModeloVacio) {
     EXPECT_EQ(cajas[8], "Año 2");
 
     auto vacio = Crear_Modelo();
-    Actualiza_Resultados(*vacio, cajas);
+    Calcular_Indicadores(*vacio, cajas);
     EXPECT_EQ(cajas[1], "$ 0,00") << "un error del modelo se muestra como 0";
     EXPECT_EQ(cajas[2], ",00 %");
     EXPECT_EQ(cajas[6], "") << "sin año que califique, la caja queda vacía: nunca el año del caso anterior";
