@@ -1,4 +1,5 @@
-// Mediciones sobre el libro real del modelo: armado y primer cálculo, un
+// Mediciones sobre el libro real del modelo: armado y primer cálculo (desde
+// el libro compilado, como arranca el programa, y desde el texto), un
 // recálculo total, una entrada que llega a casi todo (la superficie), una que
 // llega a pocas fórmulas, y la carga de un caso completo, entrada por entrada
 // y en un solo lote (como lo carga el programa).
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/cargador.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 
@@ -23,6 +25,14 @@ void BM_Modelo_Construir_Y_Calcular(benchmark::State& state) {
         benchmark::DoNotOptimize(libro.get());
     }
     state.counters["formulas"] = static_cast<double>(formulas);
+}
+
+// Leer y compilar el texto: lo que hace la compilación del programa.
+void BM_Modelo_Armar_Desde_Texto(benchmark::State& state) {
+    for (auto _ : state) {
+        auto libro = Crear_Libro(Contenido_Modelo());
+        benchmark::DoNotOptimize(libro.get());
+    }
 }
 
 void BM_Modelo_Recalcular_Todo(benchmark::State& state) {
@@ -81,6 +91,7 @@ void BM_Modelo_Cargar_Caso(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Modelo_Construir_Y_Calcular)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Modelo_Armar_Desde_Texto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Modelo_Recalcular_Todo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Modelo_Entrada_Superficie)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Modelo_Entrada_Hoja)->Unit(benchmark::kMicrosecond);

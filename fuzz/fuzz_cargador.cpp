@@ -1,16 +1,26 @@
 // El cargador del contenido del libro (el formato de data/modelo.libro):
-// armar, preparar, calcular y recorrer lo que quedó.
+// armar, preparar, calcular y recorrer lo que quedó. Lo armado también se
+// compila y se abre, y tiene que dar bit a bit lo mismo.
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "model/cargador.h"
+#include "model/libro_compilado.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* datos, std::size_t largo) {
     using namespace cereza;
+    const std::string_view texto(reinterpret_cast<const char*>(datos), largo);
     std::unique_ptr<Libro> libro;
     try {
-        libro = Crear_Libro(std::string_view(reinterpret_cast<const char*>(datos), largo));
+        libro = Crear_Libro(texto);
     } catch (const ErrorLibro&) {
         return 0;
+    }
+    const std::string distinta = Primera_Diferencia(*libro, *Abrir_Libro_Compilado(Compilar_Libro(*libro, texto), texto));
+    if (!distinta.empty()) {
+        std::fprintf(stderr, "El libro compilado no da lo mismo que el texto en %s\n", distinta.c_str());
+        std::abort();
     }
     // Pisar celdas con un número recalcula lo que depende de ellas; unas pocas
     // bastan, y un libro grande no demora cada prueba.

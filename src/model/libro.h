@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,11 @@ struct VistaCelda {
     std::string texto;      // el valor como lo da Texto_Celda
     std::string formato;    // código de formato ("General" si no tiene)
 };
+
+class Libro;
+// Ver libro_compilado.h.
+std::string Compilar_Libro(const Libro& libro, std::string_view fuente);
+std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::string_view fuente);
 
 class Libro : private Resolutor {
 public:
@@ -115,6 +121,9 @@ public:
     void Recalcular_Todo();
 
 private:
+    friend std::string Compilar_Libro(const Libro& libro, std::string_view fuente);
+    friend std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::string_view fuente);
+
     enum class Clase : std::uint8_t { Vacia, Numero, Rotulo, Formula };
 
     // Muchos textos cortos en un solo bloque: guardarlos o copiarlos no pide
@@ -133,6 +142,8 @@ private:
         std::size_t size() const { return fines_.size(); }
 
     private:
+        friend std::string Compilar_Libro(const Libro& libro, std::string_view fuente);
+        friend std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::string_view fuente);
         std::string letras_;
         std::vector<std::uint32_t> fines_;
     };

@@ -1,10 +1,10 @@
 #include "model/modelo.h"
 
-#include "model/cargador.h"
+#include "model/libro_compilado.h"
 
 namespace cereza {
 
-std::unique_ptr<Libro> Crear_Modelo() { return Crear_Libro(Contenido_Modelo()); }
+std::unique_ptr<Libro> Crear_Modelo() { return Abrir_Libro_Compilado(Modelo_Compilado(), Contenido_Modelo()); }
 
 namespace {
 std::unique_ptr<Libro>& Modelo_Global() {

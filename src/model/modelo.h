@@ -11,7 +11,11 @@ namespace cereza {
 // El texto de data/modelo.libro, incrustado al compilar.
 std::string_view Contenido_Modelo();
 
-// Un libro nuevo armado con ese contenido, con todas las entradas en 0.
+// Ese texto compilado al compilar el programa (ver libro_compilado.h).
+std::string_view Modelo_Compilado();
+
+// Un libro nuevo armado con ese contenido, con todas las entradas en 0. Abre
+// el compilado; lanza ErrorLibro si no corresponde al texto o está dañado.
 std::unique_ptr<Libro> Crear_Modelo();
 
 // El modelo del programa: uno solo, creado la primera vez que se usa. Las
