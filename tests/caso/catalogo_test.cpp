@@ -1,5 +1,6 @@
 // El catálogo de campos de entrada: cuántos hay por página, a qué celda de
-// Entrada va cada uno, su clase, sus textos y su ayuda.
+// Entrada va cada uno, su clase, sus textos y su ayuda, y los datos de sus
+// reglas.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -223,6 +224,69 @@ TEST(Catalogo, AyudasCompartidasYTextosExactos) {
                "calcular el Valor Actual Neto (VAN)."},
     };
     for (const auto& e : exactos) EXPECT_STREQ(Campo(e.pagina, e.indice).ayuda, e.texto) << e.pagina << "," << e.indice;
+}
+
+// Los porcentajes no pasan de 100: los enteros se controlan con cada cambio y
+// al dejarlos, los de decimales solo al dejarlos; los números llanos no tienen tope.
+TEST(Catalogo, TopesDeCadaClase) {
+    for (const auto& f : Catalogo()) EXPECT_EQ(f.Maximo(), Es_Porcentaje(f.tipo) ? 100 : kSinMaximo) << Nombre(f);
+    struct Caso {
+        TipoCampo tipo;
+        Momento momento;
+        bool controla;
+    } casos[] = {
+        {TipoCampo::Porcentaje, Momento::Al_Escribir, true},
+        {TipoCampo::Porcentaje, Momento::Al_Dejar, true},
+        {TipoCampo::PorcentajeDecimal, Momento::Al_Escribir, false},
+        {TipoCampo::PorcentajeDecimal, Momento::Al_Dejar, true},
+        {TipoCampo::Llano, Momento::Al_Escribir, false},
+        {TipoCampo::Llano, Momento::Al_Dejar, false},
+        {TipoCampo::Porcentaje, Momento::Al_Perder_Foco, false},
+        {TipoCampo::Porcentaje, Momento::Por_Tecla, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Aviso_Tope(c.tipo, c.momento) != nullptr, c.controla)
+            << "clase " << static_cast<int>(c.tipo) << ", momento " << static_cast<int>(c.momento);
+}
+
+// Cada préstamo es un renglón de la grilla de financiamiento: sus cuotas en la
+// columna D y sus años de gracia en la E, en la fila de su año.
+TEST(Catalogo, PlazosDeCadaPrestamo) {
+    int plazos = 0;
+    for (const auto& f : Catalogo()) {
+        const PlazoPrestamo* p = Plazo_De(f);
+        if (!p) continue;
+        SCOPED_TRACE(Nombre(f));
+        ++plazos;
+        const DefCampo* cuotas = Buscar_Campo(p->cuotas);
+        const DefCampo* gracia = Buscar_Campo(p->gracia);
+        ASSERT_TRUE(cuotas && gracia);
+        EXPECT_TRUE(Clave_De(f) == p->cuotas || Clave_De(f) == p->gracia);
+        EXPECT_EQ(cuotas->celda, "D" + std::to_string(175 + p->anio));
+        EXPECT_EQ(gracia->celda, "E" + std::to_string(175 + p->anio));
+        EXPECT_STREQ(cuotas->titulo, f.titulo);
+        EXPECT_STREQ(gracia->titulo, f.titulo);
+    }
+    EXPECT_EQ(plazos, 12);
+    // El que se controla con cada tecla es el último de su página.
+    const DefCampo* ultimo = Buscar_Campo(kPlazoConCadaTecla);
+    ASSERT_NE(ultimo, nullptr);
+    EXPECT_NE(Plazo_De(*ultimo), nullptr);
+    EXPECT_EQ(Campo_Siguiente(*ultimo), nullptr);
+}
+
+// El destino de la producción: tres porcentajes que juntos no pasan de 100.
+TEST(Catalogo, SumaDelDestinoDeLaProduccion) {
+    int en_sumas = 0;
+    for (const auto& f : Catalogo()) {
+        const SumaGrupo* suma = Suma_De(f);
+        if (!suma) continue;
+        ++en_sumas;
+        EXPECT_EQ(f.tipo, TipoCampo::Porcentaje) << Nombre(f);
+        EXPECT_EQ(suma->maximo, 100);
+        EXPECT_STREQ(f.grupo, " Destino de la producción");
+    }
+    EXPECT_EQ(en_sumas, 3);
 }
 
 // Todo el catálogo contra el libro real: cada campo llega a su celda de Entrada

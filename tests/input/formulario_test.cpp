@@ -176,6 +176,27 @@ TEST_F(Reglas, PlazosDeLosPrestamos) {
     EXPECT_TRUE(vista.mensajes.isEmpty()) << "15 + 5 + 0 = 20 entra";
 }
 
+// El último plazo no se deja con Intro (no hay otro campo después): controla
+// con cada tecla, con el texto de antes de ella. Los demás, al dejarlos.
+TEST_F(Reglas, ElUltimoPlazoSeControlaConCadaTecla) {
+    Escribir(C(6, 18), "10");
+    Escribir(C(6, 19), "95");
+    EXPECT_TRUE(vista.mensajes.isEmpty()) << "los años de gracia del año 4 no se controlan al escribir";
+    Salir_A(C(6, 22));
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    EXPECT_TRUE(vista.mensajes[0].endsWith("es 16 años.")) << vista.mensajes[0].toStdString();
+
+    vista.mensajes.clear();
+    Escribir(C(6, 22), "10");
+    Escribir(C(6, 23), "7");
+    EXPECT_TRUE(vista.mensajes.isEmpty()) << "la tecla del 7 ve el campo todavía en 0";
+    Intro(C(6, 23));
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    EXPECT_TRUE(vista.mensajes[0].endsWith("es 15 años.")) << vista.mensajes[0].toStdString();
+    EXPECT_EQ(C(6, 23).Texto(), "0");
+    EXPECT_EQ(vista.foco, &C(6, 23));
+}
+
 TEST_F(Reglas, IntroAvanzaConSusSaltos) {
     struct Caso {
         int pagina, desde, hasta;
