@@ -452,6 +452,11 @@ constexpr DefCampo kCampos[] = {
      "el Valor Actual Neto (VAN)."},
 };
 
+constexpr DefSubpagina kSubpaginas[] = {
+    {1, 0, "Inversiones en chacra"},
+    {1, 39, "Otras inversiones"},
+};
+
 constexpr const char* kAvisoPorcentaje = "El porcentaje no puede superar el 100%, por favor revise los valores";
 constexpr const char* kAvisoSupera100 = "El valor ingresado supera el 100%, por favor ingrese nuevamente el valor.";
 
@@ -477,6 +482,18 @@ constexpr PlazoPrestamo kPrestamos[] = {
     {3, {6, 14}, {6, 15}}, {4, {6, 18}, {6, 19}}, {5, {6, 22}, {6, 23}},
 };
 
+constexpr Habilitacion kHabilitaciones[] = {
+    {kHoraMaquinaContratada, Eleccion::Maquinaria_Propia, 0},
+    {{5, 22}, Eleccion::Maquinaria_Propia, 1},  // horas de maquinaria propia para labores
+    {{4, 0}, Eleccion::Metodo_Preplantacion, 0},
+    {{4, 1}, Eleccion::Metodo_Preplantacion, 1},
+    {{4, 2}, Eleccion::Metodo_Preplantacion, 1},
+    {{4, 3}, Eleccion::Metodo_Preplantacion, 1},
+};
+
+// Por página; en la de fertilización, el primero de cada método.
+constexpr ClaveCampo kPrimerosCampos[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}, {5, 1}, {6, 0}, {7, 0}};
+
 constexpr std::pair<int, int> Clave(const DefCampo& c) { return {c.pagina, c.indice}; }
 
 // Las búsquedas cuentan con el orden por página e índice, sin repetidos.
@@ -495,6 +512,9 @@ constexpr bool Clases_En_Orden() {
     return true;
 }
 static_assert(Clases_En_Orden());
+// Los de una página se buscan juntos.
+static_assert(std::ranges::is_sorted(kSubpaginas, {}, &DefSubpagina::pagina));
+static_assert(std::ranges::is_sorted(kPrimerosCampos, {}, &ClaveCampo::pagina));
 
 bool Mismo_Texto(const char* a, const char* b) { return std::string_view(a) == b; }
 
@@ -534,7 +554,18 @@ std::vector<const DefCampo*> Campos_Del_Grupo(const DefCampo& campo) {
     return grupo;
 }
 
-int Subpagina(const DefCampo& campo) { return campo.pagina == 1 && campo.indice >= 39 ? 1 : 0; }
+std::span<const DefSubpagina> Subpaginas(int pagina) {
+    const auto tramo = std::ranges::equal_range(kSubpaginas, pagina, {}, &DefSubpagina::pagina);
+    return {tramo.begin(), tramo.end()};
+}
+
+int Subpagina(const DefCampo& campo) {
+    const auto subpaginas = Subpaginas(campo.pagina);
+    int subpagina = 0;
+    for (std::size_t k = 0; k < subpaginas.size(); ++k)
+        if (campo.indice >= subpaginas[k].desde) subpagina = static_cast<int>(k);
+    return subpagina;
+}
 
 const char* Aviso_Tope(TipoCampo tipo, Momento momento) {
     for (const ControlTope& c : kControlesTope)
@@ -552,6 +583,19 @@ const PlazoPrestamo* Plazo_De(const DefCampo& campo) {
     for (const PlazoPrestamo& p : kPrestamos)
         if (p.cuotas == Clave_De(campo) || p.gracia == Clave_De(campo)) return &p;
     return nullptr;
+}
+
+std::span<const Habilitacion> Habilitaciones() { return kHabilitaciones; }
+
+const Habilitacion* Habilitacion_De(const DefCampo& campo) {
+    for (const Habilitacion& h : kHabilitaciones)
+        if (h.campo == Clave_De(campo)) return &h;
+    return nullptr;
+}
+
+std::span<const ClaveCampo> Primeros_Campos(int pagina) {
+    const auto tramo = std::ranges::equal_range(kPrimerosCampos, pagina, {}, &ClaveCampo::pagina);
+    return {tramo.begin(), tramo.end()};
 }
 
 }  // namespace cereza

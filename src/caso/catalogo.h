@@ -1,9 +1,10 @@
 // El catálogo de los campos de entrada de la ventana principal: cada campo por
 // su página e índice, con su título, su grupo, su clase, su texto y estado
 // iniciales, la celda de Entrada que alimenta y su texto de ayuda; y, junto a
-// ellos, las reglas de valor de los campos como datos: el tope de cada clase,
-// los grupos que suman hasta un tope y los plazos de los préstamos. Es la única
-// fuente para las páginas, las reglas de edición, el envío al modelo, el
+// ellos, las reglas de los campos como datos: el tope de cada clase, los
+// grupos que suman hasta un tope, los plazos de los préstamos, qué elección
+// habilita a qué campo y qué campo toma el foco al entrar a cada página. Es la
+// única fuente para las páginas, las reglas de edición, el envío al modelo, el
 // guardado y la carga.
 #pragma once
 
@@ -71,6 +72,9 @@ inline constexpr const char* kTitulosPaginas[8] = {"Datos",
 // La página de los resultados: su único campo (la tasa de descuento) no pasa a
 // otro con Intro, escribe y recalcula los indicadores.
 inline constexpr int kPaginaResultados = 7;
+// La tasa de descuento del VAN, el único campo de esa página: la base la
+// guarda con el caso, no en una tabla de página.
+inline constexpr ClaveCampo kTasaDescuento{kPaginaResultados, 0};
 
 // Todos los campos, por página y por índice.
 std::span<const DefCampo> Catalogo();
@@ -87,8 +91,15 @@ const DefCampo* Campo_Siguiente(const DefCampo& campo);
 // Los campos del mismo grupo y la misma página que `campo`, por índice.
 std::vector<const DefCampo*> Campos_Del_Grupo(const DefCampo& campo);
 
-// La solapa interna donde se muestra el campo (la página "Inversiones" tiene
-// dos: "Inversiones en chacra" y "Otras inversiones"); 0 en las demás páginas.
+// Las solapas internas de una página (la de "Inversiones" tiene dos): cada
+// una, con su título, desde el campo `desde` hasta la siguiente.
+struct DefSubpagina {
+    int pagina;
+    int desde;
+    const char* titulo;
+};
+std::span<const DefSubpagina> Subpaginas(int pagina);
+// La solapa interna donde se muestra el campo; 0 en las páginas sin solapas.
 int Subpagina(const DefCampo& campo);
 
 // --- Reglas de valor ---
@@ -141,6 +152,36 @@ inline constexpr ClaveCampo kPlazoConCadaTecla{6, 23};
 inline constexpr const char* kAvisoPlazos =
     "La suma del nro de cuotas mas los años de gracia no puede superar la duración del modelo, por favor revise los "
     "valores\r\nMáximo restante es entre nro de cuotas y años de gracia es %1 años.";
+
+// --- Elecciones que no son campos ---
+
+// La casilla "Utiliza maquinaria propia" (0 sin marcar, 1 marcada) y el
+// método de preplantación (-1 sin elegir, 0 "Pre plantación Round Up", 1
+// "Pre plantación verdeo").
+enum class Eleccion { Maquinaria_Propia, Metodo_Preplantacion };
+
+// Un campo habilitado solo cuando la elección vale `valor`.
+struct Habilitacion {
+    ClaveCampo campo;
+    Eleccion eleccion;
+    int valor;
+};
+std::span<const Habilitacion> Habilitaciones();
+// La habilitación del campo; nullptr si siempre está habilitado.
+const Habilitacion* Habilitacion_De(const DefCampo& campo);
+
+// El costo de la hora de máquina contratada: sin maquinaria propia, el valor
+// de este campo es el que tiene su celda; con ella, la celda toma el costo
+// propio. La casilla y el rótulo del costo propio se muestran junto a él.
+inline constexpr ClaveCampo kHoraMaquinaContratada{0, 8};
+// La página con cuya tabla se guarda cada elección: la que la muestra.
+inline constexpr int kPaginaMaquinariaPropia = kHoraMaquinaContratada.pagina;
+inline constexpr int kPaginaMetodo = 4;
+
+// El campo que toma el foco al entrar a la página: el primero de sus
+// candidatos que esté habilitado (en la de fertilización, el del método
+// elegido; sin método, ninguno).
+std::span<const ClaveCampo> Primeros_Campos(int pagina);
 
 constexpr const char* Texto_Tipo(TipoCampo t) {
     return t == TipoCampo::Llano ? "" : t == TipoCampo::Porcentaje ? "%" : "%%";

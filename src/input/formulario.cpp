@@ -74,6 +74,8 @@ Campo* Formulario::Campo_En(int pagina, int indice) const {
     return def ? &Campo_De(*def) : nullptr;
 }
 
+Campo* Formulario::Campo_En(ClaveCampo clave) const { return Campo_En(clave.pagina, clave.indice); }
+
 // Los campos están en el orden del catálogo.
 Campo& Formulario::Campo_De(const DefCampo& def) const {
     return *campos_[static_cast<std::size_t>(&def - Catalogo().data())];
@@ -160,12 +162,10 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
         metodo_ = caso.metodo;
         marco_metodo_[0] = metodo_ == 0;
         marco_metodo_[1] = metodo_ == 1;
-        Campo_En(4, 0)->Definir_Habilitado(marco_metodo_[0]);
-        for (int k = 1; k <= 3; ++k) Campo_En(4, k)->Definir_Habilitado(marco_metodo_[1]);
+        Habilitar_Segun(Eleccion::Metodo_Preplantacion, metodo_);
     }
     maquinaria_propia_ = caso.maquinaria_propia;
-    Campo_En(0, 8)->Definir_Habilitado(!maquinaria_propia_);
-    Campo_En(5, 22)->Definir_Habilitado(maquinaria_propia_);
+    Habilitar_Segun(Eleccion::Maquinaria_Propia, maquinaria_propia_ ? 1 : 0);
     if (maquinaria_propia_) Escribir_Costo_Maquinaria_Propia(modelo_);
     cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_);
     Refrescar_Maquinaria();
@@ -310,10 +310,6 @@ void Formulario::Controlar(Campo& campo, Momento momento) {
     vista_.Dar_Foco(campo);
 }
 
-void Formulario::Mover_Foco(int pagina, int indice) {
-    if (Campo* c = Campo_En(pagina, indice)) vista_.Dar_Foco(*c);
-}
-
 int Formulario::Tecla(Campo& campo, int codigo) {
     const int p = campo.Pagina(), i = campo.Indice();
     // Lo que se controla con cada tecla ve el texto de antes de ella.
@@ -349,18 +345,23 @@ void Formulario::Refrescar_Maquinaria() {
     emit Estado_Cambiado();
 }
 
+void Formulario::Habilitar_Segun(Eleccion eleccion, int valor) {
+    for (const Habilitacion& h : Habilitaciones())
+        if (h.eleccion == eleccion) Campo_En(h.campo)->Definir_Habilitado(h.valor == valor);
+}
+
 void Formulario::Elegir_Maquinaria_Propia(bool marcado) {
     maquinaria_propia_ = marcado;
-    Campo_En(0, 8)->Definir_Habilitado(!marcado);
-    Campo_En(5, 22)->Definir_Habilitado(marcado);
+    Habilitar_Segun(Eleccion::Maquinaria_Propia, marcado ? 1 : 0);
     // Con maquinaria propia, el rótulo del costo al día; sin ella, el campo
     // del costo contratado.
     Refrescar_Maquinaria();
     if (marcado) {
         Escribir_Costo_Maquinaria_Propia(modelo_);
     } else {
-        std::string texto = Numero_A_Texto(Valor_Modelo(*Campo_En(0, 8)).value_or(0.0));
-        Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
+        const Campo& contratada = *Campo_En(kHoraMaquinaContratada);
+        std::string texto = Numero_A_Texto(Valor_Modelo(contratada).value_or(0.0));
+        Escribir_Celda(modelo_, texto, contratada.Def().celda, kHojaEntrada, false);
     }
     Seguir_Derivadas();
     emit Estado_Cambiado();
@@ -372,8 +373,7 @@ void Formulario::Elegir_Metodo(int i) {
     metodo_ = i;
     marco_metodo_[0] = i == 0;
     marco_metodo_[1] = i == 1;
-    Campo_En(4, 0)->Definir_Habilitado(marco_metodo_[0]);
-    for (int k = 1; k <= 3; ++k) Campo_En(4, k)->Definir_Habilitado(marco_metodo_[1]);
+    Habilitar_Segun(Eleccion::Metodo_Preplantacion, metodo_);
     Copiar_Costo_Preplantacion();
     emit Estado_Cambiado();
 }
@@ -390,33 +390,17 @@ void Formulario::Cambiar_Pagina(int pagina) {
     pagina_ = pagina;
     Mostrar_Ayuda(true);
     const bool mover = vista_.Visible();
-    switch (pagina) {
-        case 0:
-            if (mover) Mover_Foco(0, 0);
-            Refrescar_Maquinaria();
-            break;
-        case 1:
-            vista_.Mostrar_Subpagina_Inversiones(0);
-            if (mover) Mover_Foco(1, 0);
-            break;
-        case 2:
-        case 3:
-        case 6:
-            if (mover) Mover_Foco(pagina, 0);
-            break;
-        case 4:
-            if (mover && metodo_ == 0) Mover_Foco(4, 0);
-            else if (mover && metodo_ == 1) Mover_Foco(4, 1);
-            break;
-        case 5:
-            if (mover) Mover_Foco(5, 1);
-            break;
-        case 7:
-            if (mover) Mover_Foco(7, 0);
-            Mostrar_Ayuda(false);
-            if (Actualiza_Resultados) Actualiza_Resultados();
-            break;
-        default: break;
+    Campo* primero = nullptr;
+    for (const ClaveCampo& c : Primeros_Campos(pagina))
+        if (Campo* candidato = Campo_En(c); !primero && candidato->Habilitado()) primero = candidato;
+    // La página con solapas internas se abre en la de su primer campo.
+    if (primero && !Subpaginas(pagina).empty()) vista_.Mostrar_Subpagina_Inversiones(Subpagina(primero->Def()));
+    if (primero && mover) vista_.Dar_Foco(*primero);
+    // El rótulo del costo de la maquinaria propia está junto a la hora contratada.
+    if (pagina == kHoraMaquinaContratada.pagina) Refrescar_Maquinaria();
+    if (pagina == kPaginaResultados) {
+        Mostrar_Ayuda(false);
+        if (Actualiza_Resultados) Actualiza_Resultados();
     }
     emit Estado_Cambiado();
 }

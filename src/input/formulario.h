@@ -70,6 +70,7 @@ public:
 
     // El campo de esa página con ese índice; nullptr si no existe.
     Campo* Campo_En(int pagina, int indice) const;
+    Campo* Campo_En(ClaveCampo clave) const;
     // El campo de esa definición del catálogo.
     Campo& Campo_De(const DefCampo& def) const;
     const std::vector<std::unique_ptr<Campo>>& Campos() const { return campos_; }
@@ -135,7 +136,8 @@ private:
     // cada tecla: un campo que no cumple una se avisa, queda en cero (en blanco
     // si se pasa la suma de su grupo) y vuelve a tomar el foco.
     void Controlar(Campo& campo, Momento momento);
-    void Mover_Foco(int pagina, int indice);
+    // Habilita los campos que dependen de la elección según su valor.
+    void Habilitar_Segun(Eleccion eleccion, int valor);
     void Definir_Ayuda(const QString& texto);
     void Mostrar_Ayuda(bool si);
     // Las entradas derivadas que siguen a los campos de los que salen.

@@ -249,6 +249,46 @@ TEST(Catalogo, TopesDeCadaClase) {
             << "clase " << static_cast<int>(c.tipo) << ", momento " << static_cast<int>(c.momento);
 }
 
+// Todo campo que una regla nombra existe, y donde la regla lo espera.
+TEST(Catalogo, LasReglasNombranCamposQueExisten) {
+    for (int pagina = 0; pagina < static_cast<int>(std::size(kTitulosPaginas)); ++pagina) {
+        SCOPED_TRACE(pagina);
+        ASSERT_FALSE(Primeros_Campos(pagina).empty());
+        for (const ClaveCampo& c : Primeros_Campos(pagina)) EXPECT_NE(Buscar_Campo(c), nullptr) << c.indice;
+        // Un primer campo que no depende de una elección siempre puede tomar el foco.
+        const DefCampo* ultimo = Buscar_Campo(Primeros_Campos(pagina).back());
+        if (ultimo && !Habilitacion_De(*ultimo)) {
+            EXPECT_TRUE(ultimo->habilitado);
+        }
+    }
+    for (const Habilitacion& h : Habilitaciones()) ASSERT_NE(Buscar_Campo(h.campo), nullptr) << h.campo.indice;
+    for (int pagina = 0; pagina < static_cast<int>(std::size(kTitulosPaginas)); ++pagina)
+        for (const DefSubpagina& s : Subpaginas(pagina)) EXPECT_NE(Buscar_Campo(pagina, s.desde), nullptr) << s.titulo;
+
+    // La hora contratada escribe la celda que con maquinaria propia toma el
+    // costo propio, y la casilla se guarda con la página que la muestra.
+    ASSERT_NE(Buscar_Campo(kHoraMaquinaContratada), nullptr);
+    EXPECT_STREQ(Buscar_Campo(kHoraMaquinaContratada)->celda, "C23");
+    EXPECT_EQ(kPaginaMaquinariaPropia, kHoraMaquinaContratada.pagina);
+    for (const Habilitacion& h : Habilitaciones()) {
+        if (h.eleccion == Eleccion::Metodo_Preplantacion) {
+            EXPECT_EQ(h.campo.pagina, kPaginaMetodo);
+        }
+    }
+    ASSERT_EQ(Campos_Pagina(kPaginaResultados).size(), 1u);
+    EXPECT_EQ(Buscar_Campo(kTasaDescuento), Campos_Pagina(kPaginaResultados).data());
+}
+
+// Lo que muestra la ventana al abrirse es lo que dan las elecciones sin hacer:
+// sin maquinaria propia y sin método de preplantación.
+TEST(Catalogo, ElEstadoInicialSigueALasElecciones) {
+    for (const auto& f : Catalogo()) {
+        const Habilitacion* h = Habilitacion_De(f);
+        const int inicial = h && h->eleccion == Eleccion::Maquinaria_Propia ? 0 : -1;
+        EXPECT_EQ(f.habilitado, !h || h->valor == inicial) << Nombre(f);
+    }
+}
+
 // Cada préstamo es un renglón de la grilla de financiamiento: sus cuotas en la
 // columna D y sus años de gracia en la E, en la fila de su año.
 TEST(Catalogo, PlazosDeCadaPrestamo) {

@@ -272,6 +272,24 @@ TEST_F(Reglas, CambioDePagina) {
     EXPECT_EQ(vista.foco, &C(7, 0));
 }
 
+// Al entrar a una página el foco va a su primer campo; en la de fertilización,
+// al primero del método elegido, y sin método se queda donde estaba.
+TEST_F(Reglas, AlEntrarAUnaPaginaElFocoVaASuPrimerCampo) {
+    struct Caso {
+        int metodo, pagina;
+        int foco_pagina, foco_indice;
+    } casos[] = {
+        {-1, 0, 0, 0}, {-1, 1, 1, 0}, {-1, 2, 2, 0}, {-1, 3, 3, 0}, {-1, 4, 3, 0}, {-1, 5, 5, 1},
+        {-1, 6, 6, 0}, {-1, 7, 7, 0}, {0, 4, 4, 0},  {1, 4, 4, 1},  {1, 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        if (c.metodo >= 0) formulario.Elegir_Metodo(c.metodo);
+        formulario.Cambiar_Pagina(c.pagina);
+        EXPECT_EQ(vista.foco, &C(c.foco_pagina, c.foco_indice)) << "página " << c.pagina << ", método " << c.metodo;
+    }
+    EXPECT_TRUE(vista.mensajes.isEmpty());
+}
+
 TEST_F(Reglas, DestinoDeLaProduccionNoPasaDe100) {
     Escribir(C(5, 36), "50");
     Escribir(C(5, 37), "40");
