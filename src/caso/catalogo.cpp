@@ -452,6 +452,12 @@ constexpr DefCampo kCampos[] = {
      "el Valor Actual Neto (VAN)."},
 };
 
+// Los rótulos de las columnas de cajas, antes de la primera fila que los lleva.
+constexpr EncabezadoCajas kEncabezados[] = {
+    {{1, 0}, "%", "$"},          {{1, 21}, "%", "$"},           {{1, 43}, "%", "$"},
+    {{2, 2}, "Cant.", "$ unit."}, {{4, 5}, "kg/ha", "$ unit."},
+};
+
 constexpr DefSubpagina kSubpaginas[] = {
     {1, 0, "Inversiones en chacra"},
     {1, 39, "Otras inversiones"},
@@ -547,6 +553,16 @@ const DefCampo* Campo_Siguiente(const DefCampo& campo) {
     return it != pagina.end() ? &*it : nullptr;
 }
 
+std::vector<GrupoCampos> Grupos_Pagina(int pagina) {
+    std::vector<GrupoCampos> grupos;
+    const auto campos = Campos_Pagina(pagina);
+    for (std::size_t desde = 0, hasta = 0; desde < campos.size(); desde = hasta) {
+        while (hasta < campos.size() && Mismo_Texto(campos[hasta].grupo, campos[desde].grupo)) ++hasta;
+        grupos.push_back({campos[desde].grupo, campos.subspan(desde, hasta - desde)});
+    }
+    return grupos;
+}
+
 std::vector<const DefCampo*> Campos_Del_Grupo(const DefCampo& campo) {
     std::vector<const DefCampo*> grupo;
     for (const DefCampo& d : Campos_Pagina(campo.pagina))
@@ -565,6 +581,14 @@ int Subpagina(const DefCampo& campo) {
     for (std::size_t k = 0; k < subpaginas.size(); ++k)
         if (campo.indice >= subpaginas[k].desde) subpagina = static_cast<int>(k);
     return subpagina;
+}
+
+std::span<const EncabezadoCajas> Encabezados() { return kEncabezados; }
+
+const EncabezadoCajas* Encabezado_Antes_De(const DefCampo& campo) {
+    for (const EncabezadoCajas& e : kEncabezados)
+        if (e.antes_de == Clave_De(campo)) return &e;
+    return nullptr;
 }
 
 const char* Aviso_Tope(TipoCampo tipo, Momento momento) {

@@ -88,6 +88,13 @@ const DefCampo* Buscar_Campo_De_Celda(std::string_view celda);
 // El campo que sigue en su página (por índice); nullptr en el último.
 const DefCampo* Campo_Siguiente(const DefCampo& campo);
 
+// Un grupo de una página: su título y sus campos, que van seguidos.
+struct GrupoCampos {
+    const char* titulo;
+    std::span<const DefCampo> campos;
+};
+// Los grupos de la página, en orden.
+std::vector<GrupoCampos> Grupos_Pagina(int pagina);
 // Los campos del mismo grupo y la misma página que `campo`, por índice.
 std::vector<const DefCampo*> Campos_Del_Grupo(const DefCampo& campo);
 
@@ -101,6 +108,17 @@ struct DefSubpagina {
 std::span<const DefSubpagina> Subpaginas(int pagina);
 // La solapa interna donde se muestra el campo; 0 en las páginas sin solapas.
 int Subpagina(const DefCampo& campo);
+
+// Los rótulos sobre las dos columnas de cajas de un grupo (la angosta de
+// porcentajes o cantidades y la del monto), que van antes de la fila de un campo.
+struct EncabezadoCajas {
+    ClaveCampo antes_de;
+    const char* chico;
+    const char* monto;
+};
+std::span<const EncabezadoCajas> Encabezados();
+// nullptr si antes de la fila del campo no va ninguno.
+const EncabezadoCajas* Encabezado_Antes_De(const DefCampo& campo);
 
 // --- Reglas de valor ---
 

@@ -1,5 +1,5 @@
 // Las ocho páginas de entrada de la ventana principal: el título de cada una,
-// sus grupos, rótulos y cajas, armados sobre el catálogo de campos. La casilla
+// sus grupos, rótulos y cajas, armados con los grupos del catálogo. La casilla
 // de maquinaria propia, los botones del método de preplantación y sus marcos
 // solo reenvían el clic a las reglas y muestran su estado.
 #pragma once

@@ -226,6 +226,21 @@ TEST(Catalogo, AyudasCompartidasYTextosExactos) {
     for (const auto& e : exactos) EXPECT_STREQ(Campo(e.pagina, e.indice).ayuda, e.texto) << e.pagina << "," << e.indice;
 }
 
+// Las páginas se arman por grupos: los campos de un grupo van seguidos y cada
+// título de grupo aparece una sola vez en su página.
+TEST(Catalogo, LosGruposVanSeguidos) {
+    for (int pagina = 0; pagina < static_cast<int>(std::size(kTitulosPaginas)); ++pagina) {
+        std::set<std::string> titulos;
+        std::size_t campos = 0;
+        for (const GrupoCampos& g : Grupos_Pagina(pagina)) {
+            EXPECT_TRUE(titulos.insert(g.titulo).second) << "página " << pagina << ", grupo «" << g.titulo << "» partido";
+            EXPECT_EQ(Campos_Del_Grupo(g.campos.front()).size(), g.campos.size()) << g.titulo;
+            campos += g.campos.size();
+        }
+        EXPECT_EQ(campos, Campos_Pagina(pagina).size()) << "página " << pagina;
+    }
+}
+
 // Los porcentajes no pasan de 100: los enteros se controlan con cada cambio y
 // al dejarlos, los de decimales solo al dejarlos; los números llanos no tienen tope.
 TEST(Catalogo, TopesDeCadaClase) {
@@ -262,6 +277,7 @@ TEST(Catalogo, LasReglasNombranCamposQueExisten) {
         }
     }
     for (const Habilitacion& h : Habilitaciones()) ASSERT_NE(Buscar_Campo(h.campo), nullptr) << h.campo.indice;
+    for (const EncabezadoCajas& e : Encabezados()) EXPECT_NE(Buscar_Campo(e.antes_de), nullptr) << e.antes_de.indice;
     for (int pagina = 0; pagina < static_cast<int>(std::size(kTitulosPaginas)); ++pagina)
         for (const DefSubpagina& s : Subpaginas(pagina)) EXPECT_NE(Buscar_Campo(pagina, s.desde), nullptr) << s.titulo;
 
