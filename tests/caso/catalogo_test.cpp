@@ -50,7 +50,7 @@ TEST(Catalogo, CadaPaginaTieneSusIndicesContiguosYEnOrden) {
 }
 
 TEST(Catalogo, UnIndiceFueraDeLaPaginaNoEsUnCampo) {
-    // tb_tab5 no tiene índice 0; de tb_tab7 sólo el 0 es entrada.
+    // Los costos operativos no tienen índice 0; de los resultados, sólo el 0 es entrada.
     const Clave ausentes[] = {{5, 0}, {7, 1}, {7, 3}, {7, 9}, {0, 23}, {1, 51}, {2, 30},
                               {3, 13}, {4, 18}, {5, 39}, {6, 24}, {8, 0}, {-1, 0}, {0, -1}};
     for (const auto& [p, i] : ausentes) EXPECT_EQ(Buscar_Campo(p, i), nullptr) << p << "," << i;
