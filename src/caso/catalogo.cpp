@@ -452,6 +452,54 @@ constexpr DefCampo kCampos[] = {
      "el Valor Actual Neto (VAN)."},
 };
 
+// Los rótulos de las columnas de cajas, antes de la primera fila que los lleva.
+constexpr EncabezadoCajas kEncabezados[] = {
+    {{1, 0}, "%", "$"},          {{1, 21}, "%", "$"},           {{1, 43}, "%", "$"},
+    {{2, 2}, "Cant.", "$ unit."}, {{4, 5}, "kg/ha", "$ unit."},
+};
+
+constexpr DefSubpagina kSubpaginas[] = {
+    {1, 0, "Inversiones en chacra"},
+    {1, 39, "Otras inversiones"},
+};
+
+constexpr const char* kAvisoPorcentaje = "El porcentaje no puede superar el 100%, por favor revise los valores";
+constexpr const char* kAvisoSupera100 = "El valor ingresado supera el 100%, por favor ingrese nuevamente el valor.";
+
+// Cuándo se controla el tope de una clase y con qué aviso.
+struct ControlTope {
+    TipoCampo tipo;
+    Momento momento;
+    const char* aviso;
+};
+constexpr ControlTope kControlesTope[] = {
+    {TipoCampo::Porcentaje, Momento::Al_Escribir, kAvisoPorcentaje},
+    {TipoCampo::Porcentaje, Momento::Al_Dejar, kAvisoSupera100},
+    {TipoCampo::PorcentajeDecimal, Momento::Al_Dejar, kAvisoSupera100},
+};
+
+constexpr SumaGrupo kSumas[] = {
+    {5, kDestino, 100, Momento::Al_Escribir, kAvisoPorcentaje, "\r\nMáximo restante es %1%"},
+};
+
+// Cuatro campos por préstamo: monto, interés, cuotas y años de gracia.
+constexpr PlazoPrestamo kPrestamos[] = {
+    {0, {6, 2}, {6, 3}},   {1, {6, 6}, {6, 7}},   {2, {6, 10}, {6, 11}},
+    {3, {6, 14}, {6, 15}}, {4, {6, 18}, {6, 19}}, {5, {6, 22}, {6, 23}},
+};
+
+constexpr Habilitacion kHabilitaciones[] = {
+    {kHoraMaquinaContratada, Eleccion::Maquinaria_Propia, 0},
+    {{5, 22}, Eleccion::Maquinaria_Propia, 1},  // horas de maquinaria propia para labores
+    {{4, 0}, Eleccion::Metodo_Preplantacion, 0},
+    {{4, 1}, Eleccion::Metodo_Preplantacion, 1},
+    {{4, 2}, Eleccion::Metodo_Preplantacion, 1},
+    {{4, 3}, Eleccion::Metodo_Preplantacion, 1},
+};
+
+// Por página; en la de fertilización, el primero de cada método.
+constexpr ClaveCampo kPrimerosCampos[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}, {5, 1}, {6, 0}, {7, 0}};
+
 constexpr std::pair<int, int> Clave(const DefCampo& c) { return {c.pagina, c.indice}; }
 
 // Las búsquedas cuentan con el orden por página e índice, sin repetidos.
@@ -462,6 +510,19 @@ constexpr bool Ordenado() {
 }
 static_assert(Ordenado());
 static_assert(std::size(kCampos) == 198);
+
+// Las clases se buscan por su número.
+constexpr bool Clases_En_Orden() {
+    for (std::size_t i = 0; i < std::size(kClases); ++i)
+        if (static_cast<std::size_t>(kClases[i].tipo) != i) return false;
+    return true;
+}
+static_assert(Clases_En_Orden());
+// Los de una página se buscan juntos.
+static_assert(std::ranges::is_sorted(kSubpaginas, {}, &DefSubpagina::pagina));
+static_assert(std::ranges::is_sorted(kPrimerosCampos, {}, &ClaveCampo::pagina));
+
+bool Mismo_Texto(const char* a, const char* b) { return std::string_view(a) == b; }
 
 }  // namespace
 
@@ -478,6 +539,8 @@ const DefCampo* Buscar_Campo(int pagina, int indice) {
     return it != std::ranges::end(kCampos) && Clave(*it) == clave ? it : nullptr;
 }
 
+const DefCampo* Buscar_Campo(ClaveCampo clave) { return Buscar_Campo(clave.pagina, clave.indice); }
+
 const DefCampo* Buscar_Campo_De_Celda(std::string_view celda) {
     for (const DefCampo& d : kCampos)
         if (celda == d.celda) return &d;
@@ -490,22 +553,73 @@ const DefCampo* Campo_Siguiente(const DefCampo& campo) {
     return it != pagina.end() ? &*it : nullptr;
 }
 
-std::optional<PlazoPrestamo> Plazo_De(const DefCampo& campo) {
-    // Cuatro campos por préstamo: monto, interés, cuotas y años de gracia.
-    if (std::string_view(campo.grupo) != kFinanciamiento || campo.indice % 4 < 2) return std::nullopt;
-    const int anio = campo.indice / 4;
-    return PlazoPrestamo{anio, 4 * anio + 2, 4 * anio + 3};
+std::vector<GrupoCampos> Grupos_Pagina(int pagina) {
+    std::vector<GrupoCampos> grupos;
+    const auto campos = Campos_Pagina(pagina);
+    for (std::size_t desde = 0, hasta = 0; desde < campos.size(); desde = hasta) {
+        while (hasta < campos.size() && Mismo_Texto(campos[hasta].grupo, campos[desde].grupo)) ++hasta;
+        grupos.push_back({campos[desde].grupo, campos.subspan(desde, hasta - desde)});
+    }
+    return grupos;
 }
-
-bool Suma_Hasta_100(const DefCampo& campo) { return std::string_view(campo.grupo) == kDestino; }
 
 std::vector<const DefCampo*> Campos_Del_Grupo(const DefCampo& campo) {
     std::vector<const DefCampo*> grupo;
     for (const DefCampo& d : Campos_Pagina(campo.pagina))
-        if (std::string_view(d.grupo) == campo.grupo) grupo.push_back(&d);
+        if (Mismo_Texto(d.grupo, campo.grupo)) grupo.push_back(&d);
     return grupo;
 }
 
-int Subpagina(const DefCampo& campo) { return campo.pagina == 1 && campo.indice >= 39 ? 1 : 0; }
+std::span<const DefSubpagina> Subpaginas(int pagina) {
+    const auto tramo = std::ranges::equal_range(kSubpaginas, pagina, {}, &DefSubpagina::pagina);
+    return {tramo.begin(), tramo.end()};
+}
+
+int Subpagina(const DefCampo& campo) {
+    const auto subpaginas = Subpaginas(campo.pagina);
+    int subpagina = 0;
+    for (std::size_t k = 0; k < subpaginas.size(); ++k)
+        if (campo.indice >= subpaginas[k].desde) subpagina = static_cast<int>(k);
+    return subpagina;
+}
+
+std::span<const EncabezadoCajas> Encabezados() { return kEncabezados; }
+
+const EncabezadoCajas* Encabezado_Antes_De(const DefCampo& campo) {
+    for (const EncabezadoCajas& e : kEncabezados)
+        if (e.antes_de == Clave_De(campo)) return &e;
+    return nullptr;
+}
+
+const char* Aviso_Tope(TipoCampo tipo, Momento momento) {
+    for (const ControlTope& c : kControlesTope)
+        if (c.tipo == tipo && c.momento == momento) return c.aviso;
+    return nullptr;
+}
+
+const SumaGrupo* Suma_De(const DefCampo& campo) {
+    for (const SumaGrupo& s : kSumas)
+        if (s.pagina == campo.pagina && Mismo_Texto(s.grupo, campo.grupo)) return &s;
+    return nullptr;
+}
+
+const PlazoPrestamo* Plazo_De(const DefCampo& campo) {
+    for (const PlazoPrestamo& p : kPrestamos)
+        if (p.cuotas == Clave_De(campo) || p.gracia == Clave_De(campo)) return &p;
+    return nullptr;
+}
+
+std::span<const Habilitacion> Habilitaciones() { return kHabilitaciones; }
+
+const Habilitacion* Habilitacion_De(const DefCampo& campo) {
+    for (const Habilitacion& h : kHabilitaciones)
+        if (h.campo == Clave_De(campo)) return &h;
+    return nullptr;
+}
+
+std::span<const ClaveCampo> Primeros_Campos(int pagina) {
+    const auto tramo = std::ranges::equal_range(kPrimerosCampos, pagina, {}, &ClaveCampo::pagina);
+    return {tramo.begin(), tramo.end()};
+}
 
 }  // namespace cereza

@@ -2,6 +2,7 @@
 
 #include "model/libro.h"
 #include "caso/caso.h"
+#include "input/validador.h"
 #include "model/numeros.h"
 #include "model/puente.h"
 
@@ -10,9 +11,6 @@ namespace {
 
 constexpr std::int16_t kHojaEntrada = 13;
 constexpr std::int16_t kHojaPlantacion = 4;
-const QString kSupera100 =
-    QStringLiteral("El valor ingresado supera el 100%, por favor ingrese nuevamente el valor.");
-const QString kPorcentaje100 = QStringLiteral("El porcentaje no puede superar el 100%, por favor revise los valores");
 
 QString F(double valor, const char* mascara) { return QString::fromStdString(Formatear(valor, mascara)); }
 QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor)); }
@@ -20,6 +18,14 @@ QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor
 double Numero_O_Cero(const QString& texto) { return Leer_Texto_Campo(texto).value_or(0.0); }
 
 std::optional<double> Valor_De(const Campo& campo, const QString& texto) { return Valor_Para_Modelo(campo.Def(), texto); }
+
+// El valor del modelo de un campo, en unidades de pantalla: puntos en los porcentajes.
+double En_Pantalla(const Campo& campo, double valor) { return Es_Porcentaje(campo.Tipo()) ? valor * 100 : valor; }
+
+// El campo que ya se dejó, con el valor que dio al modelo: así lo controla el tope al dejarlo.
+ValorCampo Valor_Al_Dejar(const Campo& campo, double valor) {
+    return [&campo, valor](const DefCampo&) { return En_Pantalla(campo, valor); };
+}
 
 }  // namespace
 
@@ -57,18 +63,22 @@ Formulario::Formulario(Libro& modelo, Vista& vista, QObject* padre) : QObject(pa
     for (const DefCampo& def : Catalogo()) {
         campos_.push_back(std::make_unique<Campo>(def));
         Campo* c = campos_.back().get();
-        // Solo las cajas de estas páginas tienen manejo de cambio.
-        if (def.pagina != 0 && def.pagina != 4)
-            connect(c, &Campo::Texto_Cambiado, this, [this, c] { Cambio(*c); });
+        connect(c, &Campo::Texto_Cambiado, this, [this, c] { Cambio(*c); });
     }
 }
 
 Formulario::~Formulario() = default;
 
 Campo* Formulario::Campo_En(int pagina, int indice) const {
-    for (const auto& c : campos_)
-        if (c->Pagina() == pagina && c->Indice() == indice) return c.get();
-    return nullptr;
+    const DefCampo* def = Buscar_Campo(pagina, indice);
+    return def ? &Campo_De(*def) : nullptr;
+}
+
+Campo* Formulario::Campo_En(ClaveCampo clave) const { return Campo_En(clave.pagina, clave.indice); }
+
+// Los campos están en el orden del catálogo.
+Campo& Formulario::Campo_De(const DefCampo& def) const {
+    return *campos_[static_cast<std::size_t>(&def - Catalogo().data())];
 }
 
 void Formulario::Definir_Ayuda(const QString& texto) {
@@ -135,8 +145,8 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
         }
         valores.emplace_back(&campo.Def(), *v);
         // Como al dejar el campo: un porcentaje de más se avisa y se muestra entero.
-        const bool de_mas = Es_Porcentaje(campo.Tipo()) && *v * 100 > 100;
-        if (de_mas) vista_.Mensaje_Critico(kSupera100);
+        const auto de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v));
+        if (de_mas) vista_.Mensaje_Critico(de_mas->aviso);
         campo.Definir_Texto(de_mas ? F(*v, "##0 %") : Texto_Pantalla(campo.Def(), *v));
         campo.Definir_En_Edicion(false);
         campo.Definir_Resaltado(false);
@@ -152,12 +162,10 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
         metodo_ = caso.metodo;
         marco_metodo_[0] = metodo_ == 0;
         marco_metodo_[1] = metodo_ == 1;
-        Campo_En(4, 0)->Definir_Habilitado(marco_metodo_[0]);
-        for (int k = 1; k <= 3; ++k) Campo_En(4, k)->Definir_Habilitado(marco_metodo_[1]);
+        Habilitar_Segun(Eleccion::Metodo_Preplantacion, metodo_);
     }
     maquinaria_propia_ = caso.maquinaria_propia;
-    Campo_En(0, 8)->Definir_Habilitado(!maquinaria_propia_);
-    Campo_En(5, 22)->Definir_Habilitado(maquinaria_propia_);
+    Habilitar_Segun(Eleccion::Maquinaria_Propia, maquinaria_propia_ ? 1 : 0);
     if (maquinaria_propia_) Escribir_Costo_Maquinaria_Propia(modelo_);
     cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_);
     Refrescar_Maquinaria();
@@ -240,8 +248,10 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
         Enviar_Campo(campo.Pagina(), campo.Indice());
         campo.Definir_En_Edicion(false);
         if (campo.Tipo() != TipoCampo::Llano) {
-            if (*v * 100 > 100) {
-                vista_.Mensaje_Critico(kSupera100);
+            // Un valor de más ya está en el modelo: se avisa, se muestra entero y
+            // el campo vuelve a tomar el foco para corregirlo.
+            if (const auto de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v))) {
+                vista_.Mensaje_Critico(de_mas->aviso);
                 campo.Definir_Texto(F(*v, "##0 %"));
                 vista_.Dar_Foco(campo);
                 return;
@@ -265,48 +275,45 @@ void Formulario::Al_Tomar_Foco(Campo& campo) {
 
 void Formulario::Al_Perder_Foco(Campo& campo) {
     Foco_Campo(QLatin1Char('L'), campo);
-    if (Plazo_De(campo.Def())) Validar_Plazos(kDuracionModelo, campo);
+    Controlar(campo, Momento::Al_Perder_Foco);
 }
 
 QString Formulario::Valor_Campo(const Campo& campo) const { return Texto_Para_Guardar(campo.Def(), campo.Texto()); }
 
-void Formulario::Validar_Porcentaje(Campo& campo) {
-    if (Numero_O_Cero(Valor_Campo(campo)) <= 100) return;
-    vista_.Mensaje_Critico(kPorcentaje100);
-    Seleccionar_Texto(campo);
-    campo.Definir_Texto(QStringLiteral("0"));
+void Formulario::Cambio(Campo& campo) { Controlar(campo, Momento::Al_Escribir); }
+
+void Formulario::Controlar(Campo& campo, Momento momento) {
+    // Al escribir, cada campo vale lo que se guardaría de él; después, lo que
+    // muestra su texto.
+    const bool al_escribir = momento == Momento::Al_Escribir;
+    const auto violacion = Validar_Valor(campo.Def(), momento, [this, al_escribir](const DefCampo& d) {
+        const Campo& c = Campo_De(d);
+        return Numero_O_Cero(al_escribir ? Valor_Campo(c) : c.Texto());
+    });
+    if (!violacion) return;
+    switch (violacion->regla) {
+        case ReglaValor::Tope:
+            vista_.Mensaje_Critico(violacion->aviso);
+            Seleccionar_Texto(campo);
+            campo.Definir_Texto(QStringLiteral("0"));
+            break;
+        case ReglaValor::Suma_Grupo:
+            Seleccionar_Texto(campo);
+            vista_.Mensaje_Critico(violacion->aviso);
+            campo.Definir_Texto(QString());
+            break;
+        case ReglaValor::Plazo_Prestamo:
+            vista_.Mensaje_Critico(violacion->aviso);
+            campo.Definir_Texto(QStringLiteral("0"));
+            break;
+    }
     vista_.Dar_Foco(campo);
-}
-
-void Formulario::Cambio(Campo& campo) {
-    if (campo.Tipo() == TipoCampo::Porcentaje) Validar_Porcentaje(campo);
-    if (Suma_Hasta_100(campo.Def())) Controlar_Destino_Produccion(campo);
-}
-
-void Formulario::Validar_Plazos(int duracion, Campo& campo) {
-    const auto plazo = Plazo_De(campo.Def());
-    if (!plazo) return;  // montos e intereses no cuentan
-    const int p = campo.Pagina(), r = plazo->anio;
-    const double total =
-        Numero_O_Cero(Campo_En(p, plazo->cuotas)->Texto()) + Numero_O_Cero(Campo_En(p, plazo->gracia)->Texto()) + r;
-    if (total <= duracion) return;
-    vista_.Mensaje_Critico(QStringLiteral("La suma del nro de cuotas mas los años de gracia no puede superar la "
-                                          "duración del modelo, por favor revise los valores\r\nMáximo restante es "
-                                          "entre nro de cuotas y años de gracia es %1 años.")
-                               .arg(duracion - r));
-    campo.Definir_Texto(QStringLiteral("0"));
-    vista_.Dar_Foco(campo);
-}
-
-void Formulario::Mover_Foco(int pagina, int indice) {
-    if (Campo* c = Campo_En(pagina, indice)) vista_.Dar_Foco(*c);
 }
 
 int Formulario::Tecla(Campo& campo, int codigo) {
     const int p = campo.Pagina(), i = campo.Indice();
-    // En el último campo de los préstamos cada tecla controla los plazos, con el
-    // texto de antes de la tecla.
-    if (Plazo_De(campo.Def()) && !Campo_Siguiente(campo.Def())) Validar_Plazos(kDuracionModelo, campo);
+    // Lo que se controla con cada tecla ve el texto de antes de ella.
+    Controlar(campo, Momento::Por_Tecla);
     const int tecla = Filtrar_Tecla(codigo);
     // Una tecla rechazada se hace notar: un signo menos perdido en silencio
     // cambiaría el número sin que nadie lo vea.
@@ -322,12 +329,12 @@ int Formulario::Tecla(Campo& campo, int codigo) {
     // deshabilitado no puede tomar el foco: maquinaria propia, el método de
     // preplantación no elegido); en el último no se mueve.
     const DefCampo* siguiente = Campo_Siguiente(campo.Def());
-    while (siguiente && !Campo_En(siguiente->pagina, siguiente->indice)->Habilitado())
+    while (siguiente && !Campo_De(*siguiente).Habilitado())
         siguiente = Campo_Siguiente(*siguiente);
     if (!siguiente) return tecla;
     // El que sigue puede estar en otra solapa interna: se muestra antes de darle el foco.
     if (Subpagina(*siguiente) != Subpagina(campo.Def())) vista_.Mostrar_Subpagina_Inversiones(Subpagina(*siguiente));
-    Mover_Foco(siguiente->pagina, siguiente->indice);
+    vista_.Dar_Foco(Campo_De(*siguiente));
     return tecla;
 }
 
@@ -338,18 +345,23 @@ void Formulario::Refrescar_Maquinaria() {
     emit Estado_Cambiado();
 }
 
+void Formulario::Habilitar_Segun(Eleccion eleccion, int valor) {
+    for (const Habilitacion& h : Habilitaciones())
+        if (h.eleccion == eleccion) Campo_En(h.campo)->Definir_Habilitado(h.valor == valor);
+}
+
 void Formulario::Elegir_Maquinaria_Propia(bool marcado) {
     maquinaria_propia_ = marcado;
-    Campo_En(0, 8)->Definir_Habilitado(!marcado);
-    Campo_En(5, 22)->Definir_Habilitado(marcado);
+    Habilitar_Segun(Eleccion::Maquinaria_Propia, marcado ? 1 : 0);
     // Con maquinaria propia, el rótulo del costo al día; sin ella, el campo
     // del costo contratado.
     Refrescar_Maquinaria();
     if (marcado) {
         Escribir_Costo_Maquinaria_Propia(modelo_);
     } else {
-        std::string texto = Numero_A_Texto(Valor_Modelo(*Campo_En(0, 8)).value_or(0.0));
-        Escribir_Celda(modelo_, texto, "C23", kHojaEntrada, false);
+        const Campo& contratada = *Campo_En(kHoraMaquinaContratada);
+        std::string texto = Numero_A_Texto(Valor_Modelo(contratada).value_or(0.0));
+        Escribir_Celda(modelo_, texto, contratada.Def().celda, kHojaEntrada, false);
     }
     Seguir_Derivadas();
     emit Estado_Cambiado();
@@ -361,8 +373,7 @@ void Formulario::Elegir_Metodo(int i) {
     metodo_ = i;
     marco_metodo_[0] = i == 0;
     marco_metodo_[1] = i == 1;
-    Campo_En(4, 0)->Definir_Habilitado(marco_metodo_[0]);
-    for (int k = 1; k <= 3; ++k) Campo_En(4, k)->Definir_Habilitado(marco_metodo_[1]);
+    Habilitar_Segun(Eleccion::Metodo_Preplantacion, metodo_);
     Copiar_Costo_Preplantacion();
     emit Estado_Cambiado();
 }
@@ -375,49 +386,21 @@ void Formulario::Copiar_Costo_Preplantacion() {
     emit Modelo_Cambiado();
 }
 
-void Formulario::Controlar_Destino_Produccion(Campo& campo) {
-    double total = 0;
-    for (const DefCampo* d : Campos_Del_Grupo(campo.Def())) total += Numero_O_Cero(Valor_Campo(*Campo_En(d->pagina, d->indice)));
-    if (total <= 100) return;
-    const double m = Numero_O_Cero(Valor_Campo(campo)) - (total - 100);
-    Seleccionar_Texto(campo);
-    vista_.Mensaje_Critico(kPorcentaje100 + QStringLiteral("\r\nMáximo restante es ") + Texto(m) +
-                           QStringLiteral("%"));
-    campo.Definir_Texto(QString());
-    vista_.Dar_Foco(campo);
-}
-
 void Formulario::Cambiar_Pagina(int pagina) {
     pagina_ = pagina;
     Mostrar_Ayuda(true);
     const bool mover = vista_.Visible();
-    switch (pagina) {
-        case 0:
-            if (mover) Mover_Foco(0, 0);
-            Refrescar_Maquinaria();
-            break;
-        case 1:
-            vista_.Mostrar_Subpagina_Inversiones(0);
-            if (mover) Mover_Foco(1, 0);
-            break;
-        case 2:
-        case 3:
-        case 6:
-            if (mover) Mover_Foco(pagina, 0);
-            break;
-        case 4:
-            if (mover && metodo_ == 0) Mover_Foco(4, 0);
-            else if (mover && metodo_ == 1) Mover_Foco(4, 1);
-            break;
-        case 5:
-            if (mover) Mover_Foco(5, 1);
-            break;
-        case 7:
-            if (mover) Mover_Foco(7, 0);
-            Mostrar_Ayuda(false);
-            if (Actualiza_Resultados) Actualiza_Resultados();
-            break;
-        default: break;
+    Campo* primero = nullptr;
+    for (const ClaveCampo& c : Primeros_Campos(pagina))
+        if (Campo* candidato = Campo_En(c); !primero && candidato->Habilitado()) primero = candidato;
+    // La página con solapas internas se abre en la de su primer campo.
+    if (primero && !Subpaginas(pagina).empty()) vista_.Mostrar_Subpagina_Inversiones(Subpagina(primero->Def()));
+    if (primero && mover) vista_.Dar_Foco(*primero);
+    // El rótulo del costo de la maquinaria propia está junto a la hora contratada.
+    if (pagina == kHoraMaquinaContratada.pagina) Refrescar_Maquinaria();
+    if (pagina == kPaginaResultados) {
+        Mostrar_Ayuda(false);
+        if (Actualiza_Resultados) Actualiza_Resultados();
     }
     emit Estado_Cambiado();
 }

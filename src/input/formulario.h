@@ -1,9 +1,9 @@
 // Las reglas de los campos de entrada de la ventana principal, sin ventanas:
 // el filtro de teclas, el paso con Intro, el despachador de foco con sus dos
-// formas de texto, las validaciones, el envío de cada campo a su celda, las
-// entradas derivadas (maquinaria propia, método de preplantación, destino de
-// la producción) y el cambio de página. La pantalla solo reenvía eventos y
-// muestra el estado de los campos.
+// formas de texto, las reglas de valor (que dicta el catálogo y aplica el
+// validador), el envío de cada campo a su celda, las entradas derivadas
+// (maquinaria propia, método de preplantación) y el cambio de página. La
+// pantalla solo reenvía eventos y muestra el estado de los campos.
 #pragma once
 
 #include <QList>
@@ -68,8 +68,11 @@ public:
     Formulario(Libro& modelo, Vista& vista, QObject* padre = nullptr);
     ~Formulario() override;
 
-    // tb_tab<pagina>(indice); nullptr si no existe.
+    // El campo de esa página con ese índice; nullptr si no existe.
     Campo* Campo_En(int pagina, int indice) const;
+    Campo* Campo_En(ClaveCampo clave) const;
+    // El campo de esa definición del catálogo.
+    Campo& Campo_De(const DefCampo& def) const;
     const std::vector<std::unique_ptr<Campo>>& Campos() const { return campos_; }
 
     // --- Eventos de los campos ---
@@ -99,8 +102,6 @@ public:
     void Pegado_Rechazado(Campo& campo, const QString& texto);
     // Envía un campo a su celda de Entrada; un índice que la página no tiene no escribe nada.
     void Enviar_Campo(int pagina, int indice);
-    void Validar_Porcentaje(Campo& campo);
-    void Validar_Plazos(int duracion, Campo& campo);
 
     // --- Entradas derivadas ---
     bool Maquinaria_Propia() const { return maquinaria_propia_; }
@@ -111,7 +112,6 @@ public:
     bool Marco_Metodo(int i) const { return marco_metodo_[i]; }
     void Elegir_Metodo(int i);
     void Copiar_Costo_Preplantacion();
-    void Controlar_Destino_Produccion(Campo& campo);
 
     // --- Páginas y ayuda ---
     int Pagina() const { return pagina_; }
@@ -132,9 +132,14 @@ signals:
 
 private:
     void Cambio(Campo& campo);  // Change de la caja de texto
+    // Las reglas de valor que se controlan al escribir, al perder el foco o con
+    // cada tecla: un campo que no cumple una se avisa, queda en cero (en blanco
+    // si se pasa la suma de su grupo) y vuelve a tomar el foco.
+    void Controlar(Campo& campo, Momento momento);
+    // Habilita los campos que dependen de la elección según su valor.
+    void Habilitar_Segun(Eleccion eleccion, int valor);
     void Definir_Ayuda(const QString& texto);
     void Mostrar_Ayuda(bool si);
-    void Mover_Foco(int pagina, int indice);
     // Las entradas derivadas que siguen a los campos de los que salen.
     void Seguir_Derivadas();
 

@@ -15,6 +15,10 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <deque>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "input/caja_campo.h"
@@ -45,14 +49,20 @@ const char* const kTitulos[] = {" Datos",
 
 QString Texto(const char* s) { return QString::fromUtf8(s); }
 
-const DefCampo& Def(int pagina, int indice) {
-    const DefCampo* def = Buscar_Campo(pagina, indice);
-    Q_ASSERT(def);
-    return *def;
+// Los campos seguidos con el mismo título van en una misma fila: un campo
+// solo, un par (la caja angosta y la del monto) o una fila de una grilla.
+std::vector<std::span<const DefCampo>> Tramos(std::span<const DefCampo> campos) {
+    std::vector<std::span<const DefCampo>> tramos;
+    for (std::size_t desde = 0, hasta = 0; desde < campos.size(); desde = hasta) {
+        while (hasta < campos.size() && std::string_view(campos[hasta].titulo) == campos[desde].titulo) ++hasta;
+        tramos.push_back(campos.subspan(desde, hasta - desde));
+    }
+    return tramos;
 }
 
-QString Titulo(int pagina, int indice) { return Texto(Def(pagina, indice).titulo); }
-QString Grupo_De(int pagina, int indice) { return Texto(Def(pagina, indice).grupo); }
+bool Contiene(const GrupoCampos& grupo, ClaveCampo clave) {
+    return std::ranges::any_of(grupo.campos, [clave](const DefCampo& d) { return Clave_De(d) == clave; });
+}
 
 QLabel* Nuevo_Rotulo(const QString& texto, QWidget* padre = nullptr) {
     auto* l = new QLabel(texto, padre);
@@ -103,13 +113,22 @@ QGridLayout* Nueva_Grilla(QWidget* dueno) {
     return g;
 }
 
+// Columnas lado a lado, pegadas a la izquierda.
+QHBoxLayout* Fila_Columnas(const std::vector<QLayout*>& columnas) {
+    auto* fila = new QHBoxLayout;
+    fila->setSpacing(6);
+    for (QLayout* c : columnas) fila->addLayout(c);
+    fila->addStretch(1);
+    return fila;
+}
+
 class Armador {
 public:
     Armador(Formulario& formulario, Paginas& paginas) : f_(formulario), p_(paginas) {}
 
-    CajaCampo* Caja(int pagina, int indice, int ancho, Qt::Alignment al = Qt::AlignRight | Qt::AlignVCenter) {
-        Campo* campo = f_.Campo_En(pagina, indice);
-        Q_ASSERT(campo && !p_.cajas.contains(campo));
+    CajaCampo* Caja(const DefCampo& def, int ancho, Qt::Alignment al = Qt::AlignRight | Qt::AlignVCenter) {
+        Campo* campo = &f_.Campo_De(def);
+        Q_ASSERT(!p_.cajas.contains(campo));
         auto* caja = new CajaCampo(*campo, f_);
         // Ancho para el número más grande que el campo puede tener con sentido,
         // escrito con su máscara: nada queda cortado a la vista.
@@ -134,16 +153,39 @@ public:
     }
 
     // Una fila: el rótulo del campo y su caja de monto, con la caja angosta
-    // (porcentaje o cantidad) delante si `chico` no es -1.
-    void Fila(Grupo& g, int pagina, int chico, int monto, int ancho = kMonto) {
-        Rotulo(g, Titulo(pagina, chico >= 0 ? chico : monto));
-        if (chico >= 0) {
-            g.grilla->addWidget(Caja(pagina, chico, kChico), g.fila, 1);
+    // (porcentaje o cantidad) delante si el tramo es un par.
+    void Fila(Grupo& g, std::span<const DefCampo> tramo) {
+        Q_ASSERT(tramo.size() == 1 || tramo.size() == 2);
+        Rotulo(g, Texto(tramo.front().titulo));
+        if (tramo.size() == 2) {
+            g.grilla->addWidget(Caja(tramo.front(), kChico), g.fila, 1);
             g.pares = true;
         }
-        g.grilla->addWidget(Caja(pagina, monto, ancho), g.fila, 2, Qt::AlignLeft);
+        g.grilla->addWidget(Caja(tramo.back(), kMonto), g.fila, 2, Qt::AlignLeft);
         g.grilla->setColumnStretch(3, 1);  // lo que sobra de ancho, a la derecha de las cajas
         ++g.fila;
+    }
+
+    // Las filas de los campos, cada una con los rótulos de las columnas de
+    // cajas delante si el catálogo los pone ahí.
+    void Filas(Grupo& g, std::span<const DefCampo> campos) {
+        for (const auto& tramo : Tramos(campos)) {
+            if (const EncabezadoCajas* e = Encabezado_Antes_De(tramo.front()))
+                Encabezado(g, Texto(e->chico), Texto(e->monto));
+            Fila(g, tramo);
+        }
+    }
+
+    // Un grupo del catálogo, con su título y sus filas.
+    Grupo& Grupo_Con_Filas(const GrupoCampos& grupo) {
+        Grupo& g = Nuevo_Grupo(Texto(grupo.titulo));
+        Filas(g, grupo.campos);
+        return g;
+    }
+    std::vector<Grupo*> Grupos_Con_Filas(std::span<const GrupoCampos> grupos) {
+        std::vector<Grupo*> armados;
+        for (const GrupoCampos& grupo : grupos) armados.push_back(&Grupo_Con_Filas(grupo));
+        return armados;
     }
 
     void Rotulo(Grupo& g, const QString& texto) {
@@ -159,13 +201,31 @@ public:
     }
 
     // Una columna de grupos, uno debajo del otro.
-    QVBoxLayout* Columna(std::initializer_list<Grupo*> grupos, int tope = kSinTope) {
+    QVBoxLayout* Columna(const std::vector<Grupo*>& grupos, int tope = kSinTope) {
         auto* caja = new QVBoxLayout;
         caja->setSpacing(espacio);
         for (Grupo* g : grupos) caja->addWidget(g->caja);
         caja->addStretch(1);
-        Igualar(std::vector<Grupo*>(grupos), tope);
+        Igualar(grupos, tope);
         return caja;
+    }
+
+    // Cuántos grupos seguidos van en una columna y el tope de ancho de sus rótulos.
+    struct DefColumna {
+        std::size_t grupos;
+        int tope = kSinTope;
+    };
+    // Los grupos, en orden, en columnas lado a lado.
+    QHBoxLayout* Columnas(const std::vector<Grupo*>& grupos, std::initializer_list<DefColumna> columnas) {
+        std::vector<QLayout*> armadas;
+        auto desde = grupos.begin();
+        for (const DefColumna& c : columnas) {
+            const auto hasta = desde + static_cast<std::ptrdiff_t>(c.grupos);
+            armadas.push_back(Columna({desde, hasta}, c.tope));
+            desde = hasta;
+        }
+        Q_ASSERT(desde == grupos.end());
+        return Fila_Columnas(armadas);
     }
 
     // Los rótulos de una columna comparten ancho, para que las cajas queden a
@@ -219,76 +279,44 @@ QVBoxLayout* Preparar_Pagina(QWidget* pagina, int i) {
     return cuerpo;
 }
 
-// Columnas lado a lado, pegadas a la izquierda.
-QHBoxLayout* Fila_Columnas(std::initializer_list<QLayout*> columnas) {
-    auto* fila = new QHBoxLayout;
-    fila->setSpacing(6);
-    for (QLayout* c : columnas) fila->addLayout(c);
-    fila->addStretch(1);
-    return fila;
-}
-
-void Pagina_Datos(Armador& a, QVBoxLayout* cuerpo) {
-    Grupo& modulo = a.Nuevo_Grupo(Grupo_De(0, 0));
-    for (int i = 0; i <= 4; ++i) a.Fila(modulo, 0, -1, i);
-    Grupo& productos = a.Nuevo_Grupo(Grupo_De(0, 5));
-    for (int i = 5; i <= 7; ++i) a.Fila(productos, 0, -1, i);
-
-    Grupo& maquinaria = a.Nuevo_Grupo(Grupo_De(0, 8));
-    a.Fila(maquinaria, 0, -1, 8);
-    auto* ch = new QCheckBox(QStringLiteral("Utiliza maquinaria propia"));
-    ch->setObjectName(QStringLiteral("casilla_maquinaria"));
-    maquinaria.grilla->addWidget(ch, maquinaria.fila++, 0);
-    a.Rotulo(maquinaria, QStringLiteral("Costo maquinaria propia"));
-    auto* lb = new QLabel;
-    lb->setObjectName(QStringLiteral("rotulo_costo_maquinaria"));
-    lb->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lb->setMargin(2);
-    lb->setFixedSize(kMonto, kAlto);
-    maquinaria.grilla->addWidget(lb, maquinaria.fila++, 2, Qt::AlignLeft);
-    a.p_.casilla_maquinaria = ch;
-    a.p_.rotulo_costo_maquinaria = lb;
-
-    Grupo& insumos = a.Nuevo_Grupo(Grupo_De(0, 9));
-    for (int i = 9; i <= 22; ++i) a.Fila(insumos, 0, -1, i);
-
+void Pagina_Datos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
+    std::vector<Grupo*> grupos;
+    for (const GrupoCampos& grupo : Grupos_Pagina(pagina)) {
+        Grupo& g = a.Grupo_Con_Filas(grupo);
+        grupos.push_back(&g);
+        if (!Contiene(grupo, kHoraMaquinaContratada)) continue;
+        // Debajo de la hora contratada, la casilla y el costo de la maquinaria propia.
+        auto* ch = new QCheckBox(QStringLiteral("Utiliza maquinaria propia"));
+        ch->setObjectName(QStringLiteral("casilla_maquinaria"));
+        g.grilla->addWidget(ch, g.fila++, 0);
+        a.Rotulo(g, QStringLiteral("Costo maquinaria propia"));
+        auto* lb = new QLabel;
+        lb->setObjectName(QStringLiteral("rotulo_costo_maquinaria"));
+        lb->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lb->setMargin(2);
+        lb->setFixedSize(kMonto, kAlto);
+        g.grilla->addWidget(lb, g.fila++, 2, Qt::AlignLeft);
+        a.p_.casilla_maquinaria = ch;
+        a.p_.rotulo_costo_maquinaria = lb;
+    }
     // La columna derecha no llega a la esquina de la ayuda: el rótulo más largo se parte.
-    cuerpo->addLayout(Fila_Columnas({a.Columna({&modulo, &productos, &maquinaria}), a.Columna({&insumos}, 150)}));
+    cuerpo->addLayout(a.Columnas(grupos, {{3}, {1, 150}}));
 }
 
-void Pagina_Inversiones(Armador& a, QWidget* pagina, QVBoxLayout* cuerpo) {
-    auto* sstab = new QTabWidget(pagina);
-    sstab->setObjectName(QStringLiteral("subpaginas_inversiones"));
-    sstab->setFocusPolicy(Qt::ClickFocus);
-    sstab->tabBar()->setFocusPolicy(Qt::ClickFocus);
-    cuerpo->addWidget(sstab, 1);
-    a.p_.subpaginas_inversiones = sstab;
-
-    // "Inversiones en chacra": porcentaje de uso y monto de cada bien.
+// "Inversiones en chacra": porcentaje de uso y monto de cada bien.
+void Inversiones_En_Chacra(Armador& a, QTabWidget* sstab, const char* titulo, const std::vector<GrupoCampos>& grupos) {
     auto* chacra = new QWidget;
     chacra->setObjectName(QStringLiteral("SSTab1_0"));
-    sstab->addTab(chacra, QStringLiteral("Inversiones en chacra"));
+    sstab->addTab(chacra, Texto(titulo));
     auto* caja0 = new QVBoxLayout(chacra);
     caja0->setContentsMargins(4, 2, 4, 4);
     caja0->setSpacing(2);
-    auto* titulo = Nuevo_Rotulo(QStringLiteral(" Inversiones en chacra ($)"));
-    titulo->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #7a1f2b; }"));
-    caja0->addWidget(titulo);
+    auto* rotulo = Nuevo_Rotulo(QStringLiteral(" Inversiones en chacra ($)"));
+    rotulo->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #7a1f2b; }"));
+    caja0->addWidget(rotulo);
 
-    Grupo& mejoras = a.Nuevo_Grupo(Grupo_De(1, 0));
-    a.Encabezado(mejoras, QStringLiteral("%"), QStringLiteral("$"));
-    a.Fila(mejoras, 1, -1, 0);
-    a.Fila(mejoras, 1, 1, 2);
-    Grupo& equipo = a.Nuevo_Grupo(Grupo_De(1, 3));
-    for (int i = 3; i <= 11; i += 2) a.Fila(equipo, 1, i, i + 1);
-    Grupo& oficina = a.Nuevo_Grupo(Grupo_De(1, 13));
-    for (int i = 13; i <= 19; i += 2) a.Fila(oficina, 1, i, i + 1);
-    Grupo& maquinaria = a.Nuevo_Grupo(Grupo_De(1, 21));
-    a.Encabezado(maquinaria, QStringLiteral("%"), QStringLiteral("$"));
-    for (int i = 21; i <= 33; i += 2) a.Fila(maquinaria, 1, i, i + 1);
-    Grupo& edilicios = a.Nuevo_Grupo(Grupo_De(1, 35));
-    for (int i = 35; i <= 37; i += 2) a.Fila(edilicios, 1, i, i + 1);
+    const auto g = a.Grupos_Con_Filas(grupos);
 
     // La nota va al costado, arriba: abajo a la derecha está la ayuda.
     auto* nota = new RotuloPartido(QStringLiteral(
@@ -296,7 +324,7 @@ void Pagina_Inversiones(Armador& a, QWidget* pagina, QVBoxLayout* cuerpo) {
         "proporcional al tiempo o espacio utilizado para la actividad cerecera."));
     nota->setObjectName(QStringLiteral("nota_inversiones"));
     a.espacio = 4;
-    auto* fila = Fila_Columnas({a.Columna({&mejoras, &equipo, &oficina}), a.Columna({&maquinaria, &edilicios})});
+    auto* fila = a.Columnas(g, {{3}, {2}});
     a.espacio = 6;
     auto* costado = new QVBoxLayout;
     costado->setContentsMargins(4, 0, 0, 0);
@@ -306,46 +334,51 @@ void Pagina_Inversiones(Armador& a, QWidget* pagina, QVBoxLayout* cuerpo) {
     fila->setStretch(fila->count() - 1, 0);
     caja0->addLayout(fila);
     caja0->addStretch(1);
+}
 
-    // "Otras inversiones".
+void Otras_Inversiones(Armador& a, QTabWidget* sstab, const char* titulo, const std::vector<GrupoCampos>& grupos) {
     auto* otras = new QWidget;
     otras->setObjectName(QStringLiteral("SSTab1_1"));
-    sstab->addTab(otras, QStringLiteral("Otras inversiones"));
+    sstab->addTab(otras, Texto(titulo));
     auto* caja1 = new QVBoxLayout(otras);
     caja1->setContentsMargins(4, 4, 4, 4);
-    Grupo& conduccion = a.Nuevo_Grupo(Grupo_De(1, 39));
-    for (int i = 39; i <= 42; ++i) a.Fila(conduccion, 1, -1, i);
-    Grupo& comerciales = a.Nuevo_Grupo(Grupo_De(1, 43));
-    a.Encabezado(comerciales, QStringLiteral("%"), QStringLiteral("$"));
-    for (int i = 43; i <= 45; i += 2) a.Fila(comerciales, 1, i, i + 1);
-    Grupo& intangibles = a.Nuevo_Grupo(Grupo_De(1, 47));
-    for (int i = 47; i <= 50; ++i) a.Fila(intangibles, 1, -1, i);
-    caja1->addLayout(Fila_Columnas({a.Columna({&conduccion, &comerciales}), a.Columna({&intangibles})}));
+    caja1->addLayout(a.Columnas(a.Grupos_Con_Filas(grupos), {{2}, {1}}));
     caja1->addStretch(1);
 }
 
-void Pagina_Riego(Armador& a, QVBoxLayout* cuerpo) {
-    Grupo& detalle = a.Nuevo_Grupo(Grupo_De(2, 0));
-    a.Fila(detalle, 2, -1, 0);
-    Grupo& componentes = a.Nuevo_Grupo(Grupo_De(2, 1));
-    a.Fila(componentes, 2, -1, 1);
-    a.Encabezado(componentes, QStringLiteral("Cant."), QStringLiteral("$ unit."));
-    for (int i = 2; i <= 18; i += 2) a.Fila(componentes, 2, i, i + 1);
-    a.Fila(componentes, 2, -1, 20);
-    Grupo& distribucion = a.Nuevo_Grupo(Grupo_De(2, 21));
-    for (int i = 21; i <= 28; ++i) a.Fila(distribucion, 2, -1, i);
-    Grupo& instalacion = a.Nuevo_Grupo(Grupo_De(2, 29));
-    a.Fila(instalacion, 2, -1, 29);
-    cuerpo->addLayout(
-        Fila_Columnas({a.Columna({&detalle, &componentes}), a.Columna({&distribucion, &instalacion})}));
+void Pagina_Inversiones(Armador& a, int pagina, QWidget* hoja, QVBoxLayout* cuerpo) {
+    auto* sstab = new QTabWidget(hoja);
+    sstab->setObjectName(QStringLiteral("subpaginas_inversiones"));
+    sstab->setFocusPolicy(Qt::ClickFocus);
+    sstab->tabBar()->setFocusPolicy(Qt::ClickFocus);
+    cuerpo->addWidget(sstab, 1);
+    a.p_.subpaginas_inversiones = sstab;
+
+    // Cada solapa interna, con los grupos que empiezan en ella.
+    using ArmarSubpagina = void (*)(Armador&, QTabWidget*, const char*, const std::vector<GrupoCampos>&);
+    constexpr ArmarSubpagina kArmadosSubpaginas[] = {Inversiones_En_Chacra, Otras_Inversiones};
+    const auto subpaginas = Subpaginas(pagina);
+    Q_ASSERT(subpaginas.size() == std::size(kArmadosSubpaginas));
+    std::vector<std::vector<GrupoCampos>> grupos(subpaginas.size());
+    for (const GrupoCampos& grupo : Grupos_Pagina(pagina))
+        grupos[static_cast<std::size_t>(Subpagina(grupo.campos.front()))].push_back(grupo);
+    for (std::size_t k = 0; k < subpaginas.size(); ++k)
+        kArmadosSubpaginas[k](a, sstab, subpaginas[k].titulo, grupos[k]);
 }
 
-void Pagina_Antiheladas(Armador& a, QVBoxLayout* cuerpo) {
-    Grupo& modulo = a.Nuevo_Grupo(Grupo_De(3, 0));
-    a.Fila(modulo, 3, -1, 0);
+void Pagina_Riego(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
+    cuerpo->addLayout(a.Columnas(a.Grupos_Con_Filas(Grupos_Pagina(pagina)), {{2}, {2}}));
+}
 
-    // Un grupo con dos columnas de campos: 1–7 y 8–12.
-    auto* caja = new QGroupBox(Grupo_De(3, 1));
+void Pagina_Antiheladas(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
+    const auto grupos = Grupos_Pagina(pagina);
+    Q_ASSERT(grupos.size() == 2);
+    Grupo& modulo = a.Grupo_Con_Filas(grupos.front());
+
+    // Un grupo con dos columnas de campos: los siete primeros a la izquierda.
+    constexpr std::size_t kIzquierda = 7;
+    const GrupoCampos& partido = grupos.back();
+    auto* caja = new QGroupBox(Texto(partido.titulo));
     auto* fila = new QHBoxLayout(caja);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(10);
@@ -356,8 +389,8 @@ void Pagina_Antiheladas(Armador& a, QVBoxLayout* cuerpo) {
         fila->addLayout(g->grilla);
     }
     fila->addStretch(1);
-    for (int i = 1; i <= 7; ++i) a.Fila(izquierda, 3, -1, i);
-    for (int i = 8; i <= 12; ++i) a.Fila(derecha, 3, -1, i);
+    a.Filas(izquierda, partido.campos.first(kIzquierda));
+    a.Filas(derecha, partido.campos.subspan(kIzquierda));
     izquierda.grilla->setRowStretch(izquierda.fila, 1);
     derecha.grilla->setRowStretch(derecha.fila, 1);
     Armador::Igualar({&modulo, &izquierda}, kSinTope);
@@ -374,83 +407,88 @@ void Pagina_Antiheladas(Armador& a, QVBoxLayout* cuerpo) {
     cuerpo->addLayout(Fila_Columnas({columna}));
 }
 
-void Pagina_Fertilizacion(Armador& a, QVBoxLayout* cuerpo) {
-    // Cada botón encabeza su marco, fuera de él: el marco se apaga, el botón no.
+void Pagina_Fertilizacion(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
+    // Los grupos que habilita el método de preplantación van cada uno en su
+    // marco, con el botón del método (el título del grupo) encima, fuera del
+    // marco: el marco se apaga, el botón no.
+    const auto grupos = Grupos_Pagina(pagina);
+    const auto metodo_de = [](const GrupoCampos& grupo) {
+        const Habilitacion* h = Habilitacion_De(grupo.campos.front());
+        return h && h->eleccion == Eleccion::Metodo_Preplantacion ? h->valor : -1;
+    };
     Grupo& metodo = a.Nuevo_Grupo(QStringLiteral(" Método de fertilización inicial"));
-    Grupo marcos[2];
-    const int primero[2] = {0, 1}, ultimo[2] = {0, 3};
-    for (int m = 0; m < 2; ++m) {
-        auto* op = new QRadioButton(Grupo_De(4, primero[m]));
+    Grupo marcos[std::extent_v<decltype(Paginas::marcos_metodo)>];
+    for (const GrupoCampos& grupo : grupos) {
+        const int m = metodo_de(grupo);
+        if (m < 0) continue;
+        Q_ASSERT(m < static_cast<int>(std::size(marcos)));
+        auto* op = new QRadioButton(Texto(grupo.titulo));
         op->setObjectName(QStringLiteral("Op_ferti_%1").arg(m));
         op->setAutoExclusive(false);  // "ninguno elegido" es un estado válido
         auto* marco = new QGroupBox;
         marco->setObjectName(QStringLiteral("fr_ferti_%1").arg(m));
         marco->setEnabled(false);
-        marcos[m].caja = marco;
-        marcos[m].grilla = Nueva_Grilla(marco);
-        marcos[m].grilla->setContentsMargins(8, 4, 8, 4);
-        for (int i = primero[m]; i <= ultimo[m]; ++i) a.Fila(marcos[m], 4, -1, i);
+        Grupo& g = marcos[m];
+        g.caja = marco;
+        g.grilla = Nueva_Grilla(marco);
+        g.grilla->setContentsMargins(8, 4, 8, 4);
+        a.Filas(g, grupo.campos);
         metodo.grilla->addWidget(op, metodo.fila++, 0, 1, 4);
         metodo.grilla->addWidget(marco, metodo.fila++, 0, 1, 4);
         a.p_.opciones_metodo[m] = op;
         a.p_.marcos_metodo[m] = marco;
     }
-    Armador::Igualar({&marcos[0], &marcos[1]}, kSinTope);
+    std::vector<Grupo*> de_marcos;
+    for (Grupo& g : marcos) de_marcos.push_back(&g);
+    Armador::Igualar(de_marcos, kSinTope);
 
-    Grupo& base = a.Nuevo_Grupo(Grupo_De(4, 4));
-    a.Fila(base, 4, -1, 4);
-    Grupo& anual = a.Nuevo_Grupo(Grupo_De(4, 5));
-    a.Encabezado(anual, QStringLiteral("kg/ha"), QStringLiteral("$ unit."));
-    for (int i = 5; i <= 15; i += 2) a.Fila(anual, 4, i, i + 1);
-    a.Fila(anual, 4, -1, 17);
-    cuerpo->addLayout(Fila_Columnas({a.Columna({&metodo}), a.Columna({&base, &anual})}));
+    std::vector<Grupo*> otros;
+    for (const GrupoCampos& grupo : grupos)
+        if (metodo_de(grupo) < 0) otros.push_back(&a.Grupo_Con_Filas(grupo));
+    cuerpo->addLayout(Fila_Columnas({a.Columna({&metodo}), a.Columna(otros)}));
 }
 
-void Pagina_Operativos(Armador& a, QVBoxLayout* cuerpo) {
-    // La grilla de los veinte años: 1–10 arriba, 11–20 abajo.
-    Grupo& produccion = a.Nuevo_Grupo(Grupo_De(5, 1));
-    auto* rotulo = Nuevo_Rotulo(Titulo(5, 1));
+void Pagina_Operativos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
+    // El primer grupo es la capacidad productiva de cada año: una grilla de
+    // años, diez por renglón, con el rótulo a la izquierda.
+    constexpr std::size_t kAniosPorRenglon = 10;
+    const auto grupos = Grupos_Pagina(pagina);
+    const GrupoCampos& anios = grupos.front();
+    Grupo& produccion = a.Nuevo_Grupo(Texto(anios.titulo));
+    auto* rotulo = Nuevo_Rotulo(Texto(anios.campos.front().titulo));
     produccion.grilla->addWidget(rotulo, 0, 0, 4, 1, Qt::AlignVCenter);
-    for (int anio = 1; anio <= 20; ++anio) {
-        const int fila = anio <= 10 ? 0 : 2;
-        const int col = 1 + (anio - 1) % 10;
+    for (std::size_t k = 0; k < anios.campos.size(); ++k) {
+        const int anio = static_cast<int>(k) + 1;
+        const int fila = 2 * static_cast<int>(k / kAniosPorRenglon);
+        const int col = 1 + static_cast<int>(k % kAniosPorRenglon);
         auto* lb = Nuevo_Encabezado(anio == 1 ? QStringLiteral("Año1") : QStringLiteral("Año %1").arg(anio));
         lb->setObjectName(QStringLiteral("lb_año_%1").arg(anio));
         produccion.grilla->addWidget(lb, fila, col);
-        produccion.grilla->addWidget(a.Caja(5, anio, kAnio, Qt::AlignHCenter), fila + 1, col);
+        produccion.grilla->addWidget(a.Caja(anios.campos[k], kAnio, Qt::AlignHCenter), fila + 1, col);
     }
-    produccion.grilla->setColumnStretch(11, 1);
+    produccion.grilla->setColumnStretch(kAniosPorRenglon + 1, 1);
     cuerpo->addWidget(produccion.caja);
 
-    auto grupo = [&](int desde, int hasta) -> Grupo& {
-        Grupo& g = a.Nuevo_Grupo(Grupo_De(5, desde));
-        for (int i = desde; i <= hasta; ++i) a.Fila(g, 5, -1, i);
-        return g;
-    };
-    Grupo& labores = grupo(21, 23);
-    Grupo& control = grupo(24, 25);
-    Grupo& riego = grupo(26, 26);
-    Grupo& heladas = grupo(27, 27);
-    Grupo& estructura = grupo(28, 30);
-    Grupo& cosecha = grupo(31, 32);
-    Grupo& comercializacion = grupo(33, 35);
-    Grupo& destino = grupo(36, 38);
-    cuerpo->addLayout(Fila_Columnas({a.Columna({&labores, &control, &riego}, 134),
-                                     a.Columna({&heladas, &estructura, &cosecha}, 134),
-                                     a.Columna({&comercializacion, &destino})}),
-                      1);
+    const auto g = a.Grupos_Con_Filas(std::span(grupos).subspan(1));
+    cuerpo->addLayout(a.Columnas(g, {{3, 134}, {3, 134}, {2}}), 1);
 }
 
-void Pagina_Financieros(Armador& a, QVBoxLayout* cuerpo) {
-    Grupo& fin = a.Nuevo_Grupo(Grupo_De(6, 0));
+void Pagina_Financieros(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
+    // Un préstamo por renglón: sus campos llevan el título del renglón.
+    const auto grupos = Grupos_Pagina(pagina);
+    Q_ASSERT(grupos.size() == 1);
+    Grupo& fin = a.Nuevo_Grupo(Texto(grupos.front().titulo));
     const QString columnas[] = {QStringLiteral("Monto ($)"), QStringLiteral("Interés (%)"),
                                 QStringLiteral("Nº cuotas"), QStringLiteral("Años de gracia")};
     const int anchos[] = {kMonto, 60, 60, 78};
     for (int c = 0; c < 4; ++c) fin.grilla->addWidget(Nuevo_Encabezado(columnas[c]), 0, c + 1);
-    for (int r = 0; r < 6; ++r) {
-        auto* lb = Nuevo_Rotulo(Titulo(6, 4 * r));
-        fin.grilla->addWidget(lb, r + 1, 0);
-        for (int c = 0; c < 4; ++c) fin.grilla->addWidget(a.Caja(6, 4 * r + c, anchos[c]), r + 1, c + 1);
+    int r = 0;
+    for (const auto& prestamo : Tramos(grupos.front().campos)) {
+        Q_ASSERT(prestamo.size() == std::size(columnas));
+        ++r;
+        fin.grilla->addWidget(Nuevo_Rotulo(Texto(prestamo.front().titulo)), r, 0);
+        for (int c = 0; c < 4; ++c)
+            fin.grilla->addWidget(a.Caja(prestamo[static_cast<std::size_t>(c)], anchos[c]), r, c + 1);
     }
     fin.grilla->setColumnStretch(5, 1);
     auto* arriba = new QHBoxLayout;
@@ -474,7 +512,7 @@ QLineEdit* Nueva_Salida(int indice, Qt::Alignment al) {
     return s;
 }
 
-void Pagina_Resultados(Armador& a, QVBoxLayout* cuerpo) {
+void Pagina_Resultados(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     cuerpo->setContentsMargins(4, 2, 4, 2);
     cuerpo->setSpacing(4);
     auto* tira = new QHBoxLayout;
@@ -485,8 +523,10 @@ void Pagina_Resultados(Armador& a, QVBoxLayout* cuerpo) {
     auto* tasa = new QGridLayout;
     tasa->setHorizontalSpacing(6);
     tasa->setVerticalSpacing(1);
-    tasa->addWidget(Nuevo_Rotulo(Titulo(7, 0)), 0, 0, 1, 2);
-    tasa->addWidget(a.Caja(7, 0, 60), 1, 0, 1, 2, Qt::AlignLeft);
+    const auto campos = Campos_Pagina(pagina);
+    Q_ASSERT(campos.size() == 1);
+    tasa->addWidget(Nuevo_Rotulo(Texto(campos.front().titulo)), 0, 0, 1, 2);
+    tasa->addWidget(a.Caja(campos.front(), 60), 1, 0, 1, 2, Qt::AlignLeft);
     tasa->addWidget(Nuevo_Rotulo(QStringLiteral(" ")), 2, 0);  // la fila de los rótulos de abajo
     a.p_.salidas[1] = Nueva_Salida(1, Qt::AlignRight);
     tasa->addWidget(Nuevo_Rotulo(QStringLiteral("Inversión total")), 3, 0);
@@ -544,26 +584,27 @@ void Pagina_Resultados(Armador& a, QVBoxLayout* cuerpo) {
     cuerpo->addLayout(abajo, 1);
 }
 
+// Cómo se arma cada página, en el orden de las solapas.
+using ArmarPagina = void (*)(Armador&, int pagina, QWidget* hoja, QVBoxLayout* cuerpo);
+constexpr ArmarPagina kArmados[] = {Pagina_Datos,         Pagina_Inversiones, Pagina_Riego,       Pagina_Antiheladas,
+                                    Pagina_Fertilizacion, Pagina_Operativos,  Pagina_Financieros, Pagina_Resultados};
+static_assert(std::size(kArmados) == std::size(kTitulosPaginas));
+static_assert(std::size(kTitulos) == std::size(kTitulosPaginas));
+
 }  // namespace
 
 Paginas Crear_Paginas(Formulario& formulario, QTabWidget* solapas) {
     Paginas p;
     Armador a(formulario, p);
-    QWidget* pagina[8];
-    QVBoxLayout* cuerpo[8];
-    for (int i = 0; i < 8; ++i) {
-        pagina[i] = solapas->findChild<QWidget*>(QStringLiteral("pagina_%1").arg(i));
-        Q_ASSERT(pagina[i]);
-        cuerpo[i] = Preparar_Pagina(pagina[i], i);
+    constexpr int kPaginas = static_cast<int>(std::size(kArmados));
+    QWidget* hoja[kPaginas];
+    QVBoxLayout* cuerpo[kPaginas];
+    for (int i = 0; i < kPaginas; ++i) {
+        hoja[i] = solapas->findChild<QWidget*>(QStringLiteral("pagina_%1").arg(i));
+        Q_ASSERT(hoja[i]);
+        cuerpo[i] = Preparar_Pagina(hoja[i], i);
     }
-    Pagina_Datos(a, cuerpo[0]);
-    Pagina_Inversiones(a, pagina[1], cuerpo[1]);
-    Pagina_Riego(a, cuerpo[2]);
-    Pagina_Antiheladas(a, cuerpo[3]);
-    Pagina_Fertilizacion(a, cuerpo[4]);
-    Pagina_Operativos(a, cuerpo[5]);
-    Pagina_Financieros(a, cuerpo[6]);
-    Pagina_Resultados(a, cuerpo[7]);
+    for (int i = 0; i < kPaginas; ++i) kArmados[i](a, i, hoja[i], cuerpo[i]);
     for (const auto& campo : formulario.Campos())
         if (!p.cajas.contains(campo.get()))
             qWarning("Campo sin caja: página %d, índice %d", campo->Pagina(), campo->Indice());

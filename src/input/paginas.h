@@ -1,5 +1,5 @@
 // Las ocho páginas de entrada de la ventana principal: el título de cada una,
-// sus grupos, rótulos y cajas, armados sobre el catálogo de campos. La casilla
+// sus grupos, rótulos y cajas, armados con los grupos del catálogo. La casilla
 // de maquinaria propia, los botones del método de preplantación y sus marcos
 // solo reenvían el clic a las reglas y muestran su estado.
 #pragma once
@@ -27,9 +27,11 @@ struct Paginas {
     QLabel* rotulo_costo_maquinaria = nullptr;
     QRadioButton* opciones_metodo[2] = {};
     QGroupBox* marcos_metodo[2] = {};
-    QLineEdit* salidas[10] = {};                  // tb_tab7(1) … tb_tab7(9); el 0 no se usa
-    QWidget* lugar_menu_resultados = nullptr;     // hueco del menú de resultados (página 7)
-    QWidget* lugar_grafico = nullptr;             // hueco del gráfico (página 7)
+    // Las cajas de los indicadores: 1 la inversión total; TIR 2 y 4, VAN 3 y 5,
+    // recupero 6 y 7, máxima exposición 8 y 9 (sin y con financiamiento). El 0 no se usa.
+    QLineEdit* salidas[10] = {};
+    QWidget* lugar_menu_resultados = nullptr;     // hueco del menú de resultados (página de resultados)
+    QWidget* lugar_grafico = nullptr;             // hueco del gráfico (página de resultados)
 };
 
 // Llena las 8 páginas de `solapas` ("pagina_0" … "pagina_7") con su título,

@@ -22,13 +22,13 @@ void Escribir_Filas(const Caso& caso, qlonglong numero) {
     // Filas que un caso borrado a medias dejó con este número: sin esto el
     // número quedaría tomado para siempre ("UNIQUE constraint failed").
     Borrar_Filas_Sin_Caso(numero);
-    Insertar_Caso(numero, caso.nombre, caso.Texto(kPaginaResultados, 0));
+    Insertar_Caso(numero, caso.nombre, caso.Texto(kTasaDescuento.pagina, kTasaDescuento.indice));
     for (int tabla = 0; tabla < static_cast<int>(Tablas_Caso().size()); ++tabla) {
         // ch_maquinaria es 1 con la casilla "Utiliza maquinaria propia" marcada;
         // metodo es 0 con "Round Up" y 1 si no.
         int extra = 0;
-        if (tabla == 0) extra = caso.maquinaria_propia ? 1 : 0;
-        if (tabla == 4) extra = caso.metodo == 0 ? 0 : 1;
+        if (tabla == kPaginaMaquinariaPropia) extra = caso.maquinaria_propia ? 1 : 0;
+        if (tabla == kPaginaMetodo) extra = caso.metodo == 0 ? 0 : 1;
         Insertar_Fila_Tab(tabla, numero, Textos_Pagina(caso, tabla), extra);
     }
 }
@@ -115,16 +115,16 @@ Lectura Leer_Caso_Guardado(qlonglong numero) {
         if (!texto) lectura.ilegibles.push_back({pagina, indice, ilegible ? QString() : guardado});
         caso.Definir_Texto(pagina, indice, texto.value_or(QStringLiteral("0")));
     };
-    poner(kPaginaResultados, 0, datos->van, datos->van_ilegible);
+    poner(kTasaDescuento.pagina, kTasaDescuento.indice, datos->van, datos->van_ilegible);
     for (int t = 0; t < 7; ++t) {
         const TablaCaso& tabla = Tablas_Caso()[static_cast<std::size_t>(t)];
         const FilaTab& fila = *filas[static_cast<std::size_t>(t)];
         for (int k = tabla.primera; k <= tabla.ultima; ++k) poner(t, k, fila.textos.value(k), fila.ilegibles.contains(k));
     }
     // Otro valor en la columna del método no elige ninguno.
-    const int metodo = filas[4]->extra;
+    const int metodo = filas[kPaginaMetodo]->extra;
     caso.metodo = metodo == 0 || metodo == 1 ? metodo : -1;
-    caso.maquinaria_propia = filas[0]->extra == 1;
+    caso.maquinaria_propia = filas[kPaginaMaquinariaPropia]->extra == 1;
     lectura.caso = std::move(caso);
     return lectura;
 }

@@ -85,9 +85,10 @@ const std::array<TablaCaso, 7>& Tablas_Caso() {
             const auto campos = Campos_Pagina(p);
             t[static_cast<std::size_t>(p)] = {kNombres[p], campos.front().indice, campos.back().indice, nullptr};
         }
-        // La casilla de maquinaria propia y el método de preplantación.
-        t[0].extra = "ch_maquinaria";
-        t[4].extra = "metodo";
+        // La casilla de maquinaria propia y el método de preplantación, cada uno
+        // con la tabla de la página que lo muestra.
+        t[kPaginaMaquinariaPropia].extra = "ch_maquinaria";
+        t[kPaginaMetodo].extra = "metodo";
         return t;
     }();
     return tablas;

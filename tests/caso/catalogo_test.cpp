@@ -1,5 +1,6 @@
 // El catálogo de campos de entrada: cuántos hay por página, a qué celda de
-// Entrada va cada uno, su clase, sus textos y su ayuda.
+// Entrada va cada uno, su clase, sus textos y su ayuda, y los datos de sus
+// reglas.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,7 +50,7 @@ TEST(Catalogo, CadaPaginaTieneSusIndicesContiguosYEnOrden) {
 }
 
 TEST(Catalogo, UnIndiceFueraDeLaPaginaNoEsUnCampo) {
-    // tb_tab5 no tiene índice 0; de tb_tab7 sólo el 0 es entrada.
+    // Los costos operativos no tienen índice 0; de los resultados, sólo el 0 es entrada.
     const Clave ausentes[] = {{5, 0}, {7, 1}, {7, 3}, {7, 9}, {0, 23}, {1, 51}, {2, 30},
                               {3, 13}, {4, 18}, {5, 39}, {6, 24}, {8, 0}, {-1, 0}, {0, -1}};
     for (const auto& [p, i] : ausentes) EXPECT_EQ(Buscar_Campo(p, i), nullptr) << p << "," << i;
@@ -223,6 +224,125 @@ TEST(Catalogo, AyudasCompartidasYTextosExactos) {
                "calcular el Valor Actual Neto (VAN)."},
     };
     for (const auto& e : exactos) EXPECT_STREQ(Campo(e.pagina, e.indice).ayuda, e.texto) << e.pagina << "," << e.indice;
+}
+
+// Las páginas se arman por grupos: los campos de un grupo van seguidos y cada
+// título de grupo aparece una sola vez en su página.
+TEST(Catalogo, LosGruposVanSeguidos) {
+    for (int pagina = 0; pagina < static_cast<int>(std::size(kTitulosPaginas)); ++pagina) {
+        std::set<std::string> titulos;
+        std::size_t campos = 0;
+        for (const GrupoCampos& g : Grupos_Pagina(pagina)) {
+            EXPECT_TRUE(titulos.insert(g.titulo).second) << "página " << pagina << ", grupo «" << g.titulo << "» partido";
+            EXPECT_EQ(Campos_Del_Grupo(g.campos.front()).size(), g.campos.size()) << g.titulo;
+            campos += g.campos.size();
+        }
+        EXPECT_EQ(campos, Campos_Pagina(pagina).size()) << "página " << pagina;
+    }
+}
+
+// Los porcentajes no pasan de 100: los enteros se controlan con cada cambio y
+// al dejarlos, los de decimales solo al dejarlos; los números llanos no tienen tope.
+TEST(Catalogo, TopesDeCadaClase) {
+    for (const auto& f : Catalogo()) EXPECT_EQ(f.Maximo(), Es_Porcentaje(f.tipo) ? 100 : kSinMaximo) << Nombre(f);
+    struct Caso {
+        TipoCampo tipo;
+        Momento momento;
+        bool controla;
+    } casos[] = {
+        {TipoCampo::Porcentaje, Momento::Al_Escribir, true},
+        {TipoCampo::Porcentaje, Momento::Al_Dejar, true},
+        {TipoCampo::PorcentajeDecimal, Momento::Al_Escribir, false},
+        {TipoCampo::PorcentajeDecimal, Momento::Al_Dejar, true},
+        {TipoCampo::Llano, Momento::Al_Escribir, false},
+        {TipoCampo::Llano, Momento::Al_Dejar, false},
+        {TipoCampo::Porcentaje, Momento::Al_Perder_Foco, false},
+        {TipoCampo::Porcentaje, Momento::Por_Tecla, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Aviso_Tope(c.tipo, c.momento) != nullptr, c.controla)
+            << "clase " << static_cast<int>(c.tipo) << ", momento " << static_cast<int>(c.momento);
+}
+
+// Todo campo que una regla nombra existe, y donde la regla lo espera.
+TEST(Catalogo, LasReglasNombranCamposQueExisten) {
+    for (int pagina = 0; pagina < static_cast<int>(std::size(kTitulosPaginas)); ++pagina) {
+        SCOPED_TRACE(pagina);
+        ASSERT_FALSE(Primeros_Campos(pagina).empty());
+        for (const ClaveCampo& c : Primeros_Campos(pagina)) EXPECT_NE(Buscar_Campo(c), nullptr) << c.indice;
+        // Un primer campo que no depende de una elección siempre puede tomar el foco.
+        const DefCampo* ultimo = Buscar_Campo(Primeros_Campos(pagina).back());
+        if (ultimo && !Habilitacion_De(*ultimo)) {
+            EXPECT_TRUE(ultimo->habilitado);
+        }
+    }
+    for (const Habilitacion& h : Habilitaciones()) ASSERT_NE(Buscar_Campo(h.campo), nullptr) << h.campo.indice;
+    for (const EncabezadoCajas& e : Encabezados()) EXPECT_NE(Buscar_Campo(e.antes_de), nullptr) << e.antes_de.indice;
+    for (int pagina = 0; pagina < static_cast<int>(std::size(kTitulosPaginas)); ++pagina)
+        for (const DefSubpagina& s : Subpaginas(pagina)) EXPECT_NE(Buscar_Campo(pagina, s.desde), nullptr) << s.titulo;
+
+    // La hora contratada escribe la celda que con maquinaria propia toma el
+    // costo propio, y la casilla se guarda con la página que la muestra.
+    ASSERT_NE(Buscar_Campo(kHoraMaquinaContratada), nullptr);
+    EXPECT_STREQ(Buscar_Campo(kHoraMaquinaContratada)->celda, "C23");
+    EXPECT_EQ(kPaginaMaquinariaPropia, kHoraMaquinaContratada.pagina);
+    for (const Habilitacion& h : Habilitaciones()) {
+        if (h.eleccion == Eleccion::Metodo_Preplantacion) {
+            EXPECT_EQ(h.campo.pagina, kPaginaMetodo);
+        }
+    }
+    ASSERT_EQ(Campos_Pagina(kPaginaResultados).size(), 1u);
+    EXPECT_EQ(Buscar_Campo(kTasaDescuento), Campos_Pagina(kPaginaResultados).data());
+}
+
+// Lo que muestra la ventana al abrirse es lo que dan las elecciones sin hacer:
+// sin maquinaria propia y sin método de preplantación.
+TEST(Catalogo, ElEstadoInicialSigueALasElecciones) {
+    for (const auto& f : Catalogo()) {
+        const Habilitacion* h = Habilitacion_De(f);
+        const int inicial = h && h->eleccion == Eleccion::Maquinaria_Propia ? 0 : -1;
+        EXPECT_EQ(f.habilitado, !h || h->valor == inicial) << Nombre(f);
+    }
+}
+
+// Cada préstamo es un renglón de la grilla de financiamiento: sus cuotas en la
+// columna D y sus años de gracia en la E, en la fila de su año.
+TEST(Catalogo, PlazosDeCadaPrestamo) {
+    int plazos = 0;
+    for (const auto& f : Catalogo()) {
+        const PlazoPrestamo* p = Plazo_De(f);
+        if (!p) continue;
+        SCOPED_TRACE(Nombre(f));
+        ++plazos;
+        const DefCampo* cuotas = Buscar_Campo(p->cuotas);
+        const DefCampo* gracia = Buscar_Campo(p->gracia);
+        ASSERT_TRUE(cuotas && gracia);
+        EXPECT_TRUE(Clave_De(f) == p->cuotas || Clave_De(f) == p->gracia);
+        EXPECT_EQ(cuotas->celda, "D" + std::to_string(175 + p->anio));
+        EXPECT_EQ(gracia->celda, "E" + std::to_string(175 + p->anio));
+        EXPECT_STREQ(cuotas->titulo, f.titulo);
+        EXPECT_STREQ(gracia->titulo, f.titulo);
+    }
+    EXPECT_EQ(plazos, 12);
+    // El que se controla con cada tecla es el último de su página.
+    const DefCampo* ultimo = Buscar_Campo(kPlazoConCadaTecla);
+    ASSERT_NE(ultimo, nullptr);
+    EXPECT_NE(Plazo_De(*ultimo), nullptr);
+    EXPECT_EQ(Campo_Siguiente(*ultimo), nullptr);
+}
+
+// El destino de la producción: tres porcentajes que juntos no pasan de 100.
+TEST(Catalogo, SumaDelDestinoDeLaProduccion) {
+    int en_sumas = 0;
+    for (const auto& f : Catalogo()) {
+        const SumaGrupo* suma = Suma_De(f);
+        if (!suma) continue;
+        ++en_sumas;
+        EXPECT_EQ(f.tipo, TipoCampo::Porcentaje) << Nombre(f);
+        EXPECT_EQ(suma->maximo, 100);
+        EXPECT_STREQ(f.grupo, " Destino de la producción");
+    }
+    EXPECT_EQ(en_sumas, 3);
 }
 
 // Todo el catálogo contra el libro real: cada campo llega a su celda de Entrada

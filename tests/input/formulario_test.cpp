@@ -176,6 +176,27 @@ TEST_F(Reglas, PlazosDeLosPrestamos) {
     EXPECT_TRUE(vista.mensajes.isEmpty()) << "15 + 5 + 0 = 20 entra";
 }
 
+// El último plazo no se deja con Intro (no hay otro campo después): controla
+// con cada tecla, con el texto de antes de ella. Los demás, al dejarlos.
+TEST_F(Reglas, ElUltimoPlazoSeControlaConCadaTecla) {
+    Escribir(C(6, 18), "10");
+    Escribir(C(6, 19), "95");
+    EXPECT_TRUE(vista.mensajes.isEmpty()) << "los años de gracia del año 4 no se controlan al escribir";
+    Salir_A(C(6, 22));
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    EXPECT_TRUE(vista.mensajes[0].endsWith("es 16 años.")) << vista.mensajes[0].toStdString();
+
+    vista.mensajes.clear();
+    Escribir(C(6, 22), "10");
+    Escribir(C(6, 23), "7");
+    EXPECT_TRUE(vista.mensajes.isEmpty()) << "la tecla del 7 ve el campo todavía en 0";
+    Intro(C(6, 23));
+    ASSERT_EQ(vista.mensajes.size(), 1);
+    EXPECT_TRUE(vista.mensajes[0].endsWith("es 15 años.")) << vista.mensajes[0].toStdString();
+    EXPECT_EQ(C(6, 23).Texto(), "0");
+    EXPECT_EQ(vista.foco, &C(6, 23));
+}
+
 TEST_F(Reglas, IntroAvanzaConSusSaltos) {
     struct Caso {
         int pagina, desde, hasta;
@@ -249,6 +270,24 @@ TEST_F(Reglas, CambioDePagina) {
     vista.visible = false;  // con la ventana oculta (carga de un caso) no se mueve el foco
     formulario.Cambiar_Pagina(5);
     EXPECT_EQ(vista.foco, &C(7, 0));
+}
+
+// Al entrar a una página el foco va a su primer campo; en la de fertilización,
+// al primero del método elegido, y sin método se queda donde estaba.
+TEST_F(Reglas, AlEntrarAUnaPaginaElFocoVaASuPrimerCampo) {
+    struct Caso {
+        int metodo, pagina;
+        int foco_pagina, foco_indice;
+    } casos[] = {
+        {-1, 0, 0, 0}, {-1, 1, 1, 0}, {-1, 2, 2, 0}, {-1, 3, 3, 0}, {-1, 4, 3, 0}, {-1, 5, 5, 1},
+        {-1, 6, 6, 0}, {-1, 7, 7, 0}, {0, 4, 4, 0},  {1, 4, 4, 1},  {1, 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        if (c.metodo >= 0) formulario.Elegir_Metodo(c.metodo);
+        formulario.Cambiar_Pagina(c.pagina);
+        EXPECT_EQ(vista.foco, &C(c.foco_pagina, c.foco_indice)) << "página " << c.pagina << ", método " << c.metodo;
+    }
+    EXPECT_TRUE(vista.mensajes.isEmpty());
 }
 
 TEST_F(Reglas, DestinoDeLaProduccionNoPasaDe100) {
