@@ -322,7 +322,7 @@ int Formulario::Tecla(Campo& campo, int codigo) {
     if (tecla != 13) return tecla;
     if (p == kPaginaResultados) {
         Enviar_Campo(p, i);
-        if (Actualiza_Resultados) Actualiza_Resultados();
+        if (Mostrar_Indicadores) Mostrar_Indicadores();
         return tecla;
     }
     // Intro pasa al siguiente campo habilitado de la página (un campo
@@ -400,7 +400,7 @@ void Formulario::Cambiar_Pagina(int pagina) {
     if (pagina == kHoraMaquinaContratada.pagina) Refrescar_Maquinaria();
     if (pagina == kPaginaResultados) {
         Mostrar_Ayuda(false);
-        if (Actualiza_Resultados) Actualiza_Resultados();
+        if (Mostrar_Indicadores) Mostrar_Indicadores();
     }
     emit Estado_Cambiado();
 }

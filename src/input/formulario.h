@@ -120,7 +120,7 @@ public:
     bool Ayuda_Visible() const { return pb_ayuda_visible_; }
     void Ocultar_Ayuda();
     // Lo llama la página "Resultados" (los indicadores).
-    std::function<void()> Actualiza_Resultados;
+    std::function<void()> Mostrar_Indicadores;
     // Relee el costo de la maquinaria propia del modelo.
     void Refrescar_Maquinaria();
 

@@ -570,16 +570,16 @@ void Pagina_Resultados(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     // Debajo: el menú de resultados a la izquierda y el gráfico a la derecha.
     auto* abajo = new QHBoxLayout;
     abajo->setSpacing(6);
-    for (QWidget** lugar : {&a.p_.lugar_menu_resultados, &a.p_.lugar_grafico}) {
+    for (QWidget** lugar : {&a.p_.lugar_tira_resultados, &a.p_.lugar_grafico}) {
         *lugar = new QWidget;
         auto* l = new QVBoxLayout(*lugar);
         l->setContentsMargins(0, 0, 0, 0);
     }
-    a.p_.lugar_menu_resultados->setObjectName(QStringLiteral("lugar_menu_resultados"));
-    a.p_.lugar_menu_resultados->setFixedWidth(193);
+    a.p_.lugar_tira_resultados->setObjectName(QStringLiteral("lugar_tira_resultados"));
+    a.p_.lugar_tira_resultados->setFixedWidth(193);
     a.p_.lugar_grafico->setObjectName(QStringLiteral("lugar_grafico"));
     a.p_.lugar_grafico->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    abajo->addWidget(a.p_.lugar_menu_resultados);
+    abajo->addWidget(a.p_.lugar_tira_resultados);
     abajo->addWidget(a.p_.lugar_grafico, 1);
     cuerpo->addLayout(abajo, 1);
 }

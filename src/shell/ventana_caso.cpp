@@ -96,7 +96,7 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
     formulario_ = std::make_unique<Formulario>(Modelo(), *this);
     formulario_->Enviar_Todos();
     paginas_ = Crear_Paginas(*formulario_, solapas_);
-    formulario_->Actualiza_Resultados = [this] { Mostrar_Indicadores(); };
+    formulario_->Mostrar_Indicadores = [this] { Mostrar_Indicadores(); };
     connect(formulario_.get(), &Formulario::Modelo_Cambiado, this, [this] {
         grafico_viejo_ = true;
         // Una carga escribe cientos de celdas: se refresca una vez, al final.
@@ -106,10 +106,10 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
     });
 
     // La tira de resultados y el área de gráficos viven en la solapa "Resultados".
-    tira_resultados_ = new TiraComandos(paginas_.lugar_menu_resultados);
+    tira_resultados_ = new TiraComandos(paginas_.lugar_tira_resultados);
     tira_resultados_->setObjectName(QStringLiteral("tira_resultados"));
     tira_resultados_->Cargar(Tira(QStringLiteral("menu_res")));
-    Llenar_Lugar(paginas_.lugar_menu_resultados, tira_resultados_);
+    Llenar_Lugar(paginas_.lugar_tira_resultados, tira_resultados_);
     area_ = new AreaGraficos(
         Modelo(),
         [](const QString& id) -> std::optional<std::pair<QString, QString>> {

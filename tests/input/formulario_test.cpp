@@ -228,7 +228,7 @@ TEST_F(Reglas, IntroAvanzaConSusSaltos) {
 
 TEST_F(Reglas, IntroEnLaTasaEscribeYActualiza) {
     int actualizaciones = 0;
-    formulario.Actualiza_Resultados = [&] { ++actualizaciones; };
+    formulario.Mostrar_Indicadores = [&] { ++actualizaciones; };
     Escribir(C(7, 0), "12");
     Intro(C(7, 0));
     EXPECT_EQ(Celda("Entrada!B183"), "0,12");
@@ -256,7 +256,7 @@ TEST_F(Reglas, AyudaDelCampoConFoco) {
 
 TEST_F(Reglas, CambioDePagina) {
     int actualizaciones = 0;
-    formulario.Actualiza_Resultados = [&] { ++actualizaciones; };
+    formulario.Mostrar_Indicadores = [&] { ++actualizaciones; };
     formulario.Cambiar_Pagina(1);
     EXPECT_EQ(vista.subpagina, 0);
     EXPECT_EQ(vista.foco, &C(1, 0));
