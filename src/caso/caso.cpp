@@ -88,6 +88,14 @@ QString Texto_Para_Guardar(const DefCampo& def, const QString& texto) {
     return texto;
 }
 
+void Escribir_Campo(Libro& libro, const DefCampo& def, double valor) { Escribir(libro, valor, def.celda, kHojaEntrada); }
+
+void Copiar_Costo_Preplantacion(Libro& libro, int metodo) {
+    std::string costo = "0";
+    if (metodo == 0 || metodo == 1) costo = Leer(libro, metodo == 0 ? "E7" : "E22", "costo de fertilizacion");
+    Escribir_Celda(libro, costo, "D9", kHojaPlantacion, false);
+}
+
 QString Costo_Maquinaria_Propia(Libro& libro) {
     return QString::fromStdString(Leer(libro, "B3", "c tractor", "#,###,##0.00"));
 }
@@ -125,7 +133,7 @@ void Escribir_Caso(Libro& libro, const Caso& caso) {
         for (const DefCampo& def : Catalogo()) {
             const QString texto = caso.Texto(def.pagina, def.indice);
             const auto valor = Valor_Para_Modelo(def, texto.trimmed().isEmpty() ? QStringLiteral("0") : texto);
-            if (valor) Escribir(libro, *valor, def.celda, kHojaEntrada);
+            if (valor) Escribir_Campo(libro, def, *valor);
         }
     }
     // Las derivadas leen lo que el lote acaba de calcular.

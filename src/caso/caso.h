@@ -55,6 +55,13 @@ QString Texto_Pantalla(const DefCampo& def, double valor);
 // siempre el programa). Un texto que no es un número se guarda tal cual.
 QString Texto_Para_Guardar(const DefCampo& def, const QString& texto);
 
+// Escribe el valor de un campo (en unidades del modelo: la fracción en los
+// porcentajes) en su celda de Entrada.
+void Escribir_Campo(Libro& libro, const DefCampo& def, double valor);
+// Copia a Plantación!D9 el costo del método de preplantación elegido; sin
+// método, 0.
+void Copiar_Costo_Preplantacion(Libro& libro, int metodo);
+
 // Escribe en el modelo los valores de los campos (en un solo lote) y después
 // las entradas que salen de ellos (Escribir_Derivadas). Un texto vacío vale 0;
 // uno que no es un número no se escribe.

@@ -4,13 +4,9 @@
 #include "caso/caso.h"
 #include "input/validador.h"
 #include "model/numeros.h"
-#include "model/puente.h"
 
 namespace cereza {
 namespace {
-
-constexpr std::int16_t kHojaEntrada = 13;
-constexpr std::int16_t kHojaPlantacion = 4;
 
 QString F(double valor, const char* mascara) { return QString::fromStdString(Formatear(valor, mascara)); }
 QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor)); }
@@ -107,8 +103,7 @@ void Formulario::Enviar_Campo(int pagina, int indice) {
     // valor de antes y quien deja el campo avisa.
     const auto valor = Valor_Modelo(*Campo_En(pagina, indice));
     if (!valor) return;
-    std::string texto = Numero_A_Texto(*valor);
-    Escribir_Celda(modelo_, texto, def->celda, kHojaEntrada, false);
+    Escribir_Campo(modelo_, *def, *valor);
     Seguir_Derivadas();
     emit Modelo_Cambiado();
 }
@@ -119,9 +114,7 @@ void Formulario::Enviar_Todos() {
         for (const auto& c : campos_) {
             // Un texto que no es un número no llega al modelo (como en Enviar_Campo).
             const auto valor = Valor_Modelo(*c);
-            if (!valor) continue;
-            std::string texto = Numero_A_Texto(*valor);
-            Escribir_Celda(modelo_, texto, c->Def().celda, kHojaEntrada, false);
+            if (valor) Escribir_Campo(modelo_, c->Def(), *valor);
         }
     }
     Seguir_Derivadas();
@@ -153,10 +146,7 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
     }
     {
         Lote lote(modelo_);
-        for (const auto& [def, valor] : valores) {
-            std::string texto = Numero_A_Texto(valor);
-            Escribir_Celda(modelo_, texto, def->celda, kHojaEntrada, false);
-        }
+        for (const auto& [def, valor] : valores) Escribir_Campo(modelo_, *def, valor);
     }
     if (caso.metodo == 0 || caso.metodo == 1) {
         metodo_ = caso.metodo;
@@ -360,8 +350,7 @@ void Formulario::Elegir_Maquinaria_Propia(bool marcado) {
         Escribir_Costo_Maquinaria_Propia(modelo_);
     } else {
         const Campo& contratada = *Campo_En(kHoraMaquinaContratada);
-        std::string texto = Numero_A_Texto(Valor_Modelo(contratada).value_or(0.0));
-        Escribir_Celda(modelo_, texto, contratada.Def().celda, kHojaEntrada, false);
+        Escribir_Campo(modelo_, contratada.Def(), Valor_Modelo(contratada).value_or(0.0));
     }
     Seguir_Derivadas();
     emit Estado_Cambiado();
@@ -379,10 +368,7 @@ void Formulario::Elegir_Metodo(int i) {
 }
 
 void Formulario::Copiar_Costo_Preplantacion() {
-    std::string valor = "0";
-    if (metodo_ == 0) valor = Leer_Celda(modelo_, "E7", "costo de fertilizacion", false, false, "");
-    else if (metodo_ == 1) valor = Leer_Celda(modelo_, "E22", "costo de fertilizacion", false, false, "");
-    Escribir_Celda(modelo_, valor, "D9", kHojaPlantacion, false);
+    cereza::Copiar_Costo_Preplantacion(modelo_, metodo_);
     emit Modelo_Cambiado();
 }
 
