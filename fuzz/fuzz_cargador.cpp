@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* datos, std::size_t la
     } catch (const ErrorLibro&) {
         return 0;
     }
-    const std::string distinta = Primera_Diferencia(*libro, *Abrir_Libro_Compilado(Compilar_Libro(*libro, texto), texto));
+    const std::string compilado = Compilar_Libro(*libro, texto);
+    const std::string distinta = Primera_Diferencia(*libro, *Abrir_Libro_Compilado(compilado, texto));
     if (!distinta.empty()) {
         std::fprintf(stderr, "El libro compilado no da lo mismo que el texto en %s\n", distinta.c_str());
         std::abort();

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
     std::string cpp = "// Generado al compilar desde " + std::string(argv[1]) +
                       " por cereza-compilar-libro; no editar.\n#include <string_view>\nnamespace cereza {\nnamespace "
-                      "{\nconst unsigned char datos[] = {\n";
+                      "{\n// Alineado: el libro usa los arreglos en su lugar.\nalignas(16) const unsigned char datos[] = {\n";
     char byte[8];
     for (std::size_t i = 0; i < compilado.size(); ++i) {
         std::snprintf(byte, sizeof byte, "%u,", static_cast<unsigned char>(compilado[i]));

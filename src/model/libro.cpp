@@ -177,10 +177,12 @@ void Libro::Seleccionar_Hoja(int numero) {
 
 std::size_t Libro::Lugar(std::uint64_t clave) const {
     // Fibonacci, con los bits altos del producto: las celdas contiguas quedan repartidas.
+    const std::uint32_t* indice = indice_.data();
+    const Celda* celdas = celdas_.data();
     const std::size_t mascara = indice_.size() - 1;
     std::size_t i = static_cast<std::size_t>((clave * 0x9E3779B97F4A7C15ull) >> desplazamiento_);
-    while (indice_[i] != kNinguna) {
-        const Celda& c = celdas_[indice_[i]];
+    while (indice[i] != kNinguna) {
+        const Celda& c = celdas[indice[i]];
         if (Clave(c.hoja, c.pos) == clave) break;
         i = (i + 1) & mascara;
     }
@@ -188,20 +190,21 @@ std::size_t Libro::Lugar(std::uint64_t clave) const {
 }
 
 void Libro::Indexar(std::uint32_t id) {
-    if ((celdas_.size() + 1) * 10 > indice_.size() * 7) {  // a lo sumo 70 % lleno
-        indice_.assign(std::max<std::size_t>(1024, indice_.size() * 2), kNinguna);
-        desplazamiento_ = 64 - std::countr_zero(indice_.size());
-        for (std::uint32_t k = 0; k < id; ++k) indice_[Lugar(Clave(celdas_[k].hoja, celdas_[k].pos))] = k;
+    std::vector<std::uint32_t>& indice = indice_.Propio();
+    if ((celdas_.size() + 1) * 10 > indice.size() * 7) {  // a lo sumo 70 % lleno
+        indice.assign(std::max<std::size_t>(1024, indice.size() * 2), kNinguna);
+        desplazamiento_ = 64 - std::countr_zero(indice.size());
+        for (std::uint32_t k = 0; k < id; ++k) indice[Lugar(Clave(celdas_[k].hoja, celdas_[k].pos))] = k;
     }
-    indice_[Lugar(Clave(celdas_[id].hoja, celdas_[id].pos))] = id;
+    indice[Lugar(Clave(celdas_[id].hoja, celdas_[id].pos))] = id;
 }
 
 void Libro::Reservar(std::size_t celdas, std::size_t formulas) {
     celdas = std::min(celdas, kMaxCeldasArmado);
-    celdas_.reserve(celdas);
+    celdas_.Propio().reserve(celdas);
+    clases_.reserve(celdas);
     valores_.reserve(celdas);
     formulas_.reserve(std::min(formulas, celdas));
-    codigo_.reserve(std::min(formulas, celdas) * 4);
 }
 
 std::uint32_t Libro::Buscar(int hoja, Posicion p) const {
@@ -222,28 +225,26 @@ Posicion Libro::Area_Usada(int hoja) const {
 
 bool Libro::Tiene_Formula(int hoja, Posicion p) const {
     const std::uint32_t id = Buscar(hoja, p);
-    return id != kNinguna && celdas_[id].clase == Clase::Formula;
+    return id != kNinguna && clases_[id] == Clase::Formula;
 }
 
-Libro::Celda& Libro::Celda_Nueva(int hoja, Posicion p) {
+std::uint32_t Libro::Celda_Nueva(int hoja, Posicion p) {
     if (!preparado_ && celdas_.size() >= kMaxCeldasArmado)
         throw ErrorLibro("El libro pasa de " + std::to_string(kMaxCeldasArmado) + " celdas.");
     const auto id = static_cast<std::uint32_t>(celdas_.size());
     Celda c;
     c.hoja = static_cast<std::uint16_t>(hoja);
     c.pos = p;
-    celdas_.push_back(c);
+    celdas_.Propio().push_back(c);
+    clases_.push_back(Clase::Vacia);
     valores_.push_back(kVacio);
     Indexar(id);
-    if (preparado_) desde_.push_back(desde_.back());
-    return celdas_.back();
+    return id;
 }
 
 std::uint32_t Libro::Id_Celda(int hoja, Posicion p) {
-    std::uint32_t id = Buscar(hoja, p);
-    if (id != kNinguna) return id;
-    Celda_Nueva(hoja, p);
-    return static_cast<std::uint32_t>(celdas_.size() - 1);
+    const std::uint32_t id = Buscar(hoja, p);
+    return id != kNinguna ? id : Celda_Nueva(hoja, p);
 }
 
 std::uint32_t Libro::Texto_Id(std::string_view s) {
@@ -260,13 +261,17 @@ std::uint32_t Libro::Texto_Id(std::string_view s) {
     return id;
 }
 
-std::string Libro::Texto_Formula(const Formula& f, std::unordered_map<std::uint32_t, FormulaLeida>& leidas) const {
-    if (!preparado_) return leidas_[f.leida].Texto_Desplazado(f.filas, f.columnas);
-    const std::string_view texto = textos_leidas_[f.leida];
-    if (f.filas == 0 && f.columnas == 0) return std::string(texto);
-    auto it = leidas.find(f.leida);
-    if (it == leidas.end()) it = leidas.emplace(f.leida, FormulaLeida(std::string(texto))).first;
-    return it->second.Texto_Desplazado(f.filas, f.columnas);
+std::string Libro::Texto_Formula(std::uint32_t formula, std::unordered_map<std::uint32_t, FormulaLeida>& leidas) const {
+    if (!preparado_) {
+        const Formula& f = formulas_[formula];
+        return leidas_[f.leida].Texto_Desplazado(f.filas, f.columnas);
+    }
+    const Origen& o = origenes_[formula];
+    const std::string_view texto = textos_leidas_[o.leida];
+    if (o.filas == 0 && o.columnas == 0) return std::string(texto);
+    auto it = leidas.find(o.leida);
+    if (it == leidas.end()) it = leidas.emplace(o.leida, FormulaLeida(std::string(texto))).first;
+    return it->second.Texto_Desplazado(o.filas, o.columnas);
 }
 
 std::string Libro::Nombre_Celda(std::uint32_t id) const {
@@ -276,16 +281,16 @@ std::string Libro::Nombre_Celda(std::uint32_t id) const {
 
 bool Libro::Definida(int hoja, Posicion p) const {
     std::uint32_t id = Buscar(hoja, p);
-    return id != kNinguna && celdas_[id].clase != Clase::Vacia;
+    return id != kNinguna && clases_[id] != Clase::Vacia;
 }
 
 void Libro::Definir_Numero(int hoja, Posicion p, double numero) {
     if (preparado_) throw ErrorLibro("El libro ya está preparado: use Poner_Entrada.");
     Comprobar_Hoja(hoja);
-    Celda& c = celdas_[Id_Celda(hoja, p)];
+    const std::uint32_t id = Id_Celda(hoja, p);
     Ampliar_Area(hoja, p);
-    c.clase = Clase::Numero;
-    valores_[static_cast<std::size_t>(&c - celdas_.data())] = Empacar_Numero(numero);
+    clases_[id] = Clase::Numero;
+    valores_[id] = Empacar_Numero(numero);
 }
 
 void Libro::Definir_Rotulo(int hoja, Posicion p, const std::string& texto) {
@@ -294,7 +299,7 @@ void Libro::Definir_Rotulo(int hoja, Posicion p, const std::string& texto) {
     const std::uint32_t t = Texto_Id(texto);
     const std::uint32_t id = Id_Celda(hoja, p);
     Ampliar_Area(hoja, p);
-    celdas_[id].clase = Clase::Rotulo;
+    clases_[id] = Clase::Rotulo;
     valores_[id] = Empacar(Valor::Texto(t));
 }
 
@@ -321,9 +326,8 @@ void Libro::Definir_Formula(int hoja, Posicion p, std::uint32_t leida, int filas
     if (filas != 0 || columnas != 0) leidas_[leida].Comprobar(filas, columnas);
     const std::uint32_t id = Id_Celda(hoja, p);
     Ampliar_Area(hoja, p);
-    Celda& c = celdas_[id];
-    c.clase = Clase::Formula;
-    c.formula = static_cast<std::uint32_t>(formulas_.size());
+    clases_[id] = Clase::Formula;
+    celdas_.Propio()[id].formula = static_cast<std::uint32_t>(formulas_.size());
     Formula f;
     f.celda = id;
     f.leida = leida;
@@ -336,7 +340,8 @@ void Libro::Definir_Formato(int hoja, Posicion p, std::string_view codigo) {
     if (preparado_) throw ErrorLibro("El libro ya está preparado.");
     Comprobar_Hoja(hoja);
     const std::uint32_t t = Texto_Id(codigo);
-    celdas_[Id_Celda(hoja, p)].formato = t;
+    const std::uint32_t id = Id_Celda(hoja, p);
+    celdas_.Propio()[id].formato = t;
     Ampliar_Area(hoja, p);
 }
 
@@ -345,7 +350,9 @@ void Libro::Preparar() {
     if (hojas_.empty()) throw ErrorLibro("El libro no tiene hojas.");
     // Compilar: los precedentes de cada fórmula, sin repetir, van todos
     // seguidos en `precedentes` (los de la fórmula i desde prec_desde[i]).
-    std::vector<std::uint32_t> precedentes, prec_desde;
+    std::vector<std::uint32_t> precedentes, prec_desde, rangos;
+    std::vector<Instr> codigo;
+    codigo.reserve(formulas_.size() * 4);
     precedentes.reserve(formulas_.size() * 4);
     prec_desde.reserve(formulas_.size() + 1);
     int pila = 1;
@@ -354,8 +361,8 @@ void Libro::Preparar() {
         const std::size_t desde = precedentes.size();
         prec_desde.push_back(static_cast<std::uint32_t>(desde));
         try {
-            f.codigo = Compilar_Formula(leidas_[f.leida], f.filas, f.columnas, celdas_[f.celda].hoja, *this, codigo_,
-                                        rangos_, precedentes);
+            f.codigo = Compilar_Formula(leidas_[f.leida], f.filas, f.columnas, celdas_[f.celda].hoja, *this, codigo,
+                                        rangos, precedentes);
         } catch (const std::runtime_error& e) {  // ErrorFormula, o ErrorLibro de una celda nueva
             std::string que = e.what();
             if (!que.empty() && que.back() == '.') que.pop_back();
@@ -363,17 +370,17 @@ void Libro::Preparar() {
         }
         // Sin saltos, la última operación guarda; con saltos, alguno llega al
         // final y hace falta una operación más.
-        const auto fin_formula = codigo_.end();
+        const auto fin_formula = codigo.end();
         const auto con_saltos = std::any_of(fin_formula - f.codigo.largo, fin_formula, [](const Instr& in) {
             return in.op == Op::SiPrueba || in.op == Op::Salto;
         });
         if (con_saltos) {
             Instr guardar;
             guardar.op = Op::Guardar;
-            codigo_.push_back(guardar);
+            codigo.push_back(guardar);
             ++f.codigo.largo;
         } else {
-            codigo_.back().guardar = true;
+            codigo.back().guardar = true;
         }
         pila = std::max(pila, f.codigo.pila_maxima);
         const auto inicio = precedentes.begin() + static_cast<std::ptrdiff_t>(desde);
@@ -386,22 +393,24 @@ void Libro::Preparar() {
     };
     pila_.assign(static_cast<std::size_t>(pila) + 1, kVacio);
     // Dependientes por celda, cada lista en orden de fórmula.
-    desde_.assign(celdas_.size() + 1, 0);
-    for (std::uint32_t p : precedentes) ++desde_[p + 1];
-    for (std::size_t c = 0; c < celdas_.size(); ++c) desde_[c + 1] += desde_[c];
-    dependientes_.resize(precedentes.size());
     {
-        std::vector<std::uint32_t> lleno(desde_.begin(), desde_.end() - 1);
+        std::vector<std::uint32_t> desde(celdas_.size() + 1, 0), dependientes(precedentes.size());
+        for (std::uint32_t p : precedentes) ++desde[p + 1];
+        for (std::size_t c = 0; c < celdas_.size(); ++c) desde[c + 1] += desde[c];
+        std::vector<std::uint32_t> lleno(desde.begin(), desde.end() - 1);
         for (std::size_t i = 0; i < formulas_.size(); ++i)
-            for (std::uint32_t p : precedentes_de(i)) dependientes_[lleno[p]++] = static_cast<std::uint32_t>(i);
+            for (std::uint32_t p : precedentes_de(i)) dependientes[lleno[p]++] = static_cast<std::uint32_t>(i);
+        desde_.Tomar(std::move(desde));
+        dependientes_.Tomar(std::move(dependientes));
     }
+    rangos_.Tomar(std::move(rangos));
     alcanzadas_.clear();
 
     // Orden de dependencias (Kahn); lo que queda sin ordenar está en un ciclo.
     std::vector<std::uint32_t> pendientes(formulas_.size(), 0);
     for (std::size_t i = 0; i < formulas_.size(); ++i)
         for (std::uint32_t p : precedentes_de(i))
-            if (celdas_[p].clase == Clase::Formula) ++pendientes[i];
+            if (clases_[p] == Clase::Formula) ++pendientes[i];
     std::vector<std::uint32_t> cola;
     cola.reserve(formulas_.size());
     for (std::size_t i = 0; i < formulas_.size(); ++i)
@@ -421,7 +430,7 @@ void Libro::Preparar() {
             visto[f] = static_cast<int>(camino.size());
             camino.push_back(f);
             for (std::uint32_t p : precedentes_de(f)) {
-                if (celdas_[p].clase == Clase::Formula && pendientes[celdas_[p].formula] > 0) {
+                if (clases_[p] == Clase::Formula && pendientes[celdas_[p].formula] > 0) {
                     f = celdas_[p].formula;
                     break;
                 }
@@ -433,60 +442,62 @@ void Libro::Preparar() {
         ciclo += " → " + Nombre_Celda(formulas_[f].celda);
         throw ErrorLibro("Referencia circular entre las celdas " + ciclo + ".");
     }
-    Poner_En_Orden(cola);
+    Poner_En_Orden(cola, codigo);
     for (const FormulaLeida& leida : leidas_) textos_leidas_.Agregar(leida.Texto());
-    leidas_.clear();
-    leidas_.shrink_to_fit();
-    marcas_.assign(formulas_.size(), 0);
+    leidas_ = {};
+    formulas_ = {};
     preparado_ = true;
     Recalcular_Todo();
 }
 
-void Libro::Poner_En_Orden(const std::vector<std::uint32_t>& orden) {
+void Libro::Poner_En_Orden(const std::vector<std::uint32_t>& orden, std::vector<Instr>& codigo) {
     // Las fórmulas y su código pasan al orden de cálculo: un recálculo recorre
     // la memoria de corrido, y el número de una fórmula es su lugar en el orden.
     std::vector<std::uint32_t> nuevo(formulas_.size());
     for (std::size_t k = 0; k < orden.size(); ++k) nuevo[orden[k]] = static_cast<std::uint32_t>(k);
-    std::vector<Formula> formulas;
-    formulas.reserve(formulas_.size());
-    std::vector<Instr> codigo;
-    codigo.reserve(codigo_.size());
+    std::vector<Instr> ordenado;
+    ordenado.reserve(codigo.size());
+    std::vector<Origen> origenes;
+    std::vector<std::uint32_t> destinos, inicios;
+    origenes.reserve(orden.size());
+    destinos.reserve(orden.size());
+    inicios.reserve(orden.size() + 1);
     for (std::uint32_t f : orden) {
-        Formula g = formulas_[f];
-        const auto inicio = static_cast<std::uint32_t>(codigo.size());
+        const Formula& g = formulas_[f];
+        const auto inicio = static_cast<std::uint32_t>(ordenado.size());
         const std::uint32_t corrimiento = inicio - g.codigo.inicio;  // módulo 2^32, como los saltos
         for (std::uint32_t pc = g.codigo.inicio; pc < g.codigo.inicio + g.codigo.largo; ++pc) {
-            Instr in = codigo_[pc];
+            Instr in = codigo[pc];
             if (in.op == Op::SiPrueba) {
                 in.a += corrimiento;
                 in.d.b += corrimiento;
             } else if (in.op == Op::Salto) {
                 in.a += corrimiento;
             }
-            codigo.push_back(in);
+            ordenado.push_back(in);
         }
-        g.codigo.inicio = inicio;
-        formulas.push_back(g);
+        origenes.push_back({g.leida, g.filas, g.columnas});
+        destinos.push_back(g.celda);
+        inicios.push_back(inicio);
     }
-    formulas_ = std::move(formulas);
-    codigo_ = std::move(codigo);
-    inicios_.resize(formulas_.size() + 1);
-    for (std::size_t k = 0; k < formulas_.size(); ++k) inicios_[k] = formulas_[k].codigo.inicio;
-    inicios_[formulas_.size()] = static_cast<std::uint32_t>(codigo_.size());
-    destinos_.resize(formulas_.size());
-    for (std::size_t k = 0; k < formulas_.size(); ++k) destinos_[k] = formulas_[k].celda;
-    for (Celda& c : celdas_)
-        if (c.clase == Clase::Formula) c.formula = nuevo[c.formula];
-    for (std::uint32_t& d : dependientes_) d = nuevo[d];
+    inicios.push_back(static_cast<std::uint32_t>(ordenado.size()));
+    codigo_.Tomar(std::move(ordenado));
+    origenes_.Tomar(std::move(origenes));
+    destinos_.Tomar(std::move(destinos));
+    inicios_.Tomar(std::move(inicios));
+    std::vector<Celda>& celdas = celdas_.Propio();
+    for (std::size_t id = 0; id < celdas.size(); ++id)
+        if (clases_[id] == Clase::Formula) celdas[id].formula = nuevo[celdas[id].formula];
+    for (std::uint32_t& d : dependientes_.Propio()) d = nuevo[d];
 }
 
 std::vector<std::string> Libro::Vacias_Nombradas() const {
     // Solo las referencias sueltas: en una suma de rango es normal que haya huecos.
     std::vector<bool> vista(celdas_.size(), false);
     std::vector<std::string> nombres;
-    for (const Formula& f : formulas_) {
-        if (!f.vigente) continue;
-        for (std::uint32_t pc = f.codigo.inicio; pc < f.codigo.inicio + f.codigo.largo; ++pc) {
+    for (std::uint32_t f = 0; f + 1 < inicios_.size(); ++f) {
+        if (!Vigente(f)) continue;
+        for (std::uint32_t pc = inicios_[f]; pc < inicios_[f + 1]; ++pc) {
             const Instr& in = codigo_[pc];
             std::uint32_t sueltas[2];
             int n = 0;
@@ -503,7 +514,7 @@ std::vector<std::string> Libro::Vacias_Nombradas() const {
                 default: break;
             }
             for (int k = 0; k < n; ++k) {
-                if (celdas_[sueltas[k]].clase == Clase::Vacia && !vista[sueltas[k]]) {
+                if (clases_[sueltas[k]] == Clase::Vacia && !vista[sueltas[k]]) {
                     vista[sueltas[k]] = true;
                     nombres.push_back(Nombre_Celda(sueltas[k]));
                 }
@@ -521,12 +532,12 @@ void Libro::Recalcular_Todo() {
     }
     if (invalidadas_ == 0) {
         Calcular<true>(nullptr, 0);
-        ultimas_recalculadas_ = formulas_.size();
+        ultimas_recalculadas_ = Cantidad_Formulas();
         return;
     }
     vigentes_.clear();
-    for (std::uint32_t f = 0; f < formulas_.size(); ++f)
-        if (formulas_[f].vigente) vigentes_.push_back(f);
+    for (std::uint32_t f = 0; f < Cantidad_Formulas(); ++f)
+        if (Vigente(f)) vigentes_.push_back(f);
     Calcular<false>(vigentes_.data(), vigentes_.size());
     ultimas_recalculadas_ = vigentes_.size();
 }
@@ -540,6 +551,10 @@ std::uint32_t Libro::Marca_Nueva() {
 }
 
 void Libro::Alcanzar(const std::uint32_t* celdas, std::size_t cantidad, std::vector<std::uint32_t>& lista) {
+    if (marcas_.size() != Cantidad_Formulas()) {
+        marcas_.assign(Cantidad_Formulas(), 0);
+        marca_ = 0;
+    }
     const std::uint32_t marca = Marca_Nueva();
     std::vector<std::uint32_t>& pendientes = pendientes_;
     pendientes.clear();
@@ -550,10 +565,10 @@ void Libro::Alcanzar(const std::uint32_t* celdas, std::size_t cantidad, std::vec
     while (!pendientes.empty()) {
         const std::uint32_t f = pendientes.back();
         pendientes.pop_back();
-        if (marcas_[f] == marca || !formulas_[f].vigente) continue;
+        if (marcas_[f] == marca || !Vigente(f)) continue;
         marcas_[f] = marca;
         lista.push_back(f);
-        const auto siguientes = Dependientes(formulas_[f].celda);
+        const auto siguientes = Dependientes(destinos_[f]);
         pendientes.insert(pendientes.end(), siguientes.begin(), siguientes.end());
     }
 }
@@ -583,11 +598,11 @@ void Libro::Terminar_Lote() {
     alcanzadas.clear();
     Alcanzar(cambiadas_.data(), cambiadas_.size(), alcanzadas);
     cambiadas_.clear();
-    if (alcanzadas.size() * 8 < formulas_.size()) {
+    if (alcanzadas.size() * 8 < Cantidad_Formulas()) {
         std::sort(alcanzadas.begin(), alcanzadas.end());
     } else {
         alcanzadas.clear();
-        for (std::uint32_t f = 0; f < formulas_.size(); ++f)
+        for (std::uint32_t f = 0; f < Cantidad_Formulas(); ++f)
             if (marcas_[f] == marca_) alcanzadas.push_back(f);
     }
     Calcular<false>(alcanzadas.data(), alcanzadas.size());
@@ -613,20 +628,16 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
     }
 
     const Posicion p{fila, columna};
-    std::uint32_t id = Buscar(seleccionada_, p);
-    if (id == kNinguna) {
-        Celda_Nueva(seleccionada_, p);
-        id = static_cast<std::uint32_t>(celdas_.size() - 1);
-    }
-    Celda& c = celdas_[id];
-    if (c.clase == Clase::Formula) {
+    const std::uint32_t id = Id_Celda(seleccionada_, p);
+    if (clases_[id] == Clase::Formula) {
         // La fórmula deja de existir: nadie la recalcula más y lo ya ordenado
         // que pasaba por ella deja de valer.
-        formulas_[c.formula].vigente = false;
+        if (reemplazadas_.empty()) reemplazadas_.assign(Cantidad_Formulas(), 0);
+        reemplazadas_[celdas_[id].formula] = 1;
         ++invalidadas_;
         ++generacion_;
     }
-    c.clase = clase;
+    clases_[id] = clase;
     valores_[id] = nuevo;
     if (clase != Clase::Vacia) Ampliar_Area(seleccionada_, p);
 
@@ -665,15 +676,16 @@ std::vector<VistaCelda> Libro::Celdas_Hoja(int hoja) const {
     std::unordered_map<std::uint32_t, FormulaLeida> leidas;
     for (std::size_t id = 0; id < celdas_.size(); ++id) {
         const Celda& c = celdas_[id];
-        if (c.hoja != hoja || (c.clase == Clase::Vacia && c.formato == 0)) continue;
+        const Clase clase = clases_[id];
+        if (c.hoja != hoja || (clase == Clase::Vacia && c.formato == 0)) continue;
         VistaCelda v;
         v.pos = c.pos;
         v.valor = Expandir(valores_[id]);
         v.texto = Texto_Valor(v.valor);
         v.formato = std::string(textos_[c.formato]);
-        switch (c.clase) {
+        switch (clase) {
             case Clase::Formula:
-                v.contenido = Texto_Formula(formulas_[c.formula], leidas);
+                v.contenido = Texto_Formula(c.formula, leidas);
                 v.es_formula = true;
                 break;
             case Clase::Numero:

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/arreglo.h"
 #include "model/formula.h"
 #include "model/referencia.h"
 #include "model/valor.h"
@@ -111,7 +112,7 @@ public:
     std::vector<VistaCelda> Celdas_Hoja(int hoja) const;
 
     // --- Diagnóstico ---
-    std::size_t Cantidad_Formulas() const { return formulas_.size(); }
+    std::size_t Cantidad_Formulas() const { return preparado_ ? destinos_.size() : formulas_.size(); }
     // Fórmulas calculadas por la última entrada (o por el último cálculo total).
     std::size_t Ultimas_Recalculadas() const { return ultimas_recalculadas_; }
     // Las celdas vacías que alguna fórmula nombra sola, fuera de un rango
@@ -131,38 +132,47 @@ private:
     class Textos {
     public:
         std::uint32_t Agregar(std::string_view texto) {
-            letras_ += texto;
-            fines_.push_back(static_cast<std::uint32_t>(letras_.size()));
-            return static_cast<std::uint32_t>(fines_.size() - 1);
+            std::vector<char>& letras = letras_.Propio();
+            letras.insert(letras.end(), texto.begin(), texto.end());
+            std::vector<std::uint32_t>& fines = fines_.Propio();
+            fines.push_back(static_cast<std::uint32_t>(letras.size()));
+            return static_cast<std::uint32_t>(fines.size() - 1);
         }
         std::string_view operator[](std::uint32_t i) const {
             const std::uint32_t desde = i == 0 ? 0 : fines_[i - 1];
-            return std::string_view(letras_).substr(desde, fines_[i] - desde);
+            return {letras_.data() + desde, fines_[i] - desde};
         }
         std::size_t size() const { return fines_.size(); }
 
     private:
         friend std::string Compilar_Libro(const Libro& libro, std::string_view fuente);
         friend std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::string_view fuente);
-        std::string letras_;
-        std::vector<std::uint32_t> fines_;
+        Arreglo<char> letras_;
+        Arreglo<std::uint32_t> fines_;
     };
 
+    // Lo que una entrada no cambia de una celda; la clase va aparte (clases_).
     struct Celda {
-        std::uint16_t hoja = 0;
         Posicion pos;
-        Clase clase = Clase::Vacia;
-        std::uint32_t formula = 0;  // índice en formulas_ si clase == Formula
+        std::uint32_t formula = 0;  // su número si es una fórmula
         std::uint32_t formato = 0;  // índice en textos_; 0 = "General"
+        std::uint16_t hoja = 0;
     };
 
+    // Una fórmula mientras se arma el libro.
     struct Formula {
         std::uint32_t celda = 0;
-        std::uint32_t leida = 0;  // índice en leidas_ (en textos_leidas_ desde Preparar)
+        std::uint32_t leida = 0;  // índice en leidas_
         std::int32_t filas = 0;   // desplazamiento desde la fórmula leída
         std::int32_t columnas = 0;
         Compilado codigo;
-        bool vigente = true;      // false cuando una entrada la reemplazó
+    };
+
+    // De qué fórmula leída sale una fórmula y cuánto se corrió: para mostrarla.
+    struct Origen {
+        std::uint32_t leida = 0;  // índice en textos_leidas_
+        std::int32_t filas = 0;
+        std::int32_t columnas = 0;
     };
 
     // Resolutor
@@ -184,15 +194,15 @@ private:
     void Indexar(std::uint32_t id);
     std::uint32_t Texto_Id(std::string_view s);
     void Comprobar_Hoja(int hoja) const;
-    Celda& Celda_Nueva(int hoja, Posicion p);
+    std::uint32_t Celda_Nueva(int hoja, Posicion p);
     void Ampliar_Area(int hoja, Posicion p);
     std::string Nombre_Celda(std::uint32_t id) const;
     // El texto de la fórmula en su celda. Las fórmulas leídas se vuelven a leer
     // solo para esto: `leidas` guarda las ya leídas.
-    std::string Texto_Formula(const Formula& f, std::unordered_map<std::uint32_t, FormulaLeida>& leidas) const;
+    std::string Texto_Formula(std::uint32_t formula, std::unordered_map<std::uint32_t, FormulaLeida>& leidas) const;
+    bool Vigente(std::uint32_t formula) const { return reemplazadas_.empty() || reemplazadas_[formula] == 0; }
 
-    void Ordenar();
-    void Poner_En_Orden(const std::vector<std::uint32_t>& orden);
+    void Poner_En_Orden(const std::vector<std::uint32_t>& orden, std::vector<Instr>& codigo);
     const std::vector<std::uint32_t>& Dependientes_Ordenados(std::uint32_t celda);
     // Marca con una marca nueva las fórmulas vigentes alcanzadas desde `celdas`
     // y las agrega a `lista` (sin ordenar).
@@ -207,9 +217,13 @@ private:
     template <bool todas>
     void Calcular(const std::uint32_t* lista, std::size_t cantidad);
 
+    // Lo que no cambia después de preparar va en Arreglo: un libro abierto de
+    // un compilado lo usa en su lugar y copia solo lo que las entradas cambian
+    // (valores y clases), o una celda o un rótulo nuevos.
     std::vector<std::string> hojas_;
     std::vector<Posicion> areas_;  // lo usado de cada hoja, ver Area_Usada
-    std::vector<Celda> celdas_;
+    Arreglo<Celda> celdas_;
+    std::vector<Clase> clases_;  // una por celda
     // Uno por celda, en 8 bytes: el número tal cual, o un NaN marcado para
     // vacío, rótulo y error (ver valor_empacado.h). El recálculo suma y
     // multiplica sin mirar tipos: solo un resultado que no es finito mira.
@@ -217,33 +231,38 @@ private:
     // Celdas por (hoja, posición) con direccionamiento abierto: solo el número
     // de celda, sin un nodo por celda como en un unordered_map (armar el modelo
     // crea unas cinco mil); la clave se mira en la celda misma.
-    std::vector<std::uint32_t> indice_;  // UINT32_MAX = libre
-    int desplazamiento_ = 64;            // 64 − log2(indice_.size())
-    Textos textos_;  // de rótulos y formatos; el 0 es "General"
+    Arreglo<std::uint32_t> indice_;  // UINT32_MAX = libre
+    int desplazamiento_ = 64;        // 64 − log2(indice_.size())
+    Textos textos_;                  // de rótulos y formatos; el 0 es "General"
     std::uint32_t ultimo_texto_ = 0;  // el último buscado, ver Texto_Id
     // Se arma recién cuando hace falta buscar un texto: un libro compilado no
     // lo necesita hasta que alguien escribe un rótulo.
     std::unordered_map<std::string, std::uint32_t, HashTexto, std::equal_to<>> indice_textos_;
     std::uint32_t textos_indexados_ = 0;
 
-    std::vector<FormulaLeida> leidas_;  // hasta Preparar
-    Textos textos_leidas_;              // desde Preparar, solo para mostrarlas
+    // Hasta Preparar.
+    std::vector<FormulaLeida> leidas_;
+    std::vector<Formula> formulas_;
+
     // Desde Preparar, en orden de dependencias: el número de una fórmula es su
     // lugar en el orden de cálculo.
-    std::vector<Formula> formulas_;
-    std::vector<Instr> codigo_;
+    Textos textos_leidas_;     // solo para mostrar las fórmulas
+    Arreglo<Origen> origenes_;
+    Arreglo<std::uint32_t> destinos_;  // la celda de cada fórmula
+    Arreglo<Instr> codigo_;
     // Dónde empieza el código de cada fórmula, y al final el largo del código:
     // el de la fórmula f va de inicios_[f] a inicios_[f + 1].
-    std::vector<std::uint32_t> inicios_;
-    std::vector<std::uint32_t> destinos_;  // la celda de cada fórmula, en orden
-    std::size_t invalidadas_ = 0;  // fórmulas reemplazadas por una entrada
-    std::vector<std::uint32_t> rangos_;
+    Arreglo<std::uint32_t> inicios_;
+    Arreglo<std::uint32_t> rangos_;
     // Para cada celda, las fórmulas que la nombran (aristas del grafo al revés),
     // todas seguidas: las de la celda c van de dependientes_[desde_[c]] a
     // dependientes_[desde_[c + 1]]. Una celda creada después de preparar no
     // tiene: ninguna fórmula la nombra.
-    std::vector<std::uint32_t> desde_;
-    std::vector<std::uint32_t> dependientes_;
+    Arreglo<std::uint32_t> desde_;
+    Arreglo<std::uint32_t> dependientes_;
+    // Las fórmulas reemplazadas por una entrada (1): vacío mientras no hay.
+    std::vector<std::uint8_t> reemplazadas_;
+    std::size_t invalidadas_ = 0;
     // Memoria de las fórmulas alcanzadas por cada celda ya escrita, en orden;
     // se invalida cuando una entrada reemplaza una fórmula.
     struct Alcanzadas {
@@ -252,7 +271,7 @@ private:
     };
     std::unordered_map<std::uint32_t, Alcanzadas> alcanzadas_;
     std::uint32_t generacion_ = 1;
-    std::vector<std::uint32_t> marcas_;
+    std::vector<std::uint32_t> marcas_;  // una por fórmula, desde la primera entrada
     std::uint32_t marca_ = 0;
     std::vector<double> pila_;
     std::vector<double> flujos_;                // espacio de trabajo de IRR

@@ -1,9 +1,12 @@
 #include "model/libro_compilado.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/valor_empacado.h"
@@ -16,7 +19,7 @@ using namespace empacado;
 // Cambia cada vez que cambia lo que se guarda o lo que significa una
 // operación del código (el orden de Op incluido). El control de abajo salta
 // al agregar o quitar operaciones, para no olvidarla.
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 static_assert(static_cast<int>(Op::Guardar) == 34, "¿cambiaron las operaciones? Revisar kVersion y Dato_De");
 constexpr char kFirma[8] = {'C', 'E', 'R', 'E', 'Z', 'A', 'L', 'C'};
 // Los números van en el orden de bytes de la máquina que compiló: esta marca
@@ -24,92 +27,104 @@ constexpr char kFirma[8] = {'C', 'E', 'R', 'E', 'Z', 'A', 'L', 'C'};
 constexpr std::uint32_t kOrdenBytes = 0x01020304;
 constexpr std::uint32_t kNinguna = std::numeric_limits<std::uint32_t>::max();
 
-// Dónde va cada campo de la cabecera.
-constexpr std::size_t kEnVersion = 8, kEnOrden = 12, kEnHuellaFuente = 16, kEnLargo = 24, kEnHuella = 32;
-static_assert(kEnHuella + 8 == kCabeceraCompilado);
+// Dónde va cada campo de la cabecera. Después, el contenido: secciones de
+// arreglos, cada una con su cantidad y alineada a 8 bytes, tal como el libro
+// los usa en memoria.
+constexpr std::size_t kEnVersion = 8, kEnOrden = 12, kEnDisposicion = 16, kEnHuellaFuente = 24, kEnLargo = 32,
+                      kEnHuella = 40;
+static_assert(kEnHuella + 8 == kCabeceraCompilado && kCabeceraCompilado % 8 == 0);
 
-class Escritor {
-public:
-    template <class T>
-    void Poner(T v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        bytes_.append(b, sizeof(T));
-    }
-    void Poner_Cantidad(std::size_t n) {
-        if (n > std::numeric_limits<std::uint32_t>::max()) throw ErrorLibro("El libro es demasiado grande para compilarlo.");
-        Poner(static_cast<std::uint32_t>(n));
-    }
-    void Poner_Enteros(const std::vector<std::uint32_t>& v) {
-        Poner_Cantidad(v.size());
-        if (!v.empty()) bytes_.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(std::uint32_t));
-    }
-    // Un bloque de textos: cuántos, dónde termina cada uno y las letras.
-    void Poner_Textos(const std::string& letras, const std::vector<std::uint32_t>& fines) {
-        Poner_Enteros(fines);
-        Poner_Cantidad(letras.size());
-        bytes_ += letras;
-    }
-    std::string& Bytes() { return bytes_; }
-
-private:
-    std::string bytes_;
-};
+// Los arreglos van como están en memoria: la medida de cada elemento y el
+// lugar de cada campo tienen que ser los mismos al compilar y al abrir.
+template <class Celda, class Origen>
+constexpr std::uint32_t Disposicion() {
+    static_assert(std::is_trivially_copyable_v<Instr> && std::is_standard_layout_v<Instr>);
+    static_assert(std::is_trivially_copyable_v<Celda> && std::is_standard_layout_v<Celda>);
+    static_assert(std::is_trivially_copyable_v<Origen> && std::is_trivially_copyable_v<Posicion>);
+    return static_cast<std::uint32_t>(sizeof(Instr) | offsetof(Instr, d) << 6 | sizeof(Celda) << 12 |
+                                      offsetof(Celda, hoja) << 18 | sizeof(Origen) << 24);
+}
 
 [[noreturn]] void Danado(const std::string& que) {
     throw ErrorLibro("El libro compilado está dañado: " + que + ". Hay que volver a compilar el programa.");
 }
-
-class Lector {
-public:
-    explicit Lector(std::string_view bytes) : p_(bytes.data()), fin_(bytes.data() + bytes.size()) {}
-
-    std::size_t Resto() const { return static_cast<std::size_t>(fin_ - p_); }
-    const char* Tramo(std::size_t n) {
-        if (n > Resto()) Danado("termina antes de tiempo");
-        const char* r = p_;
-        p_ += n;
-        return r;
-    }
-    template <class T>
-    T Leer() {
-        T v;
-        std::memcpy(&v, Tramo(sizeof(T)), sizeof(T));
-        return v;
-    }
-    // Cuántos elementos de `bytes` bytes siguen; que entren en lo que queda.
-    std::uint32_t Cantidad(std::size_t bytes) {
-        const auto n = Leer<std::uint32_t>();
-        if (n > Resto() / bytes) Danado("una cantidad pasa del largo");
-        return n;
-    }
-    void Leer_Enteros(std::vector<std::uint32_t>& v) {
-        v.resize(Cantidad(sizeof(std::uint32_t)));
-        if (!v.empty()) std::memcpy(v.data(), Tramo(v.size() * sizeof(std::uint32_t)), v.size() * sizeof(std::uint32_t));
-    }
-    void Leer_Textos(std::string& letras, std::vector<std::uint32_t>& fines) {
-        Leer_Enteros(fines);
-        const std::uint32_t n = Cantidad(1);
-        letras.assign(Tramo(n), n);
-        std::uint32_t antes = 0;
-        for (std::uint32_t f : fines) {
-            if (f < antes || f > n) Danado("un texto sale de su bloque");
-            antes = f;
-        }
-        if (antes != n) Danado("sobran letras en un bloque de textos");
-    }
-
-private:
-    const char* p_;
-    const char* fin_;
-};
 
 template <class T>
 T Leer_En(const char* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
+}
+
+class Escritor {
+public:
+    // Una sección de `n` elementos de T; `escribir(i, bytes)` llena los bytes
+    // del elemento i, que empiezan en cero (también el relleno entre campos:
+    // el mismo libro da siempre los mismos bytes).
+    template <class T, class Escribir>
+    void Poner_Seccion(std::size_t n, Escribir escribir) {
+        static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 8);
+        if (n > std::numeric_limits<std::uint32_t>::max()) throw ErrorLibro("El libro es demasiado grande para compilarlo.");
+        Poner(static_cast<std::uint32_t>(n));
+        Poner(std::uint32_t{0});
+        const std::size_t desde = bytes_.size();
+        bytes_.resize(desde + n * sizeof(T) + (8 - n * sizeof(T) % 8) % 8, '\0');
+        for (std::size_t i = 0; i < n; ++i) escribir(i, bytes_.data() + desde + i * sizeof(T));
+    }
+    template <class T>
+    void Poner_Arreglo(const T* datos, std::size_t n) {
+        Poner_Seccion<T>(n, [&](std::size_t i, char* b) { std::memcpy(b, datos + i, sizeof(T)); });
+    }
+    std::string& Bytes() { return bytes_; }
+
+private:
+    template <class T>
+    void Poner(T v) {
+        char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        bytes_.append(b, sizeof(T));
+    }
+    std::string bytes_;
+};
+
+class Lector {
+public:
+    explicit Lector(std::string_view bytes) : p_(bytes.data()), fin_(bytes.data() + bytes.size()) {}
+
+    std::size_t Resto() const { return static_cast<std::size_t>(fin_ - p_); }
+    // La sección que sigue, en su lugar.
+    template <class T>
+    std::span<const T> Seccion() {
+        const auto n = Leer_En<std::uint32_t>(Tramo(8));
+        if (n > Resto() / sizeof(T)) Danado("una cantidad pasa del largo");
+        const std::size_t bytes = n * sizeof(T);
+        const char* datos = Tramo(bytes + (8 - bytes % 8) % 8);
+        return {reinterpret_cast<const T*>(datos), n};
+    }
+
+private:
+    const char* Tramo(std::size_t n) {
+        if (n > Resto()) Danado("termina antes de tiempo");
+        const char* r = p_;
+        p_ += n;
+        return r;
+    }
+    const char* p_;
+    const char* fin_;
+};
+
+// Un bloque de textos (ver Libro::Textos) en dos secciones: dónde termina cada
+// uno y las letras. Controla que cada texto quede dentro de las letras.
+std::pair<std::span<const std::uint32_t>, std::span<const char>> Leer_Textos(Lector& l) {
+    const auto fines = l.Seccion<std::uint32_t>();
+    const auto letras = l.Seccion<char>();
+    std::uint32_t antes = 0;
+    for (std::uint32_t f : fines) {
+        if (f < antes) Danado("un texto sale de su bloque");
+        antes = f;
+    }
+    if (antes != letras.size()) Danado("un bloque de textos no tiene el largo de sus letras");
+    return {fines, letras};
 }
 
 // Qué lleva en `d` cada operación: un número, un entero o nada.
@@ -134,18 +149,14 @@ Dato Dato_De(Op op) {
     }
 }
 
-constexpr std::size_t kBytesCelda = 2 + 4 + 4 + 1 + 4;
-constexpr std::size_t kBytesFormula = 4 + 4 + 4 + 4 + 4;
-constexpr std::size_t kBytesInstr = 1 + 1 + 4 + 8;
-
 // Controla el código de una fórmula como lo deja el compilador: celdas y
 // rangos dentro del libro, saltos hacia adelante que no salen de la fórmula y
 // llegan con la pila como la deja el otro camino, y un solo valor al guardar,
 // en la última operación. Así un compilado mal armado no puede leer ni
 // escribir fuera de lo suyo. Devuelve lo más alto que llega la pila.
-int Comprobar_Codigo(const std::vector<Instr>& todo, std::uint32_t inicio, std::uint32_t largo, std::size_t celdas,
+int Comprobar_Codigo(const Instr* todo, std::uint32_t inicio, std::uint32_t largo, std::size_t celdas,
                      std::size_t rangos, std::vector<int>& al_llegar) {
-    const Instr* codigo = todo.data() + inicio;
+    const Instr* codigo = todo + inicio;
     al_llegar.assign(largo, -1);  // la pila con que llega un salto a cada lugar
     int d = 0, maxima = 0;        // valores en la pila, el de arriba incluido
     auto Apilar = [&](int n = 1) {
@@ -305,63 +316,66 @@ std::string Primera_Diferencia(const Libro& a, const Libro& b) {
 std::string Compilar_Libro(const Libro& libro, std::string_view fuente) {
     if (!libro.preparado_) throw ErrorLibro("Solo se compila un libro preparado.");
     if (libro.invalidadas_ > 0) throw ErrorLibro("Un libro con fórmulas reemplazadas por entradas no se compila.");
+    using Celda = Libro::Celda;
+    const std::size_t celdas = libro.celdas_.size();
     Escritor e;
     e.Bytes().assign(kCabeceraCompilado, '\0');
 
-    e.Poner_Cantidad(libro.hojas_.size());
-    for (std::size_t h = 0; h < libro.hojas_.size(); ++h) {
-        e.Poner_Cantidad(libro.hojas_[h].size());
-        e.Bytes() += libro.hojas_[h];
-        e.Poner<std::int32_t>(libro.areas_[h].fila);
-        e.Poner<std::int32_t>(libro.areas_[h].columna);
-    }
-    e.Poner_Textos(libro.textos_.letras_, libro.textos_.fines_);
-    e.Poner_Textos(libro.textos_leidas_.letras_, libro.textos_leidas_.fines_);
+    Libro::Textos hojas;
+    for (const std::string& nombre : libro.hojas_) hojas.Agregar(nombre);
+    auto Poner_Textos = [&](const Libro::Textos& t) {
+        e.Poner_Arreglo(t.fines_.data(), t.fines_.size());
+        e.Poner_Arreglo(t.letras_.data(), t.letras_.size());
+    };
+    Poner_Textos(hojas);
+    e.Poner_Arreglo(libro.areas_.data(), libro.areas_.size());
+    Poner_Textos(libro.textos_);
+    Poner_Textos(libro.textos_leidas_);
 
-    e.Poner_Cantidad(libro.celdas_.size());
-    for (const Libro::Celda& c : libro.celdas_) {
-        e.Poner<std::uint16_t>(c.hoja);
-        e.Poner<std::int32_t>(c.pos.fila);
-        e.Poner<std::int32_t>(c.pos.columna);
-        e.Poner<std::uint8_t>(static_cast<std::uint8_t>(c.clase));
-        e.Poner<std::uint32_t>(c.formato);
-    }
-    // Los valores de las constantes; los de las fórmulas se calculan al abrir.
-    for (std::size_t id = 0; id < libro.celdas_.size(); ++id) {
-        const Valor v = Expandir(libro.valores_[id]);
-        if (libro.celdas_[id].clase == Libro::Clase::Numero) e.Poner<double>(v.numero);
-        else if (libro.celdas_[id].clase == Libro::Clase::Rotulo) e.Poner<std::uint32_t>(v.texto);
-    }
-    e.Poner_Enteros(libro.indice_);
+    e.Poner_Seccion<Celda>(celdas, [&](std::size_t i, char* b) {
+        const Celda& c = libro.celdas_[i];
+        std::memcpy(b + offsetof(Celda, pos), &c.pos, sizeof c.pos);
+        std::memcpy(b + offsetof(Celda, formula), &c.formula, sizeof c.formula);
+        std::memcpy(b + offsetof(Celda, formato), &c.formato, sizeof c.formato);
+        std::memcpy(b + offsetof(Celda, hoja), &c.hoja, sizeof c.hoja);
+    });
+    e.Poner_Arreglo(libro.clases_.data(), celdas);
+    // Los valores de las constantes; las fórmulas se calculan al abrir.
+    e.Poner_Seccion<double>(celdas, [&](std::size_t i, char* b) {
+        const bool constante = libro.clases_[i] == Libro::Clase::Numero || libro.clases_[i] == Libro::Clase::Rotulo;
+        const double v = constante ? libro.valores_[i] : kVacio;
+        std::memcpy(b, &v, sizeof v);
+    });
+    e.Poner_Arreglo(libro.indice_.data(), libro.indice_.size());
 
-    e.Poner_Cantidad(libro.formulas_.size());
-    for (const Libro::Formula& f : libro.formulas_) {
-        e.Poner<std::uint32_t>(f.celda);
-        e.Poner<std::uint32_t>(f.leida);
-        e.Poner<std::int32_t>(f.filas);
-        e.Poner<std::int32_t>(f.columnas);
-        e.Poner<std::uint32_t>(f.codigo.largo);
-    }
-    e.Poner_Cantidad(libro.codigo_.size());
-    for (const Instr& in : libro.codigo_) {
-        e.Poner<std::uint8_t>(static_cast<std::uint8_t>(in.op));
-        e.Poner<std::uint8_t>(in.guardar ? 1 : 0);
-        e.Poner<std::uint32_t>(in.a);
+    e.Poner_Arreglo(libro.origenes_.data(), libro.origenes_.size());
+    e.Poner_Arreglo(libro.destinos_.data(), libro.destinos_.size());
+    e.Poner_Arreglo(libro.inicios_.data(), libro.inicios_.size());
+    e.Poner_Seccion<Instr>(libro.codigo_.size(), [&](std::size_t i, char* b) {
+        const Instr& in = libro.codigo_[i];
+        const unsigned char guardar = in.guardar ? 1 : 0;
+        std::memcpy(b + offsetof(Instr, op), &in.op, sizeof in.op);
+        std::memcpy(b + offsetof(Instr, guardar), &guardar, 1);
+        std::memcpy(b + offsetof(Instr, a), &in.a, sizeof in.a);
         switch (Dato_De(in.op)) {
-            case Dato::Numero: e.Poner<double>(in.d.numero); break;
-            case Dato::Entero: e.Poner<std::uint64_t>(in.d.b); break;
-            case Dato::Nada: e.Poner<std::uint64_t>(0); break;
+            case Dato::Numero: std::memcpy(b + offsetof(Instr, d), &in.d.numero, sizeof in.d.numero); break;
+            case Dato::Entero: std::memcpy(b + offsetof(Instr, d), &in.d.b, sizeof in.d.b); break;
+            case Dato::Nada: break;
         }
-    }
-    e.Poner_Enteros(libro.rangos_);
-    e.Poner_Enteros(libro.desde_);
-    e.Poner_Enteros(libro.dependientes_);
+    });
+    e.Poner_Arreglo(libro.rangos_.data(), libro.rangos_.size());
+    // Las celdas creadas después de preparar no tienen dependientes.
+    std::vector<std::uint32_t> desde(libro.desde_.begin(), libro.desde_.end());
+    desde.resize(celdas + 1, desde.empty() ? 0 : desde.back());
+    e.Poner_Arreglo(desde.data(), desde.size());
+    e.Poner_Arreglo(libro.dependientes_.data(), libro.dependientes_.size());
 
     std::string& bytes = e.Bytes();
     std::memcpy(bytes.data(), kFirma, sizeof kFirma);
     auto Poner_En = [&](std::size_t lugar, auto v) { std::memcpy(bytes.data() + lugar, &v, sizeof v); };
     Poner_En(kEnVersion, kVersion);
     Poner_En(kEnOrden, kOrdenBytes);
+    Poner_En(kEnDisposicion, Disposicion<Celda, Libro::Origen>());
     Poner_En(kEnHuellaFuente, Huella_Bytes(fuente));
     Poner_En(kEnLargo, static_cast<std::uint64_t>(bytes.size() - kCabeceraCompilado));
     return Sellar_Compilado(std::move(bytes));
@@ -375,6 +389,8 @@ std::string Sellar_Compilado(std::string compilado) {
 }
 
 std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::string_view fuente) {
+    using Celda = Libro::Celda;
+    using Clase = Libro::Clase;
     // La cabecera: qué es, de qué versión, de qué texto salió y si llegó entero.
     if (compilado.size() < kCabeceraCompilado || std::memcmp(compilado.data(), kFirma, sizeof kFirma) != 0)
         throw ErrorLibro("Lo que se quiso abrir no es un libro compilado de Cereza.");
@@ -382,8 +398,11 @@ std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::st
     if (version != kVersion)
         throw ErrorLibro("El libro compilado es de la versión " + std::to_string(version) + " y este programa lee la " +
                          std::to_string(kVersion) + ". Hay que volver a compilar el programa.");
-    if (Leer_En<std::uint32_t>(compilado.data() + kEnOrden) != kOrdenBytes)
-        throw ErrorLibro("El libro compilado se armó en una máquina con otro orden de bytes.");
+    if (Leer_En<std::uint32_t>(compilado.data() + kEnOrden) != kOrdenBytes ||
+        Leer_En<std::uint32_t>(compilado.data() + kEnDisposicion) != Disposicion<Celda, Libro::Origen>())
+        throw ErrorLibro("El libro compilado se armó en una máquina con otro orden de bytes o con otro compilador.");
+    if (reinterpret_cast<std::uintptr_t>(compilado.data()) % 8 != 0)
+        throw ErrorLibro("El libro compilado tiene que estar en memoria alineada a 8 bytes.");
     if (Leer_En<std::uint64_t>(compilado.data() + kEnHuellaFuente) != Huella_Bytes(fuente))
         throw ErrorLibro(
             "El libro compilado no corresponde al texto del libro: salió de otro texto (¿data/modelo.libro cambió "
@@ -396,155 +415,128 @@ std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::st
     Libro& libro = *resultado;
     Lector l(cuerpo);
 
-    const std::uint32_t hojas = l.Cantidad(4 + 8);
-    if (hojas == 0 || hojas > 0xFFFF) Danado("no tiene hojas o tiene demasiadas");
-    libro.hojas_.resize(hojas);
-    libro.areas_.resize(hojas);
-    for (std::uint32_t h = 0; h < hojas; ++h) {
-        const std::uint32_t largo = l.Cantidad(1);
-        if (largo == 0) Danado("una hoja no tiene nombre");
-        libro.hojas_[h].assign(l.Tramo(largo), largo);
-        libro.areas_[h].fila = l.Leer<std::int32_t>();
-        libro.areas_[h].columna = l.Leer<std::int32_t>();
+    const auto [fines_hojas, letras_hojas] = Leer_Textos(l);
+    const auto areas = l.Seccion<Posicion>();
+    const std::size_t hojas = fines_hojas.size();
+    if (hojas == 0 || hojas > 0xFFFF || areas.size() != hojas) Danado("no tiene hojas, tiene demasiadas o le faltan áreas");
+    for (std::size_t h = 0; h < hojas; ++h) {
+        const std::uint32_t desde = h == 0 ? 0 : fines_hojas[h - 1];
+        if (fines_hojas[h] == desde) Danado("una hoja no tiene nombre");
+        libro.hojas_.emplace_back(letras_hojas.data() + desde, fines_hojas[h] - desde);
     }
-    l.Leer_Textos(libro.textos_.letras_, libro.textos_.fines_);
+    libro.areas_.assign(areas.begin(), areas.end());
+    const auto [fines_textos, letras_textos] = Leer_Textos(l);
+    libro.textos_.fines_.Prestar(fines_textos);
+    libro.textos_.letras_.Prestar(letras_textos);
     if (libro.textos_.size() == 0 || libro.textos_[0] != "General") Danado("el primer formato no es General");
-    l.Leer_Textos(libro.textos_leidas_.letras_, libro.textos_leidas_.fines_);
+    const auto [fines_leidas, letras_leidas] = Leer_Textos(l);
+    libro.textos_leidas_.fines_.Prestar(fines_leidas);
+    libro.textos_leidas_.letras_.Prestar(letras_leidas);
     const std::size_t textos = libro.textos_.size(), leidas = libro.textos_leidas_.size();
 
-    const std::uint32_t celdas = l.Cantidad(kBytesCelda);
-    libro.celdas_.resize(celdas);
-    libro.valores_.assign(celdas, kVacio);
+    // Las celdas: en su lugar lo que no cambia; clases y valores, copiados.
+    const auto celdas = l.Seccion<Celda>();
+    const std::size_t n = celdas.size();
+    for (const Celda& c : celdas) {
+        if (c.hoja < 1 || c.hoja > hojas || c.pos.fila < 1 || c.pos.fila > kMaxFilas || c.pos.columna < 1 ||
+            c.pos.columna > kMaxColumnas)
+            Danado("una celda está fuera del libro");
+        if (c.formato >= textos) Danado("una celda tiene un formato que no existe");
+    }
+    libro.celdas_.Prestar(celdas);
+    const auto clases = l.Seccion<Clase>();
+    const auto valores = l.Seccion<double>();
+    if (clases.size() != n || valores.size() != n) Danado("no hay una clase y un valor por celda");
     std::size_t con_formula = 0;
-    {
-        const char* p = l.Tramo(celdas * kBytesCelda);
-        for (Libro::Celda& c : libro.celdas_) {
-            c.hoja = Leer_En<std::uint16_t>(p);
-            c.pos.fila = Leer_En<std::int32_t>(p + 2);
-            c.pos.columna = Leer_En<std::int32_t>(p + 6);
-            const auto clase = Leer_En<std::uint8_t>(p + 10);
-            c.formato = Leer_En<std::uint32_t>(p + 11);
-            p += kBytesCelda;
-            if (c.hoja < 1 || c.hoja > hojas || c.pos.fila < 1 || c.pos.fila > kMaxFilas || c.pos.columna < 1 ||
-                c.pos.columna > kMaxColumnas)
-                Danado("una celda está fuera del libro");
-            if (clase > static_cast<std::uint8_t>(Libro::Clase::Formula) || c.formato >= textos)
-                Danado("una celda no tiene una clase o un formato que existan");
-            c.clase = static_cast<Libro::Clase>(clase);
-            c.formula = c.clase == Libro::Clase::Formula ? kNinguna : 0;  // la pone su fórmula
-            con_formula += c.clase == Libro::Clase::Formula;
+    for (std::size_t id = 0; id < n; ++id) {
+        const double v = valores[id];
+        bool bien = false;
+        switch (clases[id]) {
+            case Clase::Vacia: bien = Bits(v) == kBitsVacio; break;
+            case Clase::Formula:
+                bien = Bits(v) == kBitsVacio;
+                ++con_formula;
+                break;
+            case Clase::Numero: bien = !Es_Marca(v) && Bits(Empacar_Numero(v)) == Bits(v); break;
+            case Clase::Rotulo: bien = (Bits(v) >> 48) == (kMarcaRotulo >> 48) && Expandir(v).texto < textos; break;
         }
+        if (!bien) Danado("una celda no tiene una clase que exista o un valor de su clase");
     }
-    for (std::uint32_t id = 0; id < celdas; ++id) {
-        if (libro.celdas_[id].clase == Libro::Clase::Numero) {
-            libro.valores_[id] = Empacar_Numero(l.Leer<double>());
-        } else if (libro.celdas_[id].clase == Libro::Clase::Rotulo) {
-            const auto t = l.Leer<std::uint32_t>();
-            if (t >= textos) Danado("un rótulo no tiene texto");
-            libro.valores_[id] = Empacar(Valor::Texto(t));
-        }
-    }
+    libro.clases_.assign(clases.begin(), clases.end());
+    libro.valores_.assign(valores.begin(), valores.end());
 
-    l.Leer_Enteros(libro.indice_);
+    const auto indice = l.Seccion<std::uint32_t>();
     {
         // Con lugar libre siempre: una búsqueda termina.
-        const std::size_t n = libro.indice_.size();
-        if (n == 0 ? celdas > 0 : n < 1024 || !std::has_single_bit(n) || celdas >= n)
+        const std::size_t lugares = indice.size();
+        if (lugares == 0 ? n > 0 : lugares < 1024 || !std::has_single_bit(lugares) || n >= lugares)
             Danado("el índice de celdas no tiene la medida justa");
         std::size_t ocupados = 0;
-        for (std::uint32_t id : libro.indice_) {
-            if (id != kNinguna && id >= celdas) Danado("el índice nombra una celda que no existe");
+        for (std::uint32_t id : indice) {
+            if (id != kNinguna && id >= n) Danado("el índice nombra una celda que no existe");
             ocupados += id != kNinguna;
         }
-        if (ocupados != celdas) Danado("el índice no tiene cada celda una vez");
-        if (n > 0) libro.desplazamiento_ = 64 - std::countr_zero(n);
+        if (ocupados != n) Danado("el índice no tiene cada celda una vez");
+        if (lugares > 0) libro.desplazamiento_ = 64 - std::countr_zero(lugares);
     }
+    libro.indice_.Prestar(indice);
 
-    const std::uint32_t formulas = l.Cantidad(kBytesFormula);
-    if (formulas != con_formula) Danado("no hay una fórmula por cada celda con fórmula");
-    libro.formulas_.resize(formulas);
-    std::uint64_t largo_codigo = 0;
-    {
-        const char* p = l.Tramo(formulas * kBytesFormula);
-        for (std::uint32_t k = 0; k < formulas; ++k, p += kBytesFormula) {
-            Libro::Formula& f = libro.formulas_[k];
-            f.celda = Leer_En<std::uint32_t>(p);
-            f.leida = Leer_En<std::uint32_t>(p + 4);
-            f.filas = Leer_En<std::int32_t>(p + 8);
-            f.columnas = Leer_En<std::int32_t>(p + 12);
-            f.codigo.largo = Leer_En<std::uint32_t>(p + 16);
-            f.codigo.inicio = static_cast<std::uint32_t>(largo_codigo);
-            if (f.celda >= celdas || libro.celdas_[f.celda].clase != Libro::Clase::Formula ||
-                libro.celdas_[f.celda].formula != kNinguna)
-                Danado("una fórmula no está en su celda");
-            if (f.leida >= leidas) Danado("una fórmula no tiene texto");
-            if (f.codigo.largo == 0) Danado("una fórmula no tiene código");
-            libro.celdas_[f.celda].formula = k;
-            largo_codigo += f.codigo.largo;
-        }
+    // Las fórmulas, en orden de cálculo: de dónde salen, su celda y su código.
+    const auto origenes = l.Seccion<Libro::Origen>();
+    const auto destinos = l.Seccion<std::uint32_t>();
+    const auto inicios = l.Seccion<std::uint32_t>();
+    const auto codigo = l.Seccion<Instr>();
+    const std::size_t formulas = origenes.size();
+    if (formulas != con_formula || destinos.size() != formulas || inicios.size() != formulas + 1)
+        Danado("no hay una fórmula por cada celda con fórmula");
+    for (std::uint32_t k = 0; k < formulas; ++k) {
+        if (origenes[k].leida >= leidas) Danado("una fórmula no tiene texto");
+        const std::uint32_t c = destinos[k];
+        if (c >= n || clases[c] != Clase::Formula || celdas[c].formula != k) Danado("una fórmula no está en su celda");
+        if (inicios[k + 1] <= inicios[k]) Danado("una fórmula no tiene código");
     }
-
-    const std::uint32_t instrucciones = l.Cantidad(kBytesInstr);
-    if (instrucciones != largo_codigo) Danado("el código no tiene el largo de las fórmulas");
-    libro.codigo_.resize(instrucciones);
-    {
-        const char* p = l.Tramo(instrucciones * kBytesInstr);
-        for (Instr& in : libro.codigo_) {
-            const auto op = Leer_En<std::uint8_t>(p);
-            const auto guardar = Leer_En<std::uint8_t>(p + 1);
-            if (op > static_cast<std::uint8_t>(Op::Guardar) || guardar > 1) Danado("una operación desconocida");
-            in.op = static_cast<Op>(op);
-            in.guardar = guardar != 0;
-            in.a = Leer_En<std::uint32_t>(p + 2);
-            const auto d = Leer_En<std::uint64_t>(p + 6);
-            switch (Dato_De(in.op)) {
-                case Dato::Numero: in.d.numero = std::bit_cast<double>(d); break;
-                case Dato::Entero:
-                    if (d > std::numeric_limits<std::uint32_t>::max()) Danado("un operando no entra en 32 bits");
-                    in.d.b = static_cast<std::uint32_t>(d);
-                    break;
-                case Dato::Nada: break;
-            }
-            p += kBytesInstr;
-        }
+    if (inicios[0] != 0 || inicios[formulas] != codigo.size()) Danado("el código no tiene el largo de las fórmulas");
+    for (const Instr& in : codigo) {
+        // El byte de `guardar` se mira antes de leerlo como bool.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&in);
+        if (bytes[offsetof(Instr, op)] > static_cast<unsigned char>(Op::Guardar) || bytes[offsetof(Instr, guardar)] > 1)
+            Danado("una operación desconocida");
     }
-    l.Leer_Enteros(libro.rangos_);
-    for (std::uint32_t id : libro.rangos_)
-        if (id >= celdas) Danado("un rango nombra una celda que no existe");
+    const auto rangos = l.Seccion<std::uint32_t>();
+    for (std::uint32_t id : rangos)
+        if (id >= n) Danado("un rango nombra una celda que no existe");
     int pila = 1;
     {
         std::vector<int> al_llegar;
-        for (const Libro::Formula& f : libro.formulas_)
-            pila = std::max(pila, Comprobar_Codigo(libro.codigo_, f.codigo.inicio, f.codigo.largo, celdas,
-                                                   libro.rangos_.size(), al_llegar));
+        for (std::uint32_t k = 0; k < formulas; ++k)
+            pila = std::max(pila, Comprobar_Codigo(codigo.data(), inicios[k], inicios[k + 1] - inicios[k], n,
+                                                   rangos.size(), al_llegar));
     }
 
     // El grafo: las fórmulas que nombran cada celda, y cada una después de las
     // fórmulas que nombra, que es el orden de cálculo.
-    l.Leer_Enteros(libro.desde_);
-    l.Leer_Enteros(libro.dependientes_);
-    if (libro.desde_.size() != std::size_t{celdas} + 1 || libro.desde_.front() != 0 ||
-        libro.desde_.back() != libro.dependientes_.size())
+    const auto desde = l.Seccion<std::uint32_t>();
+    const auto dependientes = l.Seccion<std::uint32_t>();
+    if (desde.size() != n + 1 || desde.front() != 0 || desde.back() != dependientes.size())
         Danado("el grafo de dependencias no tiene la medida justa");
-    for (std::uint32_t c = 0; c < celdas; ++c)
-        if (libro.desde_[c + 1] < libro.desde_[c]) Danado("el grafo de dependencias está desordenado");
-    for (std::uint32_t c = 0; c < celdas; ++c) {
-        const std::uint32_t propia = libro.celdas_[c].clase == Libro::Clase::Formula ? libro.celdas_[c].formula : 0;
-        for (std::uint32_t g : libro.Dependientes(c))
-            if (g >= formulas || (libro.celdas_[c].clase == Libro::Clase::Formula && g <= propia))
+    for (std::size_t c = 0; c < n; ++c)
+        if (desde[c + 1] < desde[c]) Danado("el grafo de dependencias está desordenado");
+    for (std::size_t c = 0; c < n; ++c) {
+        const bool formula = clases[c] == Clase::Formula;
+        for (std::uint32_t k = desde[c]; k < desde[c + 1]; ++k)
+            if (dependientes[k] >= formulas || (formula && dependientes[k] <= celdas[c].formula))
                 Danado("una fórmula va antes de otra que necesita");
     }
     if (l.Resto() != 0) Danado("sobran bytes al final");
 
-    libro.inicios_.resize(std::size_t{formulas} + 1);
-    libro.destinos_.resize(formulas);
-    for (std::uint32_t k = 0; k < formulas; ++k) {
-        libro.inicios_[k] = libro.formulas_[k].codigo.inicio;
-        libro.destinos_[k] = libro.formulas_[k].celda;
-    }
-    libro.inicios_[formulas] = instrucciones;
+    libro.origenes_.Prestar(origenes);
+    libro.destinos_.Prestar(destinos);
+    libro.inicios_.Prestar(inicios);
+    libro.codigo_.Prestar(codigo);
+    libro.rangos_.Prestar(rangos);
+    libro.desde_.Prestar(desde);
+    libro.dependientes_.Prestar(dependientes);
     libro.pila_.assign(static_cast<std::size_t>(pila) + 1, kVacio);
-    libro.marcas_.assign(formulas, 0);
     libro.preparado_ = true;
     libro.Recalcular_Todo();
     return resultado;

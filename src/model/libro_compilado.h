@@ -21,7 +21,9 @@ namespace cereza {
 std::string Compilar_Libro(const Libro& libro, std::string_view fuente);
 
 // El libro de `compilado`, calculado. `fuente` es el texto del que tiene que
-// haber salido.
+// haber salido. El libro usa en su lugar lo que las entradas no cambian (el
+// código, el grafo, las celdas): `compilado` tiene que durar más que el libro,
+// como el incrustado, que dura lo que el programa, y estar alineado a 8 bytes.
 std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::string_view fuente);
 
 // La primera celda en que los dos libros no dan lo mismo (hojas, contenido,
@@ -31,9 +33,9 @@ std::string Primera_Diferencia(const Libro& a, const Libro& b);
 // Una huella de 64 bits de los bytes: cualquier byte cambiado la cambia.
 std::uint64_t Huella_Bytes(std::string_view bytes);
 
-// Lo que va antes del contenido: firma, versión, huella del texto, largo y
-// huella del contenido.
-constexpr std::size_t kCabeceraCompilado = 40;
+// Lo que va antes del contenido: firma, versión, disposición en memoria,
+// huella del texto, largo y huella del contenido.
+constexpr std::size_t kCabeceraCompilado = 48;
 
 // El compilado con la huella del contenido puesta al día, como lo habría
 // escrito una herramienta con un error: para probar los controles que el

@@ -48,7 +48,8 @@ TEST(LibroCompilado, ElQueLlevaElProgramaSaleDeSuTexto) {
 // pisadas, una por una y en lotes.
 TEST(LibroCompilado, SeComportaComoElArmadoDesdeElTexto) {
     auto texto = Crear_Libro(kLibroDePrueba);
-    auto compilado = Abrir_Libro_Compilado(Compilar_Libro(*texto, kLibroDePrueba), kLibroDePrueba);
+    const std::string bytes = Compilar_Libro(*texto, kLibroDePrueba);
+    auto compilado = Abrir_Libro_Compilado(bytes, kLibroDePrueba);
     EXPECT_EQ(Primera_Diferencia(*texto, *compilado), "") << "recién abierto";
     std::mt19937 azar(20261215);
     std::uniform_int_distribution<int> fila(1, 9), columna(1, 4), decision(0, 9);
@@ -110,14 +111,18 @@ TEST(LibroCompilado, RechazaLoQueNoCorrespondeAlTexto) {
         {"un byte cambiado al final", Cambiar(bueno.size() - 1), fuente, "dañado"},
         {"otra huella del contenido", Cambiar(kCabeceraCompilado - 1), fuente, "dañado"},
     };
-    for (const auto& c : casos) {
+    auto Rechaza = [](std::string_view compilado, std::string_view fuente, const char* que, const char* menciona) {
         try {
-            Abrir_Libro_Compilado(c.compilado, c.fuente);
-            ADD_FAILURE() << "se abrió: " << c.que;
+            Abrir_Libro_Compilado(compilado, fuente);
+            ADD_FAILURE() << "se abrió: " << que;
         } catch (const ErrorLibro& e) {
-            EXPECT_NE(std::string(e.what()).find(c.menciona), std::string::npos) << c.que << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(menciona), std::string::npos) << que << ": " << e.what();
         }
-    }
+    };
+    for (const auto& c : casos) Rechaza(c.compilado, c.fuente, c.que, c.menciona);
+    // El libro usa los arreglos en su lugar: corridos un byte no se pueden leer.
+    const std::string corrido = " " + bueno;
+    Rechaza(std::string_view(corrido).substr(1), fuente, "corrido un byte", "alineada");
 }
 
 // Un compilado con el contenido cambiado y la huella puesta al día (una
@@ -131,9 +136,10 @@ TEST(LibroCompilado, UnContenidoMalArmadoNoSaleDeLoSuyo) {
         for (unsigned char cambio : {0x01, 0xFF}) {
             std::string malo = bueno;
             malo[lugar] = static_cast<char>(malo[lugar] ^ cambio);
+            malo = Sellar_Compilado(std::move(malo));
             std::unique_ptr<Libro> libro;
             try {
-                libro = Abrir_Libro_Compilado(Sellar_Compilado(malo), kLibroDePrueba);
+                libro = Abrir_Libro_Compilado(malo, kLibroDePrueba);
             } catch (const ErrorLibro&) {
                 ++rechazados;
                 continue;
