@@ -352,7 +352,13 @@ void Libro::Preparar() {
     // seguidos en `precedentes` (los de la fórmula i desde prec_desde[i]).
     std::vector<std::uint32_t> precedentes, prec_desde, rangos;
     std::vector<Instr> codigo;
-    codigo.reserve(formulas_.size() * 4);
+    {
+        // Cada pieza de una fórmula da a lo sumo una operación, y la fórmula
+        // una más que guarda: todo el código entra sin volver a copiarlo.
+        std::size_t piezas = 0;
+        for (const Formula& f : formulas_) piezas += leidas_[f.leida].Piezas().size();
+        codigo.reserve(piezas);
+    }
     precedentes.reserve(formulas_.size() * 4);
     prec_desde.reserve(formulas_.size() + 1);
     int pila = 1;
