@@ -38,13 +38,15 @@ public:
     VentanaTablas* Tablas_Abierta() const;
 
 private:
-    std::unique_ptr<VentanaLista> lista_;
     QPointer<VentanaCaso> ventana_caso_;
     // Las descartadas que todavía esperan su borrado: no pueden sobrevivir a
     // la sesión que usan.
     QList<QPointer<VentanaCaso>> descartadas_;
     std::unique_ptr<VentanaInspeccion> inspeccion_;
     std::unique_ptr<VentanaTablas> tablas_;
+    // La última: al armarse ya pregunta por la ventana del caso (sus eventos),
+    // así que todo lo de arriba tiene que existir; y se va la primera.
+    std::unique_ptr<VentanaLista> lista_;
 };
 
 }  // namespace cereza
