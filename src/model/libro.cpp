@@ -562,20 +562,23 @@ void Libro::Alcanzar(const std::uint32_t* celdas, std::size_t cantidad, std::vec
         marca_ = 0;
     }
     const std::uint32_t marca = Marca_Nueva();
+    // Cada fórmula se marca al encontrarla: entra una sola vez en `lista` y en
+    // `pendientes`, aunque la nombren muchas celdas alcanzadas.
     std::vector<std::uint32_t>& pendientes = pendientes_;
     pendientes.clear();
-    for (std::size_t k = 0; k < cantidad; ++k) {
-        const auto d = Dependientes(celdas[k]);
-        pendientes.insert(pendientes.end(), d.begin(), d.end());
-    }
+    auto Encontrar = [&](std::uint32_t celda) {
+        for (std::uint32_t g : Dependientes(celda)) {
+            if (marcas_[g] == marca || !Vigente(g)) continue;
+            marcas_[g] = marca;
+            lista.push_back(g);
+            pendientes.push_back(g);
+        }
+    };
+    for (std::size_t k = 0; k < cantidad; ++k) Encontrar(celdas[k]);
     while (!pendientes.empty()) {
         const std::uint32_t f = pendientes.back();
         pendientes.pop_back();
-        if (marcas_[f] == marca || !Vigente(f)) continue;
-        marcas_[f] = marca;
-        lista.push_back(f);
-        const auto siguientes = Dependientes(destinos_[f]);
-        pendientes.insert(pendientes.end(), siguientes.begin(), siguientes.end());
+        Encontrar(destinos_[f]);
     }
 }
 
