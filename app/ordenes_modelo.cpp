@@ -4,7 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "analysis/textos.h"
 #include "model/citar.h"
+#include "model/numeros.h"
 #include "model/puente.h"
 
 namespace cereza {
@@ -22,6 +24,10 @@ constexpr const char* kUso =
     "  --carpeta DIR            dónde escribe --grafico (sin --carpeta, la carpeta flash/ del programa)\n"
     "  --grafico ID             escribe data.xml, settings.xml y resultado.html del resultado ID\n"
     "                           (inversiones0 … inversiones2, costos0 … costos6, ingresos0, fondos0)\n"
+    "  --equilibrio             puntos de equilibrio del VAN sin financiamiento (precios, rendimiento)\n"
+    "  --sensibilidad           VAN y TIR por cambios de precios y rendimiento, y el tornado del VAN\n"
+    "  --amplitud N  --paso N   el recorrido de --sensibilidad, en % (sin ellos, 30 y 10)\n"
+    "  --variacion N            la variación de cada variable del tornado, en % (sin ella, 20)\n"
     "  --ayuda                  muestra esta ayuda\n";
 
 // Una línea de --input no pasa de 64 KiB: un archivo sin saltos de línea
@@ -81,6 +87,30 @@ void Volcar(const Libro& libro, std::ostream& salida) {
     }
 }
 
+// Un porcentaje de las opciones de los estudios, en notación del programa.
+double Leer_Porcentaje(const std::string& opcion, const std::string& texto) {
+    const auto n = Leer_Numero(texto);
+    if (!n) throw std::invalid_argument(opcion + " espera un número (por ejemplo 20 o 2,5), no " + Citar(texto) + ".");
+    return *n;
+}
+
+void Comprobar(const std::string& opcion, const std::string& aviso) {
+    if (!aviso.empty()) throw std::invalid_argument(opcion + ": " + aviso);
+}
+
+void Mostrar_Equilibrio(const Libro& libro, std::ostream& salida) {
+    Estudio estudio(libro);
+    salida << Con_Tabuladores(Texto_Equilibrios(Calcular_Equilibrios(estudio)));
+}
+
+void Mostrar_Sensibilidad(const Libro& libro, const OpcionesAnalisis& opciones, std::ostream& salida) {
+    Estudio estudio(libro);
+    const TablaSensibilidad tabla = Calcular_Tabla(estudio, opciones.precio, opciones.rendimiento);
+    salida << Con_Tabuladores(Texto_Tabla(tabla, false)) << '\n'
+           << Con_Tabuladores(Texto_Tabla(tabla, true)) << '\n'
+           << Con_Tabuladores(Texto_Tornado(Calcular_Tornado(estudio, opciones.variacion)));
+}
+
 }  // namespace
 
 bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos) {
@@ -102,6 +132,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
         return 2;
     }
     std::string base, carpeta;
+    OpcionesAnalisis estudios;
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& opcion = argumentos[i];
         auto valor = [&]() -> const std::string& {
@@ -134,6 +165,20 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
             } else if (opcion == "--grafico") {
                 const std::string& v = valor();
                 completa().Escribir_Grafico(libro(), v, base, carpeta, salida);
+            } else if (opcion == "--equilibrio") {
+                Mostrar_Equilibrio(libro(), salida);
+            } else if (opcion == "--sensibilidad") {
+                Comprobar("--amplitud y --paso", Validar_Recorrido(estudios.precio));
+                Mostrar_Sensibilidad(libro(), estudios, salida);
+            } else if (opcion == "--amplitud" || opcion == "--paso") {
+                // Se comprueban juntos al usarlos: el orden de las dos no importa.
+                const double n = Leer_Porcentaje(opcion, valor());
+                (opcion == "--paso" ? estudios.precio.paso : estudios.precio.amplitud) = n;
+                estudios.rendimiento = estudios.precio;
+            } else if (opcion == "--variacion") {
+                const double n = Leer_Porcentaje(opcion, valor());
+                Comprobar(opcion, Validar_Variacion(n));
+                estudios.variacion = n;
             } else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") {
                 salida << kUso;
             } else {

@@ -622,4 +622,29 @@ std::span<const ClaveCampo> Primeros_Campos(int pagina) {
     return {tramo.begin(), tramo.end()};
 }
 
+const std::vector<VariableEstudio>& Variables_Tornado() {
+    static const std::vector<VariableEstudio> variables = [] {
+        // Los rubros de la página de inversiones son sus montos y costos; los
+        // porcentajes de participación no se mueven.
+        std::vector<ClaveCampo> inversiones;
+        for (const DefCampo& c : Campos_Pagina(1))
+            if (c.tipo == TipoCampo::Llano) inversiones.push_back(Clave_De(c));
+        return std::vector<VariableEstudio>{
+            {"Precio exportación", {kPrecioExportacion}},
+            {"Precio mercado interno", {kPrecioMercadoInterno}},
+            {"Precio industria", {kPrecioIndustria}},
+            {"Rendimiento máximo por planta", {kRendimientoMaximo}},
+            {"Jornal no calificado", {{0, 10}}},
+            {"Jornal calificado", {{0, 11}}},
+            {"Sueldo fijo", {{0, 12}}},
+            {"Precio de la planta", {{0, 9}}},
+            {"Costo de hora máquina", {kHoraMaquinaContratada}},
+            {"Gastos de cosecha y empaque", {{5, 31}, {5, 32}}},
+            {"Tasa de descuento", {kTasaDescuento}},
+            {"Rubros de inversión", inversiones},
+        };
+    }();
+    return variables;
+}
+
 }  // namespace cereza

@@ -201,6 +201,26 @@ inline constexpr int kPaginaMetodo = 4;
 // elegido; sin método, ninguno).
 std::span<const ClaveCampo> Primeros_Campos(int pagina);
 
+// --- Estudios sobre el modelo ---
+
+// Los campos que mueven el punto de equilibrio y la tabla de precio por
+// rendimiento: los tres precios de la fruta y el rendimiento máximo.
+inline constexpr ClaveCampo kPrecioMercadoInterno{0, 5};
+inline constexpr ClaveCampo kPrecioExportacion{0, 6};
+inline constexpr ClaveCampo kPrecioIndustria{0, 7};
+inline constexpr ClaveCampo kRendimientoMaximo{0, 4};
+inline constexpr ClaveCampo kPreciosFruta[] = {kPrecioMercadoInterno, kPrecioExportacion, kPrecioIndustria};
+
+// Una variable del gráfico de tornado: su nombre y los campos que mueve
+// juntos, todos en el mismo porcentaje.
+struct VariableEstudio {
+    const char* nombre;
+    std::vector<ClaveCampo> campos;
+};
+// Las variables del tornado, en el orden de la lista (el gráfico las ordena
+// por el ancho de su barra).
+const std::vector<VariableEstudio>& Variables_Tornado();
+
 constexpr const char* Texto_Tipo(TipoCampo t) {
     return t == TipoCampo::Llano ? "" : t == TipoCampo::Porcentaje ? "%" : "%%";
 }

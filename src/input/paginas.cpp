@@ -539,11 +539,19 @@ void Pagina_Resultados(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
         const char* rotulo;
         int sin, con;
         Qt::Alignment al;
+        const char* explicacion = nullptr;  // al dejar el puntero sobre la caja
     };
+    // El monto de la máxima exposición va debajo de su año.
     const Indicador indicadores[] = {{"TIR", 2, 4, Qt::AlignRight},
                                      {"Valor Actual Neto", 3, 5, Qt::AlignRight},
                                      {"Recupero inversión", 6, 7, Qt::AlignHCenter},
-                                     {"Máxima exposición", 8, 9, Qt::AlignHCenter}};
+                                     {"Máxima exposición", 8, 9, Qt::AlignHCenter},
+                                     {"Renta anual equiv.", 12, 13, Qt::AlignRight,
+                                      "Renta anual equivalente: el VAN repartido en partes iguales en los 20 años, "
+                                      "a la tasa de descuento."},
+                                     {"Monto máx. exposición", 10, 11, Qt::AlignRight,
+                                      "Monto de la máxima exposición: el beneficio acumulado más bajo, en el año "
+                                      "de la máxima exposición."}};
     for (int con = 0; con < 2; ++con) {
         // Grupo plano y de márgenes cortos, para dejarle alto al menú de abajo.
         auto* grupo = new QGroupBox(con ? QStringLiteral("Con financiamiento") : QStringLiteral("Sin financiamiento"));
@@ -555,10 +563,11 @@ void Pagina_Resultados(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
         g->setHorizontalSpacing(10);
         g->setVerticalSpacing(1);
         if (!con) tasa->setContentsMargins(4, grupo->contentsMargins().top() + 2, 4, 0);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < static_cast<int>(std::size(indicadores)); ++k) {
             const Indicador& ind = indicadores[k];
             const int indice = con ? ind.con : ind.sin;
             a.p_.salidas[indice] = Nueva_Salida(indice, ind.al);
+            if (ind.explicacion) a.p_.salidas[indice]->setToolTip(Texto(ind.explicacion));
             g->addWidget(Nuevo_Rotulo(Texto(ind.rotulo)), (k / 2) * 2, k % 2);
             g->addWidget(a.p_.salidas[indice], (k / 2) * 2 + 1, k % 2);
         }

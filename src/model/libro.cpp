@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "model/numeros.h"
@@ -114,7 +115,62 @@ template <int cual>
     return Operar_Lento(x, y, cual);
 }
 
-// Tasa r tal que la suma de v(t) / (1 + r)^t es cero, por Newton desde 10 %.
+// El valor actual de los flujos a la tasa r: la suma de v(t) / (1 + r)^t.
+double Valor_Actual(const std::vector<double>& flujos, double r) {
+    const double x = 1.0 / (1.0 + r);
+    double f = 0.0, d = 1.0;
+    for (double v : flujos) {
+        f += v * d;
+        d *= x;
+    }
+    return f;
+}
+
+// La tasa buscada por partición entre −99 % y 1000 %, cuando Newton no llega:
+// la raíz del primer tramo con cambio de signo, recorriendo desde 10 % hacia
+// afuera (la más cercana a donde parte Newton); nullopt si ningún tramo cambia.
+std::optional<double> Tir_Por_Particion(const std::vector<double>& flujos) {
+    // Puntos del recorrido: más juntos cerca de 0, donde caen las tasas de un
+    // monte; cada tramo se parte después hasta la precisión del número.
+    std::vector<double> puntos;
+    for (int i = -99; i < 100; ++i) puntos.push_back(i / 100.0);  // −99 % … 99 %, de a 1 %
+    for (int i = 10; i <= 100; ++i) puntos.push_back(i / 10.0);   // 100 % … 1000 %, de a 10 %
+    std::vector<double> valores(puntos.size());
+    for (std::size_t i = 0; i < puntos.size(); ++i) valores[i] = Valor_Actual(flujos, puntos[i]);
+    // Los tramos, ordenados por su distancia a 10 %.
+    std::optional<std::size_t> elegido;
+    double distancia = 0;
+    for (std::size_t i = 0; i + 1 < puntos.size(); ++i) {
+        const double a = valores[i], b = valores[i + 1];
+        if (!std::isfinite(a) || !std::isfinite(b)) continue;
+        if (a == 0.0) return puntos[i];
+        if ((a < 0) == (b < 0) && b != 0.0) continue;
+        const double d = std::min(std::fabs(puntos[i] - 0.1), std::fabs(puntos[i + 1] - 0.1));
+        if (!elegido || d < distancia) {
+            elegido = i;
+            distancia = d;
+        }
+    }
+    if (!elegido) return std::nullopt;
+    double bajo = puntos[*elegido], alto = puntos[*elegido + 1];
+    double f_bajo = valores[*elegido];
+    for (int iter = 0; iter < 200 && alto - bajo > 1e-15 * (1.0 + std::fabs(bajo)); ++iter) {
+        const double medio = 0.5 * (bajo + alto);
+        const double f = Valor_Actual(flujos, medio);
+        if (f == 0.0) return medio;
+        if ((f < 0) == (f_bajo < 0)) {
+            bajo = medio;
+            f_bajo = f;
+        } else {
+            alto = medio;
+        }
+    }
+    return 0.5 * (bajo + alto);
+}
+
+// Tasa r tal que la suma de v(t) / (1 + r)^t es cero, por Newton desde 10 %;
+// si Newton no llega (se aleja en un caso que pierde, por ejemplo), por
+// partición entre −99 % y 1000 %.
 Valor Tir(const std::vector<double>& flujos) {
     bool positivo = false, negativo = false;
     for (double v : flujos) {
@@ -137,6 +193,7 @@ Valor Tir(const std::vector<double>& flujos) {
         if (std::fabs(nueva - r) <= 1e-12 * (1.0 + std::fabs(r))) return Valor::Numero(nueva);
         r = nueva;
     }
+    if (const auto tasa = Tir_Por_Particion(flujos)) return Valor::Numero(*tasa);
     return Valor::Error(CodigoError::Num);
 }
 
@@ -636,8 +693,19 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
         clase = Clase::Rotulo;
     }
 
-    const Posicion p{fila, columna};
-    const std::uint32_t id = Id_Celda(seleccionada_, p);
+    Poner(seleccionada_, {fila, columna}, nuevo, clase);
+}
+
+void Libro::Poner_Numero(int hoja, Posicion p, double numero) {
+    if (!preparado_) Preparar();
+    Comprobar_Hoja(hoja);
+    if (p.fila < 1 || p.columna < 1 || p.fila > kMaxFilas || p.columna > kMaxColumnas)
+        throw ErrorLibro("Celda fuera del libro: " + Texto_Posicion(p) + ".");
+    Poner(hoja, p, Empacar_Numero(numero), Clase::Numero);
+}
+
+void Libro::Poner(int hoja, Posicion p, double nuevo, Clase clase) {
+    const std::uint32_t id = Id_Celda(hoja, p);
     if (clases_[id] == Clase::Formula) {
         // La fórmula deja de existir: nadie la recalcula más y lo ya ordenado
         // que pasaba por ella deja de valer.
@@ -648,7 +716,7 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
     }
     clases_[id] = clase;
     valores_[id] = nuevo;
-    if (clase != Clase::Vacia) Ampliar_Area(seleccionada_, p);
+    if (clase != Clase::Vacia) Ampliar_Area(hoja, p);
 
     if (lote_ > 0) {  // se recalcula al terminar el lote
         cambiadas_.push_back(id);

@@ -45,8 +45,12 @@ std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::st
 class Libro : private Resolutor {
 public:
     Libro();
-    Libro(const Libro&) = delete;
-    Libro& operator=(const Libro&) = delete;
+    // Una copia es otro libro con el mismo contenido y los mismos valores, que
+    // cambia por su cuenta: los estudios sobre el modelo trabajan en copias.
+    // Lo que no cambia después de preparar (código, grafo) se comparte con el
+    // original si venía de un libro compilado; lo demás se copia.
+    Libro(const Libro&) = default;
+    Libro& operator=(const Libro&) = default;
     // Mover deja en su lugar otro libro entero: quien guarda una referencia al
     // libro sigue viendo el mismo objeto, con el contenido nuevo.
     Libro(Libro&&) noexcept = default;
@@ -89,6 +93,12 @@ public:
     // El valor de la celda como texto llano: número con coma decimal y hasta
     // 15 cifras, rótulo, texto del error, o vacío.
     std::string Texto_Celda(int fila, int columna) const;
+    // Un número como entrada en la celda de la hoja `hoja`, sin pasar por
+    // texto: igual que Poner_Entrada con ese número (reemplaza una fórmula,
+    // recalcula lo que depende, o espera al fin del lote).
+    void Poner_Numero(int hoja, Posicion p, double numero);
+    // El número de la hoja con ese nombre (desde 1); 0 si no hay.
+    int Buscar_Hoja(std::string_view nombre) const { return Numero_Hoja(nombre).value_or(0); }
 
     // Un lote de entradas (ver Lote): mientras dura, Poner_Entrada solo cambia
     // la celda; al terminar el último lote abierto se recalcula una sola vez la
@@ -208,6 +218,8 @@ private:
     // y las agrega a `lista` (sin ordenar).
     void Alcanzar(const std::uint32_t* celdas, std::size_t cantidad, std::vector<std::uint32_t>& lista);
     std::uint32_t Marca_Nueva();
+    // Pone el valor ya empacado en la celda y recalcula (o lo anota en el lote).
+    void Poner(int hoja, Posicion p, double empacado, Clase clase);
     std::span<const std::uint32_t> Dependientes(std::uint32_t celda) const {
         if (celda + 1 >= desde_.size()) return {};
         return {dependientes_.data() + desde_[celda], desde_[celda + 1] - desde_[celda]};

@@ -330,7 +330,7 @@ void VentanaCaso::Avisar_Campo(Campo& campo, const QString& texto) {
 void VentanaCaso::Mostrar_Indicadores() {
     formulario_->Ocultar_Ayuda();
     Calcular_Indicadores(Modelo(), indicadores_);
-    for (int i = 1; i <= 9; ++i)
+    for (int i = 1; i < kCajasIndicadores; ++i)
         if (paginas_.salidas[i]) paginas_.salidas[i]->setText(indicadores_[static_cast<std::size_t>(i)]);
 }
 

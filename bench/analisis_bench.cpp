@@ -1,0 +1,50 @@
+// Los estudios sobre el caso de ejemplo: la página entera del análisis (tres
+// puntos de equilibrio y el de todos los precios, la tabla 7 × 7 de VAN y TIR,
+// el tornado de doce variables) y la copia del libro en que trabajan.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "analysis/estudio.h"
+#include "model/modelo.h"
+#include "model/puente.h"
+
+using namespace cereza;
+
+namespace {
+
+std::unique_ptr<Libro> Modelo_Con_Ejemplo() {
+    auto libro = Crear_Modelo();
+    std::ifstream archivo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
+    std::string linea;
+    Lote lote(*libro);
+    while (std::getline(archivo, linea))
+        if (!linea.empty() && linea[0] != '#') Asignar_Celda(*libro, linea);
+    return libro;
+}
+
+void BM_Analisis_Copiar_Libro(benchmark::State& state) {
+    const auto libro = Modelo_Con_Ejemplo();
+    for (auto _ : state) {
+        Libro copia(*libro);
+        benchmark::DoNotOptimize(copia);
+    }
+}
+
+void BM_Analisis_Pagina(benchmark::State& state) {
+    const auto libro = Modelo_Con_Ejemplo();
+    Analisis a;
+    for (auto _ : state) a = Analizar(*libro, {});
+    // Una entrada es un recálculo del libro con los campos de una prueba.
+    state.counters["entradas"] = static_cast<double>(a.recalculos);
+    state.counters["celdas_escritas"] = static_cast<double>(a.celdas_escritas);
+    state.counters["por_entrada"] = benchmark::Counter(static_cast<double>(a.recalculos),
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Analisis_Copiar_Libro)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Analisis_Pagina)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,45 @@
+// Las cifras de un caso calculado, como números: inversión, TIR y VAN sin y
+// con financiamiento, años de recupero y de máxima exposición, el monto de esa
+// exposición y la renta anual equivalente. Las usan la página de resultados,
+// los estudios y la línea de órdenes.
+#pragma once
+
+#include <vector>
+
+#include "model/valor.h"
+
+namespace cereza {
+
+class Libro;
+
+// Recupero y máxima exposición de una serie acumulada de los años 0 a 19: el
+// primer año con valor mayor que 0 y el primero con el valor más bajo por
+// debajo de 0 (-1 si no hay), y ese valor más bajo (0 si ninguno es negativo).
+struct AniosSerie {
+    int recupero = -1;
+    int maxima_exposicion = -1;
+    double monto_exposicion = 0;
+};
+AniosSerie Anios_Serie(const std::vector<double>& acumulado);
+
+// El monto de cada uno de `anios` años que, descontado a `tasa`, vale lo mismo
+// que `van`: el VAN repartido en partes iguales (a tasa 0, van / anios).
+double Renta_Anual_Equivalente(double van, double tasa, int anios);
+
+struct CifrasFlujo {
+    Valor tir;  // número, o el error del modelo (#NUM! cuando no hay tasa)
+    Valor van;
+    AniosSerie anios;
+    Valor renta_anual;  // error si el VAN lo es
+};
+
+struct Cifras {
+    Valor inversion;
+    double tasa = 0;  // la tasa de descuento, en tanto por uno
+    CifrasFlujo sin, con;  // sin y con financiamiento
+};
+
+// Lee las cifras del libro calculado del modelo.
+Cifras Leer_Cifras(const Libro& modelo);
+
+}  // namespace cereza

@@ -1,0 +1,125 @@
+#include "analysis/textos.h"
+
+#include <cmath>
+
+#include "model/numeros.h"
+
+namespace cereza {
+
+namespace {
+
+constexpr const char* kMascaraImporte = "$ #,###,##0.00";
+constexpr const char* kMascaraNumero = "#,##0.00";
+
+std::string Texto_Del_Error(const Valor& v) {
+    if (v.es_error()) return std::string(Texto_Error(v.error));
+    return {};
+}
+
+std::string Texto_Numero(double x) { return Formatear(x, kMascaraNumero); }
+
+std::string Texto_Anio(int anio) { return anio >= 0 ? "Año " + std::to_string(anio) : std::string(); }
+
+std::string Texto_Valor_Unidad(double x, const std::string& unidad) {
+    if (unidad == "%") return Texto_Numero(x) + " %";
+    if (unidad == "$ / kg") return Formatear(x, kMascaraImporte) + " / kg";
+    return Texto_Numero(x) + " " + unidad;
+}
+
+}  // namespace
+
+std::string Con_Tabuladores(const TablaTexto& tabla) {
+    std::string texto;
+    auto Linea = [&](const std::vector<std::string>& celdas) {
+        for (std::size_t i = 0; i < celdas.size(); ++i) {
+            if (i) texto += '\t';
+            texto += celdas[i];
+        }
+        texto += '\n';
+    };
+    Linea(tabla.encabezados);
+    for (const auto& fila : tabla.filas) Linea(fila);
+    return texto;
+}
+
+std::string Texto_Importe(const Valor& v) {
+    return v.tipo == TipoValor::Numero ? Formatear(v.numero, kMascaraImporte) : Texto_Del_Error(v);
+}
+
+std::string Texto_Tasa(const Valor& v) {
+    return v.tipo == TipoValor::Numero ? Formatear(v.numero * 100, kMascaraNumero) + " %" : Texto_Del_Error(v);
+}
+
+std::string Texto_Cambio(double porcentaje) {
+    std::string t = Formatear(std::fabs(porcentaje), "#,##0.##");
+    if (!t.empty() && (t.back() == ',')) t.pop_back();
+    if (porcentaje > 0) return "+" + t + " %";
+    if (porcentaje < 0) return "-" + t + " %";
+    return "0 %";
+}
+
+TablaTexto Texto_Cifras(const Cifras& c) {
+    TablaTexto t;
+    t.encabezados = {"Indicador", "Sin financiamiento", "Con financiamiento"};
+    t.filas.push_back({"Inversión total", Texto_Importe(c.inversion), Texto_Importe(c.inversion)});
+    t.filas.push_back({"TIR", Texto_Tasa(c.sin.tir), Texto_Tasa(c.con.tir)});
+    t.filas.push_back({"Valor Actual Neto", Texto_Importe(c.sin.van), Texto_Importe(c.con.van)});
+    t.filas.push_back(
+        {"Recupero inversión", Texto_Anio(c.sin.anios.recupero), Texto_Anio(c.con.anios.recupero)});
+    t.filas.push_back({"Máxima exposición", Texto_Anio(c.sin.anios.maxima_exposicion),
+                       Texto_Anio(c.con.anios.maxima_exposicion)});
+    auto Monto = [](const AniosSerie& a) {
+        return a.maxima_exposicion >= 0 ? Formatear(a.monto_exposicion, kMascaraImporte) : std::string();
+    };
+    t.filas.push_back({"Monto de la máxima exposición", Monto(c.sin.anios), Monto(c.con.anios)});
+    t.filas.push_back(
+        {"Renta anual equivalente", Texto_Importe(c.sin.renta_anual), Texto_Importe(c.con.renta_anual)});
+    return t;
+}
+
+TablaTexto Texto_Equilibrios(const std::vector<PuntoEquilibrio>& puntos) {
+    TablaTexto t;
+    t.encabezados = {"Variable", "Valor del caso", "Punto de equilibrio", "Margen"};
+    for (const PuntoEquilibrio& p : puntos) {
+        std::string equilibrio, margen;
+        if (!p.hay_van) {
+            equilibrio = "El caso no tiene VAN: revise sus datos";
+        } else if (p.equilibrio) {
+            equilibrio = Texto_Valor_Unidad(*p.equilibrio, p.unidad);
+            if (p.margen) margen = Texto_Numero(*p.margen) + " %";
+        } else {
+            equilibrio = "No hay punto de equilibrio entre " + Texto_Valor_Unidad(p.desde, p.unidad) + " y " +
+                         Texto_Valor_Unidad(p.hasta, p.unidad);
+        }
+        const std::string caso = p.unidad == "%" ? Texto_Cambio(p.valor_caso) : Texto_Valor_Unidad(p.valor_caso, p.unidad);
+        t.filas.push_back({p.variable, caso, equilibrio, margen});
+    }
+    return t;
+}
+
+TablaTexto Texto_Tabla(const TablaSensibilidad& tabla, bool tir) {
+    TablaTexto t;
+    t.encabezados.push_back(tir ? "TIR: rendimiento \\ precios" : "VAN: rendimiento \\ precios");
+    for (double p : tabla.precios) t.encabezados.push_back(Texto_Cambio(p));
+    for (std::size_t f = 0; f < tabla.rendimientos.size(); ++f) {
+        std::vector<std::string> fila{Texto_Cambio(tabla.rendimientos[f])};
+        for (std::size_t c = 0; c < tabla.precios.size(); ++c) {
+            const int fi = static_cast<int>(f), ci = static_cast<int>(c);
+            fila.push_back(tir ? Texto_Tasa(tabla.Tir(fi, ci)) : Texto_Importe(tabla.Van(fi, ci)));
+        }
+        t.filas.push_back(std::move(fila));
+    }
+    return t;
+}
+
+TablaTexto Texto_Tornado(const Tornado& tornado) {
+    TablaTexto t;
+    t.encabezados = {"Variable", "VAN con " + Texto_Cambio(-tornado.variacion),
+                     "VAN con " + Texto_Cambio(tornado.variacion), "Diferencia"};
+    for (const BarraTornado& b : tornado.barras)
+        t.filas.push_back({b.variable, Texto_Importe(b.van_bajo), Texto_Importe(b.van_alto),
+                           Formatear(b.Ancho(), kMascaraImporte)});
+    return t;
+}
+
+}  // namespace cereza

@@ -1,0 +1,37 @@
+// Los estudios como tablas de textos en la notación del programa: las mismas
+// para la ventana del análisis y para la línea de órdenes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/estudio.h"
+
+namespace cereza {
+
+struct TablaTexto {
+    std::vector<std::string> encabezados;
+    std::vector<std::vector<std::string>> filas;
+};
+
+// Las líneas de la tabla separadas por tabuladores, con los encabezados
+// primero; cada línea termina en "\n".
+std::string Con_Tabuladores(const TablaTexto& tabla);
+
+// Un número en la notación del programa con la máscara de su clase.
+std::string Texto_Importe(const Valor& v);     // "$ 1.234,57", o el error
+std::string Texto_Tasa(const Valor& v);        // "16,53 %" (de 0,1653), o el error
+std::string Texto_Cambio(double porcentaje);  // "-30 %", "0 %", "+30 %"
+
+// Inversión, TIR, VAN, recupero, máxima exposición (año y monto) y renta anual
+// equivalente: una fila por cifra, sin y con financiamiento.
+TablaTexto Texto_Cifras(const Cifras& cifras);
+// Variable, unidad, valor del caso, punto de equilibrio (o por qué no hay) y margen.
+TablaTexto Texto_Equilibrios(const std::vector<PuntoEquilibrio>& puntos);
+// La grilla del VAN (o de la TIR): una fila por cambio del rendimiento, una
+// columna por cambio de los precios.
+TablaTexto Texto_Tabla(const TablaSensibilidad& tabla, bool tir);
+// Variable, VAN con −X %, VAN con +X % y su diferencia (el ancho de la barra), de la barra más ancha a la más angosta.
+TablaTexto Texto_Tornado(const Tornado& tornado);
+
+}  // namespace cereza
