@@ -12,6 +12,7 @@
 
 #include "model/modelo.h"
 #include "results/area_graficos.h"
+#include "results/ventana_analisis.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/tira_comandos.h"
@@ -94,6 +95,25 @@ int main(int argc, char** argv) {
             tablas.Abrir();
             guardar(&tablas, "tabla.png");
             tablas.hide();
+            // El análisis: una captura por solapa; el tornado espera a su página.
+            ventana->Tira_Resultados()->Elegir(QStringLiteral("analisis"));
+            VentanaAnalisis& analisis = sesion.Ventana_Analisis();
+            const char* solapas[] = {"analisis-indicadores.png", "analisis-equilibrio.png", "analisis-tabla.png"};
+            for (int s = 0; s < 3; ++s) {
+                analisis.Solapas()->setCurrentIndex(s);
+                QApplication::processEvents();
+                guardar(&analisis, solapas[s]);
+            }
+            analisis.Solapas()->setCurrentIndex(3);
+            if (QWebEngineView* tornado = analisis.Navegador()) {
+                QObject::connect(tornado, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
+                QTimer::singleShot(15000, &espera, &QEventLoop::quit);
+                espera.exec();
+                QTimer::singleShot(1500, &espera, &QEventLoop::quit);
+                espera.exec();
+            }
+            guardar(&analisis, "analisis-tornado.png");
+            analisis.hide();
             VentanaInspeccion& inspeccion = sesion.Inspeccion();
             inspeccion.resize(1000, 600);
             inspeccion.show();

@@ -16,7 +16,10 @@
  *     <aviso>Revise los datos del caso (por ejemplo la superficie).</aviso>
  *   </grafico>
  *
- *   tipo     torta: data.xml con <pie>; lineas o barras: data.xml con <chart>.
+ *   tipo     torta: data.xml con <pie>; lineas o barras: data.xml con <chart>;
+ *            tornado: data.xml con <tornado base="VAN del caso" bajo="-20 %"
+ *            alto="+20 %" titulo="..."> y una <barra nombre="..." bajo="VAN"
+ *            alto="VAN"/> por variable, de la más ancha a la más angosta.
  *   titulo   se muestra arriba de la página.
  *   unidad   delante de los importes de leyendas y cuadros de ayuda ("$").
  *   hueco    torta: porcentaje del radio que queda vacío (0 es torta llena).
@@ -364,6 +367,89 @@
     });
   }
 
+  /* Tornado: {base, bajo, alto, titulo, barras: [{nombre, bajo, alto}]}. */
+  function leerTornado(doc) {
+    var raiz = doc.documentElement;
+    if (raiz.nodeName !== 'tornado') { return null; }
+    return {
+      base: valor(raiz.getAttribute('base')),
+      bajo: raiz.getAttribute('bajo') || '',
+      alto: raiz.getAttribute('alto') || '',
+      titulo: raiz.getAttribute('titulo') || '',
+      barras: hijos(raiz, 'barra').map(function (b) {
+        return { nombre: b.getAttribute('nombre') || '', bajo: valor(b.getAttribute('bajo')), alto: valor(b.getAttribute('alto')) };
+      })
+    };
+  }
+
+  /* Cada variable es una fila con dos barras que salen del VAN del caso: hasta
+     el VAN con la variable baja y hasta el VAN con la variable alta. */
+  function dibujarTornado(zona, aj, datos) {
+    if (!datos.barras.length) { avisar(zona, 'No hay valores para graficar.'); return; }
+    var base = datos.base.n;
+    var lineaBase = {
+      id: 'lineaBase',
+      afterDatasetsDraw: function (chart) {
+        var x = chart.scales.x.getPixelForValue(base);
+        var area = chart.chartArea;
+        var ctx = chart.ctx;
+        ctx.save();
+        ctx.strokeStyle = '#222';
+        ctx.lineWidth = 1;
+        ctx.setLineDash([4, 3]);
+        ctx.beginPath();
+        ctx.moveTo(x, area.top);
+        ctx.lineTo(x, area.bottom);
+        ctx.stroke();
+        ctx.restore();
+      }
+    };
+    function conjunto(cual, color) {
+      return {
+        label: 'VAN con ' + datos[cual],
+        data: datos.barras.map(function (b) { return [base, b[cual].n]; }),
+        backgroundColor: color,
+        borderColor: color,
+        borderWidth: 0,
+        grouped: false,
+        maxBarThickness: 22,
+        categoryPercentage: 0.8,
+        barPercentage: 0.9
+      };
+    }
+    new Chart(lienzo(zona), {
+      type: 'bar',
+      data: {
+        labels: datos.barras.map(function (b) { return b.nombre; }),
+        datasets: [conjunto('bajo', aj.colores[0] || PALETA[1]), conjunto('alto', aj.colores[1] || PALETA[4])]
+      },
+      options: {
+        indexAxis: 'y',
+        interaction: { mode: 'index', intersect: false, axis: 'y' },
+        layout: { padding: { top: 0, right: 8 } },
+        scales: {
+          x: {
+            title: { display: !!aj.ejeX, text: aj.ejeX, font: { size: 12, weight: 'bold' }, color: '#555', padding: 2 },
+            grid: { color: '#e6e0e1' },
+            ticks: { callback: function (v) { return fmtEntero(v); } }
+          },
+          y: { grid: { display: false }, ticks: { autoSkip: false } }
+        },
+        plugins: {
+          legend: { position: 'top', labels: { boxWidth: 12, boxHeight: 12, padding: 10 } },
+          tooltip: {
+            callbacks: {
+              title: function (items) { return items[0].label; },
+              label: function (c) { return ' ' + c.dataset.label + ': ' + importe(c.raw[1], aj.unidad); },
+              footer: function () { return 'VAN del caso: ' + importe(base, aj.unidad); }
+            }
+          }
+        }
+      },
+      plugins: [lineaBase]
+    });
+  }
+
   /* Los títulos de las porciones no llegan escapados: si un "<" o unas comillas
      rompen el XML, las porciones se leen línea por línea. */
   function leerTortaComoTexto(texto) {
@@ -382,6 +468,21 @@
     if (!textoDatos) { avisar(zona, 'No se pudieron leer los datos del gráfico (data.xml).'); return; }
     var torta = aj.tipo === 'torta';
     var doc = analizarXml(textoDatos);
+    if (aj.tipo === 'tornado') {
+      var tornado = doc && leerTornado(doc);
+      if (!tornado) { avisar(zona, 'Los datos del gráfico (data.xml) no tienen la forma esperada.'); return; }
+      if (tornado.titulo) { document.getElementById('titulo').textContent = tornado.titulo; }
+      var valores = [tornado.base];
+      tornado.barras.forEach(function (b) { valores.push(b.bajo, b.alto); });
+      var errsTornado = errores(valores);
+      if (errsTornado.length) {
+        avisar(zona, 'El modelo no puede calcular este resultado con los datos cargados (' +
+          errsTornado.join(', ') + '). ' + aj.aviso);
+        return;
+      }
+      dibujarTornado(zona, aj, tornado);
+      return;
+    }
     var datos = null;
     if (doc) { datos = torta ? leerTorta(doc) : leerGrafico(doc); }
     else if (torta) { datos = leerTortaComoTexto(textoDatos.replace(/^\uFEFF/, '')); }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "model/numeros.h"
 #include "model/referencia.h"
 
 namespace cereza {
@@ -271,6 +272,38 @@ Tornado Calcular_Tornado(Estudio& estudio, double variacion) {
                      [](const BarraTornado& x, const BarraTornado& y) { return x.Ancho() > y.Ancho(); });
     estudio.Volver_Al_Caso();
     return t;
+}
+
+namespace {
+
+double& Lugar_Opcion(OpcionesAnalisis& o, OpcionAnalisis cual) {
+    switch (cual) {
+        case OpcionAnalisis::Amplitud_Precio: return o.precio.amplitud;
+        case OpcionAnalisis::Paso_Precio: return o.precio.paso;
+        case OpcionAnalisis::Amplitud_Rendimiento: return o.rendimiento.amplitud;
+        case OpcionAnalisis::Paso_Rendimiento: return o.rendimiento.paso;
+        case OpcionAnalisis::Variacion: break;
+    }
+    return o.variacion;
+}
+
+}  // namespace
+
+double Valor_Opcion(const OpcionesAnalisis& opciones, OpcionAnalisis cual) {
+    return Lugar_Opcion(const_cast<OpcionesAnalisis&>(opciones), cual);
+}
+
+std::string Cambiar_Opcion(OpcionesAnalisis& opciones, OpcionAnalisis cual, std::string_view texto) {
+    const auto n = Leer_Numero(texto);
+    if (!n) return "Escriba un porcentaje, por ejemplo 10 o 2,5.";
+    OpcionesAnalisis nuevas = opciones;
+    Lugar_Opcion(nuevas, cual) = *n;
+    std::string aviso = cual == OpcionAnalisis::Variacion ? Validar_Variacion(nuevas.variacion)
+                        : cual == OpcionAnalisis::Amplitud_Precio || cual == OpcionAnalisis::Paso_Precio
+                            ? Validar_Recorrido(nuevas.precio)
+                            : Validar_Recorrido(nuevas.rendimiento);
+    if (aviso.empty()) opciones = nuevas;
+    return aviso;
 }
 
 Analisis Analizar(const Libro& vivo, const OpcionesAnalisis& opciones) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/cifras.h"
@@ -131,6 +132,14 @@ struct OpcionesAnalisis {
     Recorrido precio, rendimiento;
     double variacion = 20;
 };
+// Las cinco opciones que el usuario escribe en la página.
+enum class OpcionAnalisis { Amplitud_Precio, Paso_Precio, Amplitud_Rendimiento, Paso_Rendimiento, Variacion };
+double Valor_Opcion(const OpcionesAnalisis& opciones, OpcionAnalisis cual);
+// Cambia la opción con el texto escrito (un número en notación del programa,
+// en %). Devuelve un aviso claro y deja las opciones como estaban si el texto
+// no es un número o el valor no tiene sentido; vacío si lo tomó.
+std::string Cambiar_Opcion(OpcionesAnalisis& opciones, OpcionAnalisis cual, std::string_view texto);
+
 struct Analisis {
     Cifras cifras;
     std::vector<PuntoEquilibrio> equilibrios;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include "analysis/textos.h"
 #include "model/libro.h"
 #include "model/numeros.h"
 #include "model/puente.h"
@@ -84,6 +85,38 @@ Exportado Exportar_Grafico(Libro& modelo, const Grafico& g, const QString& setti
     if (g.torta)
         e.total = QStringLiteral("Costo Total:") + kFin + Leer(modelo, g.total, g.hoja, false, "$ #,###,##0.00");
     return e;
+}
+
+namespace {
+
+// Un número como lo lee la página: punto decimal, sin miles; o el texto del error.
+QString Numero_Xml(const Valor& v) {
+    if (v.tipo == TipoValor::Numero) return QString::number(v.numero, 'f', 2);
+    return QString::fromUtf8(Texto_Error(v.error).data());
+}
+
+QString Atributo(const std::string& texto) { return QString::fromStdString(texto).toHtmlEscaped(); }
+
+}  // namespace
+
+QString Datos_Tornado(const Tornado& t) {
+    QString xml = QStringLiteral("<tornado base=\"%1\" bajo=\"%2\" alto=\"%3\" titulo=\"%4\">")
+                      .arg(Numero_Xml(t.van_caso), Atributo(Texto_Cambio(-t.variacion)),
+                           Atributo(Texto_Cambio(t.variacion)),
+                           Atributo("VAN sin financiamiento con cada variable " + Texto_Cambio(-t.variacion) +
+                                    " y " + Texto_Cambio(t.variacion))) +
+                  kFin;
+    for (const BarraTornado& b : t.barras)
+        xml += QStringLiteral("<barra nombre=\"%1\" bajo=\"%2\" alto=\"%3\"/>")
+                   .arg(Atributo(b.variable), Numero_Xml(b.van_bajo), Numero_Xml(b.van_alto)) +
+               kFin;
+    return xml + QStringLiteral("</tornado>") + kFin;
+}
+
+void Exportar_Tornado(const Tornado& t, const QString& carpeta) {
+    if (!QDir().mkpath(carpeta))
+        throw ErrorGrafico(QStringLiteral("No se pudo crear la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)));
+    Escribir(QDir(carpeta).filePath(QStringLiteral("data.xml")), Datos_Tornado(t));
 }
 
 Grilla Armar_Tabla(Libro& modelo, const TablaResultado& t) {

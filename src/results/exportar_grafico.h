@@ -9,6 +9,7 @@
 #include <QVector>
 #include <stdexcept>
 
+#include "analysis/estudio.h"
 #include "results/catalogo_resultados.h"
 
 namespace cereza {
@@ -37,6 +38,12 @@ struct Exportado {
 // la fila del resultado. Lanza ErrorGrafico con un motivo claro si no puede.
 Exportado Exportar_Grafico(Libro& modelo, const Grafico& grafico, const QString& setting, const QString& html,
                            const QString& carpeta);
+
+// El texto de data.xml del tornado del análisis (ver cereza-graficos.js).
+QString Datos_Tornado(const Tornado& tornado);
+// Escribe ese data.xml en `carpeta`, la de la página del tornado. Lanza
+// ErrorGrafico con un motivo claro si no puede.
+void Exportar_Tornado(const Tornado& tornado, const QString& carpeta);
 
 // Los textos de la grilla de la ventana de tablas: encabezados y filas.
 struct Grilla {

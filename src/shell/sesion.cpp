@@ -1,9 +1,12 @@
 #include "shell/sesion.h"
 
+#include <QDir>
 #include <QTabWidget>
 
 #include "model/modelo.h"
+#include "results/ventana_analisis.h"
 #include "results/ventana_tablas.h"
+#include "shell/aplicacion.h"
 #include "shell/ventana_caso.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
@@ -30,6 +33,7 @@ VentanaCaso& Sesion::Armar_Ventana_Caso() {
 
 void Sesion::Descartar_Ventana_Caso() {
     if (!ventana_caso_) return;
+    if (analisis_) analisis_->hide();  // mostraba ese caso
     // Se borra al volver al ciclo de eventos: quizá se la descarta desde uno
     // de sus propios manejadores.
     ventana_caso_->hide();
@@ -56,6 +60,20 @@ VentanaTablas& Sesion::Tablas() {
                 if (VentanaCaso* caso = Ventana_Caso()) caso->Solapas()->setCurrentIndex(7);
             });
     return *tablas_;
+}
+
+VentanaAnalisis& Sesion::Ventana_Analisis() {
+    if (!analisis_)
+        analisis_ = std::make_unique<VentanaAnalisis>(
+            Modelo(), QDir(Carpeta_Flash()).filePath(QStringLiteral("analisis")), [this] {
+                const VentanaCaso* caso = Ventana_Caso();
+                return caso ? caso->Nombre() : QString();
+            });
+    return *analisis_;
+}
+
+VentanaAnalisis* Sesion::Analisis_Abierta() const {
+    return analisis_ && analisis_->isVisible() ? analisis_.get() : nullptr;
 }
 
 VentanaInspeccion* Sesion::Inspeccion_Abierta() const {

@@ -10,6 +10,7 @@
 
 namespace cereza {
 
+class VentanaAnalisis;
 class VentanaCaso;
 class VentanaInspeccion;
 class VentanaLista;
@@ -33,9 +34,11 @@ public:
     // Se crean la primera vez que se piden.
     VentanaInspeccion& Inspeccion();
     VentanaTablas& Tablas();
+    VentanaAnalisis& Ventana_Analisis();
     // Las mismas si están a la vista; nulas si no.
     VentanaInspeccion* Inspeccion_Abierta() const;
     VentanaTablas* Tablas_Abierta() const;
+    VentanaAnalisis* Analisis_Abierta() const;
 
 private:
     QPointer<VentanaCaso> ventana_caso_;
@@ -44,6 +47,7 @@ private:
     QList<QPointer<VentanaCaso>> descartadas_;
     std::unique_ptr<VentanaInspeccion> inspeccion_;
     std::unique_ptr<VentanaTablas> tablas_;
+    std::unique_ptr<VentanaAnalisis> analisis_;
     // La última: al armarse ya pregunta por la ventana del caso (sus eventos),
     // así que todo lo de arriba tiene que existir; y se va la primera.
     std::unique_ptr<VentanaLista> lista_;

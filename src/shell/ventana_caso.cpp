@@ -20,6 +20,7 @@
 #include "input/caja_campo.h"
 #include "model/modelo.h"
 #include "results/area_graficos.h"
+#include "results/ventana_analisis.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
@@ -123,7 +124,10 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
         Carpeta_Flash(), paginas_.lugar_grafico);
     Llenar_Lugar(paginas_.lugar_grafico, area_);
     connect(tira_resultados_, &TiraComandos::Comando, this,
-            [this](const QString&, const QString& argumento) { area_->Elegir_Resultado(argumento); });
+            [this](const QString&, const QString& argumento) {
+                if (argumento == QLatin1String("analisis")) sesion_.Ventana_Analisis().Abrir(this);
+                else area_->Elegir_Resultado(argumento);
+            });
     connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { sesion_.Tablas().Abrir(this); });
     connect(solapas_, &QTabWidget::currentChanged, this, [this](int pagina) {
         formulario_->Cambiar_Pagina(pagina);
@@ -299,6 +303,7 @@ void VentanaCaso::closeEvent(QCloseEvent* e) {
 }
 
 void VentanaCaso::Ir_A_Lista() {
+    if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) analisis->hide();  // es de este caso
     VentanaLista& lista = sesion_.Lista();
     lista.Llenar_Grilla();
     if (isVisible()) lista.move(geometry().center() - lista.rect().center());
@@ -317,6 +322,7 @@ void VentanaCaso::Refrescar_Resultados() {
         area_->Refrescar();
     }
     if (VentanaTablas* tablas = sesion_.Tablas_Abierta()) tablas->Rearmar();
+    if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) analisis->Recalcular();
     if (VentanaInspeccion* inspeccion = sesion_.Inspeccion_Abierta()) inspeccion->Refrescar();
 }
 

@@ -1,0 +1,372 @@
+#include "results/ventana_analisis.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include "analysis/textos.h"
+#include "model/numeros.h"
+#include "results/exportar_grafico.h"
+
+namespace cereza {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+const QColor kPositivo(0xd9, 0xef, 0xd9), kPositivoBase(0xa8, 0xd8, 0xa8);
+const QColor kNegativo(0xf6, 0xd5, 0xd5), kNegativoBase(0xe6, 0xa4, 0xa4);
+const QColor kSinValor(0xe8, 0xe8, 0xe8);
+
+QLabel* Explicacion(const char* texto) {
+    auto* l = new QLabel(QString::fromUtf8(texto));
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: #3a1016;"));
+    return l;
+}
+
+QTableWidget* Nueva_Tabla(const char* nombre) {
+    auto* t = new QTableWidget;
+    t->setObjectName(QString::fromUtf8(nombre));
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    t->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    t->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    t->verticalHeader()->setDefaultSectionSize(22);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+// La tabla de textos en la grilla: la primera columna va como rótulo de fila.
+void Llenar(QTableWidget* t, const TablaTexto& texto) {
+    const int columnas = static_cast<int>(texto.encabezados.size()) - 1;
+    t->clear();
+    t->setColumnCount(columnas);
+    t->setRowCount(static_cast<int>(texto.filas.size()));
+    QStringList encabezados;
+    for (int c = 1; c <= columnas; ++c) encabezados << Q(texto.encabezados[static_cast<std::size_t>(c)]);
+    t->setHorizontalHeaderLabels(encabezados);
+    QStringList filas;
+    for (int f = 0; f < t->rowCount(); ++f) {
+        const auto& fila = texto.filas[static_cast<std::size_t>(f)];
+        filas << Q(fila[0]);
+        for (int c = 1; c <= columnas; ++c) {
+            auto* item = new QTableWidgetItem(Q(fila[static_cast<std::size_t>(c)]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            t->setItem(f, c - 1, item);
+        }
+    }
+    t->setVerticalHeaderLabels(filas);
+    t->resizeColumnsToContents();
+}
+
+QString Texto_Opcion(double valor) {
+    std::string t = Formatear(valor, "#,##0.##");
+    if (!t.empty() && t.back() == ',') t.pop_back();
+    return Q(t);
+}
+
+}  // namespace
+
+VentanaAnalisis::VentanaAnalisis(Libro& modelo, QString carpeta_analisis, std::function<QString()> nombre_caso,
+                                 QWidget* padre)
+    : QWidget(padre, Qt::Window),
+      modelo_(modelo),
+      carpeta_analisis_(std::move(carpeta_analisis)),
+      nombre_caso_(std::move(nombre_caso)) {
+    setWindowTitle(QStringLiteral("Análisis"));
+    setObjectName(QStringLiteral("VentanaAnalisis"));
+    auto* columna = new QVBoxLayout(this);
+    columna->setContentsMargins(8, 8, 8, 8);
+    titulo_ = new QLabel(QStringLiteral("Análisis"));
+    titulo_->setObjectName(QStringLiteral("titulo_analisis"));
+    titulo_->setAlignment(Qt::AlignCenter);
+    QFont letra = titulo_->font();
+    letra.setBold(true);
+    titulo_->setFont(letra);
+    titulo_->setStyleSheet(QStringLiteral("color: white; background: #800000; border: 1px solid #400000; padding: 3px;"));
+    columna->addWidget(titulo_);
+
+    solapas_ = new QTabWidget;
+    solapas_->setObjectName(QStringLiteral("solapas_analisis"));
+    solapas_->addTab(Pagina_Cifras(), QStringLiteral("Indicadores"));
+    solapas_->addTab(Pagina_Equilibrio(), QStringLiteral("Punto de equilibrio"));
+    solapas_->addTab(Pagina_Sensibilidad(), QStringLiteral("Precio × rendimiento"));
+    solapas_->addTab(Pagina_Tornado(), QStringLiteral("Tornado"));
+    connect(solapas_, &QTabWidget::currentChanged, this, [this] {
+        if (tornado_viejo_ && solapas_->currentIndex() == 3) Dibujar_Tornado();
+    });
+    columna->addWidget(solapas_, 1);
+
+    aviso_ = new QLabel;
+    aviso_->setObjectName(QStringLiteral("aviso_analisis"));
+    aviso_->setWordWrap(true);
+    aviso_->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+    aviso_->hide();
+    columna->addWidget(aviso_);
+
+    auto* botones = new QHBoxLayout;
+    auto* copiar = new QPushButton(QStringLiteral("Copiar tabla"));
+    copiar->setObjectName(QStringLiteral("boton_copiar"));
+    copiar->setToolTip(QStringLiteral("Copia la tabla de la solapa a la vista, para pegarla en una planilla (Ctrl+C)"));
+    connect(copiar, &QPushButton::clicked, this, &VentanaAnalisis::Copiar);
+    auto* cerrar = new QPushButton(QStringLiteral("Cerrar ventana"));
+    cerrar->setObjectName(QStringLiteral("boton_cerrar"));
+    connect(cerrar, &QPushButton::clicked, this, &QWidget::hide);
+    botones->addWidget(copiar);
+    botones->addStretch(1);
+    botones->addWidget(cerrar);
+    columna->addLayout(botones);
+    resize(860, 660);
+}
+
+VentanaAnalisis::~VentanaAnalisis() {
+    // La página usa el perfil: se va antes que él.
+    delete navegador_;
+}
+
+QWidget* VentanaAnalisis::Pagina_Cifras() {
+    auto* p = new QWidget;
+    auto* l = new QVBoxLayout(p);
+    l->addWidget(Explicacion(
+        "Los indicadores del caso, sin y con financiamiento. El monto de la máxima exposición es el beneficio "
+        "acumulado más bajo (lo más que llega a deber el proyecto); la renta anual equivalente es el VAN repartido "
+        "en partes iguales en los 20 años, a la tasa de descuento."));
+    cifras_ = Nueva_Tabla("tabla_cifras");
+    cifras_->installEventFilter(this);
+    l->addWidget(cifras_, 1);
+    return p;
+}
+
+QWidget* VentanaAnalisis::Pagina_Equilibrio() {
+    auto* p = new QWidget;
+    auto* l = new QVBoxLayout(p);
+    l->addWidget(Explicacion(
+        "El valor de cada variable con el que el VAN sin financiamiento es 0 (la TIR igual a la tasa de "
+        "descuento), con todo lo demás como está en el caso. El margen dice cuánto puede bajar la variable desde "
+        "el valor del caso antes de llegar a ese punto; negativo si el caso ya está por debajo."));
+    equilibrios_ = Nueva_Tabla("tabla_equilibrios");
+    equilibrios_->installEventFilter(this);
+    l->addWidget(equilibrios_, 1);
+    return p;
+}
+
+QLineEdit* VentanaAnalisis::Nuevo_Campo(OpcionAnalisis cual) {
+    auto* c = new QLineEdit(Texto_Opcion(Valor_Opcion(opciones_, cual)));
+    c->setObjectName(QStringLiteral("opcion_%1").arg(static_cast<int>(cual)));
+    c->setFixedWidth(48);
+    c->setAlignment(Qt::AlignRight);
+    connect(c, &QLineEdit::editingFinished, this, [this, cual] { Tomar_Opcion(cual); });
+    campos_[static_cast<int>(cual)] = c;
+    return c;
+}
+
+QWidget* VentanaAnalisis::Pagina_Sensibilidad() {
+    auto* p = new QWidget;
+    auto* l = new QVBoxLayout(p);
+    l->addWidget(Explicacion(
+        "El VAN (o la TIR) sin financiamiento cuando todos los precios de la fruta cambian en el mismo porcentaje "
+        "(columnas) y el rendimiento máximo por planta cambia (filas). En verde, VAN positivo o TIR mayor que la "
+        "tasa de descuento; en rojo, lo contrario. La celda resaltada es el caso."));
+    auto* opciones = new QHBoxLayout;
+    auto Rotulo = [&](const char* t) { opciones->addWidget(new QLabel(QString::fromUtf8(t))); };
+    Rotulo("Precios: ±");
+    opciones->addWidget(Nuevo_Campo(OpcionAnalisis::Amplitud_Precio));
+    Rotulo("% de a");
+    opciones->addWidget(Nuevo_Campo(OpcionAnalisis::Paso_Precio));
+    Rotulo("%     Rendimiento: ±");
+    opciones->addWidget(Nuevo_Campo(OpcionAnalisis::Amplitud_Rendimiento));
+    Rotulo("% de a");
+    opciones->addWidget(Nuevo_Campo(OpcionAnalisis::Paso_Rendimiento));
+    Rotulo("%");
+    opciones->addStretch(1);
+    indicador_ = new QComboBox;
+    indicador_->setObjectName(QStringLiteral("indicador_tabla"));
+    indicador_->addItems({QStringLiteral("VAN sin financiamiento"), QStringLiteral("TIR sin financiamiento")});
+    connect(indicador_, &QComboBox::currentIndexChanged, this, [this] { Mostrar_Sensibilidad(); });
+    opciones->addWidget(indicador_);
+    l->addLayout(opciones);
+    sensibilidad_ = Nueva_Tabla("tabla_sensibilidad");
+    sensibilidad_->horizontalHeader()->setStretchLastSection(false);  // columnas parejas
+    sensibilidad_->installEventFilter(this);
+    l->addWidget(sensibilidad_, 1);
+    return p;
+}
+
+QWidget* VentanaAnalisis::Pagina_Tornado() {
+    auto* p = new QWidget;
+    auto* l = new QVBoxLayout(p);
+    auto* opciones = new QHBoxLayout;
+    auto* explicacion = Explicacion(
+        "El VAN sin financiamiento con cada variable más baja y más alta en el mismo porcentaje, una por vez. Las "
+        "barras más largas son las variables que más pesan en el resultado. Variación:");
+    opciones->addWidget(explicacion, 1);
+    opciones->addWidget(new QLabel(QStringLiteral("±")));
+    opciones->addWidget(Nuevo_Campo(OpcionAnalisis::Variacion));
+    opciones->addWidget(new QLabel(QStringLiteral("%")));
+    l->addLayout(opciones);
+    auto* partes = new QSplitter(Qt::Vertical);
+    lugar_grafico_ = new QWidget;
+    lugar_grafico_->setObjectName(QStringLiteral("lugar_tornado"));
+    auto* lugar = new QVBoxLayout(lugar_grafico_);
+    lugar->setContentsMargins(0, 0, 0, 0);
+    lugar_grafico_->setMinimumHeight(320);
+    partes->addWidget(lugar_grafico_);
+    tornado_ = Nueva_Tabla("tabla_tornado");
+    tornado_->installEventFilter(this);
+    partes->addWidget(tornado_);
+    partes->setStretchFactor(0, 3);
+    partes->setStretchFactor(1, 2);
+    l->addWidget(partes, 1);
+    return p;
+}
+
+void VentanaAnalisis::Abrir(QWidget* sobre) {
+    Recalcular();
+    if (sobre && !isVisible()) move(sobre->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    show();
+    raise();
+    activateWindow();
+    if (solapas_->currentIndex() == 3) Dibujar_Tornado();
+}
+
+void VentanaAnalisis::Recalcular() {
+    const QString nombre = nombre_caso_ ? nombre_caso_() : QString();
+    titulo_->setText(nombre.isEmpty() ? QStringLiteral("Análisis del caso")
+                                      : QStringLiteral("Análisis del caso: %1").arg(nombre));
+    try {
+        analisis_ = Analizar(modelo_, opciones_);
+    } catch (const ErrorLibro& e) {
+        aviso_->setText(QString::fromUtf8(e.what()));
+        aviso_->show();
+        return;
+    }
+    Mostrar_Cifras();
+    Mostrar_Equilibrios();
+    Mostrar_Sensibilidad();
+    Mostrar_Tornado();
+    tornado_viejo_ = true;
+    if (isVisible() && solapas_->currentIndex() == 3) Dibujar_Tornado();
+}
+
+void VentanaAnalisis::Tomar_Opcion(OpcionAnalisis cual) {
+    QLineEdit* campo = Campo_Opcion(cual);
+    const double antes = Valor_Opcion(opciones_, cual);
+    const std::string aviso = Cambiar_Opcion(opciones_, cual, campo->text().trimmed().toStdString());
+    if (!aviso.empty()) {
+        // El valor anterior sigue: el campo vuelve a mostrarlo.
+        campo->setText(Texto_Opcion(antes));
+        aviso_->setText(Q(aviso));
+        aviso_->show();
+        QApplication::beep();
+        if (campo->isVisible()) QToolTip::showText(campo->mapToGlobal(QPoint(0, campo->height())), Q(aviso), campo);
+        return;
+    }
+    aviso_->clear();
+    aviso_->hide();
+    campo->setText(Texto_Opcion(Valor_Opcion(opciones_, cual)));
+    if (Valor_Opcion(opciones_, cual) != antes) Recalcular();
+}
+
+void VentanaAnalisis::Mostrar_Cifras() { Llenar(cifras_, Texto_Cifras(analisis_.cifras)); }
+
+void VentanaAnalisis::Mostrar_Equilibrios() {
+    Llenar(equilibrios_, Texto_Equilibrios(analisis_.equilibrios));
+    for (int f = 0; f < equilibrios_->rowCount(); ++f)
+        if (!analisis_.equilibrios[static_cast<std::size_t>(f)].equilibrio)
+            equilibrios_->item(f, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void VentanaAnalisis::Mostrar_Sensibilidad() {
+    const TablaSensibilidad& t = analisis_.tabla;
+    const bool tir = indicador_->currentIndex() == 1;
+    Llenar(sensibilidad_, Texto_Tabla(t, tir));
+    for (int f = 0; f < sensibilidad_->rowCount(); ++f) {
+        for (int c = 0; c < sensibilidad_->columnCount(); ++c) {
+            const Valor& v = tir ? t.Tir(f, c) : t.Van(f, c);
+            const bool base = f == t.fila_base && c == t.columna_base;
+            const bool positivo = tir ? v.numero >= t.tasa : v.numero >= 0;
+            QTableWidgetItem* item = sensibilidad_->item(f, c);
+            item->setBackground(v.tipo != TipoValor::Numero ? kSinValor
+                                : positivo                  ? (base ? kPositivoBase : kPositivo)
+                                                            : (base ? kNegativoBase : kNegativo));
+            if (base) {
+                QFont negrita = item->font();
+                negrita.setBold(true);
+                item->setFont(negrita);
+                item->setToolTip(QStringLiteral("El caso, sin cambios"));
+            }
+        }
+    }
+    sensibilidad_->resizeColumnsToContents();  // la celda del caso va en negrita
+}
+
+void VentanaAnalisis::Mostrar_Tornado() { Llenar(tornado_, Texto_Tornado(analisis_.tornado)); }
+
+void VentanaAnalisis::Dibujar_Tornado() {
+    tornado_viejo_ = false;
+    try {
+        Exportar_Tornado(analisis_.tornado, carpeta_analisis_);
+    } catch (const ErrorGrafico& e) {
+        aviso_->setText(e.mensaje);
+        aviso_->show();
+        return;
+    }
+    if (!navegador_) {
+        // Un perfil propio, sin nada en disco: la página se dibuja con los archivos del momento.
+        perfil_ = new QWebEngineProfile(this);
+        navegador_ = new QWebEngineView(lugar_grafico_);
+        navegador_->setObjectName(QStringLiteral("navegador_tornado"));
+        navegador_->setPage(new QWebEnginePage(perfil_, navegador_));
+        navegador_->setContextMenuPolicy(Qt::NoContextMenu);
+        lugar_grafico_->layout()->addWidget(navegador_);
+    }
+    navegador_->load(QUrl::fromLocalFile(QDir(carpeta_analisis_).absoluteFilePath(QStringLiteral("tornado.html"))));
+}
+
+void VentanaAnalisis::Copiar() {
+    TablaTexto texto;
+    switch (solapas_->currentIndex()) {
+        case 0: texto = Texto_Cifras(analisis_.cifras); break;
+        case 1: texto = Texto_Equilibrios(analisis_.equilibrios); break;
+        case 2: texto = Texto_Tabla(analisis_.tabla, indicador_->currentIndex() == 1); break;
+        default: texto = Texto_Tornado(analisis_.tornado); break;
+    }
+    QApplication::clipboard()->setText(Q(Con_Tabuladores(texto)));
+}
+
+bool VentanaAnalisis::eventFilter(QObject* objeto, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
+        Copiar();
+        return true;
+    }
+    return QWidget::eventFilter(objeto, e);
+}
+
+void VentanaAnalisis::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        Copiar();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+}  // namespace cereza
