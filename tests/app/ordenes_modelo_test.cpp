@@ -88,10 +88,28 @@ TEST_F(Temporal, AbreUnCasoGuardadoYMuestraSusIndicadores) {
               "Valor Actual Neto sin financiamiento\t$ 222.978,24\n"
               "Recupero inversión sin financiamiento\tAño 7\n"
               "Máxima exposición sin financiamiento\tAño 2\n"
+              "Monto de la máxima exposición sin financiamiento\t-$ 325.887,53\n"
+              "Renta anual equivalente sin financiamiento\t$ 26.190,94\n"
               "TIR con financiamiento\t18,18 %\n"
               "Valor Actual Neto con financiamiento\t$ 232.432,88\n"
               "Recupero inversión con financiamiento\tAño 7\n"
-              "Máxima exposición con financiamiento\tAño 2\n");
+              "Máxima exposición con financiamiento\tAño 2\n"
+              "Monto de la máxima exposición con financiamiento\t-$ 243.887,53\n"
+              "Renta anual equivalente con financiamiento\t$ 27.301,48\n");
+    // Los estudios, después del caso: la misma tabla que con el archivo del caso.
+    const auto estudios = Correr({"--db", base, "--caso", "1", "--equilibrio", "--variacion", "10", "--sensibilidad"});
+    ASSERT_EQ(estudios.codigo, 0) << estudios.errores;
+    EXPECT_NE(estudios.salida.find("Variable\tValor del caso\tPunto de equilibrio\tMargen\n"
+                                   "Precio exportación\t$ 7,00 / kg\t$ 5,73 / kg\t18,15 %\n"),
+              std::string::npos)
+        << estudios.salida;
+    EXPECT_NE(estudios.salida.find("No hay punto de equilibrio entre $ 0,00 / kg y $ 300,00 / kg"), std::string::npos);
+    EXPECT_NE(estudios.salida.find("0 %\t-$ 212.694,21\t-$ 67.470,06\t$ 77.754,09\t$ 222.978,24\t"),
+              std::string::npos)
+        << "la fila del rendimiento del caso, con el VAN del caso en el medio";
+    EXPECT_NE(estudios.salida.find("Variable\tVAN con -10 %\tVAN con +10 %\tDiferencia\nPrecio exportación\t"),
+              std::string::npos)
+        << "el tornado, de la barra más ancha a la más angosta";
     // Lo mismo que da el archivo del caso leído con --input.
     const auto t = Correr({"--input", CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "--get", "cash flow!C18"});
     EXPECT_EQ(t.salida, "cash flow!C18\t222978,238615361\n");
@@ -160,6 +178,26 @@ TEST_F(Temporal, UnCasoConValoresIlegiblesNoDaIndicadores) {
     EXPECT_NE(r.errores.find("El caso 1 «Dañado» tiene valores guardados que no se pueden leer"), std::string::npos)
         << r.errores;
     EXPECT_NE(r.errores.find("\nInversiones: Otras mejoras, guardado «abc»\n"), std::string::npos) << r.errores;
+}
+
+TEST(Estudios, OpcionesMalDadasSeExplican) {
+    const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
+    for (const auto& [args, mensaje] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--paso", "0", "--sensibilidad"}, "El paso tiene que ser mayor que 0 %."},
+             {{"--paso", "1", "--sensibilidad"}, "tendría 61 valores por lado; el máximo es 21."},
+             {{"--amplitud", "120", "--sensibilidad"}, "no puede pasar de 100 %"},
+             {{"--variacion", "-5"}, "La variación tiene que estar entre 0 y 100 %."},
+             {{"--variacion", "mucho"}, "--variacion espera un número"}}) {
+        std::vector<std::string> todo{"--input", ejemplo};
+        todo.insert(todo.end(), args.begin(), args.end());
+        const auto r = Correr(todo);
+        EXPECT_EQ(r.codigo, 2) << mensaje;
+        EXPECT_NE(r.errores.find(mensaje), std::string::npos) << r.errores;
+        EXPECT_EQ(r.salida, "") << "nada a medias";
+    }
+    // El orden de --paso y --amplitud no importa: se comprueban al usarlos.
+    const auto r = Correr({"--input", ejemplo, "--paso", "1", "--amplitud", "10", "--sensibilidad"});
+    EXPECT_EQ(r.codigo, 0) << r.errores;
 }
 
 TEST_F(Temporal, ExplicaLoQueNoPuedeHacer) {

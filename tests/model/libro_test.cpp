@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <tuple>
 
 #include "model/cargador.h"
@@ -257,6 +259,53 @@ formato A2:B2 #,##0 ;[Red](#,##0)
     EXPECT_EQ(buscar("B2").formato, "#,##0 ;[Red](#,##0)");
     EXPECT_EQ(buscar("C2").formato, "General");
     EXPECT_EQ(Leer(*libro, 1, "C3"), "26");  // C2 = 2*2+2+2 = 8; C3 = 2*8+8+2
+}
+
+// La TIR: Newton desde 10 % da lo mismo que siempre donde llega; donde se
+// aleja (un caso que pierde, con la tasa muy por debajo de 10 %) la tasa sale
+// por partición; sin cambio de signo o con un error en el rango, #NUM!.
+TEST(Motor, TirPorNewtonYPorParticion) {
+    struct Caso {
+        const char* flujos;  // A1, B1, … de la fila
+        std::optional<double> exacta;  // la de Newton, hasta la última cifra
+        const char* texto;             // o lo que muestra la celda ("" si solo se mira el VAN)
+    } casos[] = {
+        {"-1000 300 400 500", 0.08896339469334998, ""},
+        {"-100 60 60", 0.13066238629180754, ""},
+        {"-1000 10 10 10 10 10 10 10 10 10 10 10 10 10 10 10 10 10 10 10 10", std::nullopt, ""},
+        {"-1000 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5", std::nullopt, ""},
+        {"-100 -5", std::nullopt, "#NUM!"},
+        {"-100 =1/0 200", std::nullopt, "#NUM!"},
+    };
+    for (const Caso& c : casos) {
+        std::string texto = "[h]\n";
+        std::vector<double> flujos;
+        std::istringstream partes(c.flujos);
+        std::string parte;
+        int columna = 1;
+        for (; partes >> parte; ++columna) {
+            texto += Nombre_Columna(columna) + "1 " + parte + "\n";
+            if (parte[0] != '=') flujos.push_back(std::stod(parte));
+        }
+        texto += "A2 =IRR(A1:" + Nombre_Columna(columna - 1) + "1)\n";
+        auto libro = Crear_Libro(texto);
+        const Valor tir = libro->Valor_Celda(1, {2, 1});
+        if (*c.texto) {
+            EXPECT_EQ(Leer(*libro, 1, "A2"), c.texto) << c.flujos;
+        } else if (c.exacta) {
+            ASSERT_EQ(tir.tipo, TipoValor::Numero) << c.flujos;
+            EXPECT_EQ(tir.numero, *c.exacta) << c.flujos;
+        } else {
+            ASSERT_EQ(tir.tipo, TipoValor::Numero) << c.flujos;
+            EXPECT_LT(tir.numero, -0.1) << c.flujos;
+            double van = 0, descuento = 1;
+            for (double v : flujos) {
+                van += v * descuento;
+                descuento /= 1 + tir.numero;
+            }
+            EXPECT_NEAR(van, 0.0, 1e-6) << c.flujos << " a la tasa " << tir.numero;
+        }
+    }
 }
 
 constexpr const char* kLibroEncadenado = R"([Entrada]

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "results/area_graficos.h"
+#include "results/ventana_analisis.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/ventana_inspeccion.h"
@@ -217,6 +219,51 @@ TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
     QTest::keyClick(&tabla, Qt::Key_Escape);
     EXPECT_FALSE(tabla.isVisible());
     inspeccion.hide();
+}
+
+// El análisis se abre desde el menú de resultados, sigue al caso cuando cambia
+// un campo, rechaza una opción sin sentido dejando la anterior y no toca el
+// modelo que se ve.
+TEST_F(TrabajoEnElCaso, ElAnalisisSigueAlCaso) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    p.Solapas()->setCurrentIndex(7);
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("analisis")));
+    VentanaAnalisis* analisis = sesion->Analisis_Abierta();
+    ASSERT_NE(analisis, nullptr);
+    EXPECT_EQ(analisis->Tabla_Cifras()->item(2, 0)->text(), "$ 222.978,24");
+    EXPECT_EQ(analisis->Tabla_Equilibrios()->item(0, 1)->text(), "$ 5,73 / kg");
+    QTableWidget* grilla = analisis->Tabla_Sensibilidad();
+    ASSERT_EQ(grilla->rowCount(), 7);
+    EXPECT_EQ(grilla->item(3, 3)->text(), p.Paginas_Caso().salidas[3]->text()) << "la celda del caso";
+    EXPECT_EQ(p.Paginas_Caso().salidas[10]->text(), "-$ 325.887,53");
+    EXPECT_EQ(p.Paginas_Caso().salidas[12]->text(), "$ 26.190,94");
+
+    // Un campo del caso cambia: el análisis se rehace con el modelo nuevo.
+    QApplication::processEvents();
+    Activa(&p);
+    Escribir(p, 0, 6, "8");  // exportación
+    QApplication::processEvents();
+    p.Solapas()->setCurrentIndex(7);
+    QApplication::processEvents();
+    EXPECT_EQ(grilla->item(3, 3)->text(), p.Paginas_Caso().salidas[3]->text());
+    EXPECT_NE(grilla->item(3, 3)->text(), "$ 222.978,24");
+
+    // Un paso de 0 no se toma: aviso y el valor anterior en el campo.
+    const std::string van_vivo = Celda("cash flow!C18");
+    QLineEdit* paso = analisis->Campo_Opcion(OpcionAnalisis::Paso_Precio);
+    paso->setText("0");
+    emit paso->editingFinished();
+    EXPECT_EQ(paso->text(), "10");
+    EXPECT_EQ(analisis->Aviso()->text(), "El paso tiene que ser mayor que 0 %.");
+    paso->setText("5");
+    emit paso->editingFinished();
+    EXPECT_EQ(grilla->columnCount(), 13);
+    EXPECT_TRUE(analisis->Aviso()->text().isEmpty());
+    EXPECT_EQ(Celda("cash flow!C18"), van_vivo) << "el modelo a la vista no cambia";
+
+    // Esc la cierra.
+    QTest::keyClick(analisis, Qt::Key_Escape);
+    EXPECT_EQ(sesion->Analisis_Abierta(), nullptr);
 }
 
 }  // namespace

@@ -64,7 +64,12 @@ TEST_F(MarcoDelCaso, TieneSuTituloSusSolapasYSuMenu) {
     const QRect ultima = ventana->Solapas()->tabBar()->tabRect(7);
     EXPECT_LE(ultima.right(), ventana->Solapas()->width());
     EXPECT_EQ(ventana->Tira_Comandos()->Palabras(), QStringList({"guardar", "cerrar", "manual", "min"}));
-    EXPECT_EQ(ventana->Tira_Resultados()->Palabras().size(), 12);
+    // Los doce resultados y el análisis, que entran sin salirse de la página.
+    const QStringList resultados = ventana->Tira_Resultados()->Palabras();
+    EXPECT_EQ(resultados.size(), 13);
+    EXPECT_EQ(resultados.last(), "analisis");
+    const QWidget* tira = ventana->Tira_Resultados();
+    EXPECT_LE(tira->mapTo(ventana, QPoint(0, tira->height())).y(), ventana->height());
     auto* nombre = ventana->Tira_Comandos()->findChild<QLabel*>("variable_nombre");
     ASSERT_NE(nombre, nullptr);
     EXPECT_TRUE(nombre->text().contains("Caso nuevo"));
