@@ -47,8 +47,13 @@ QTableWidget* Nueva_Tabla(const char* nombre) {
     t->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     t->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     t->verticalHeader()->setDefaultSectionSize(22);
-    t->horizontalHeader()->setStretchLastSection(true);
     return t;
+}
+
+// Cada columna a la medida de sus textos, con un poco de aire.
+void Ajustar_Columnas(QTableWidget* t) {
+    t->resizeColumnsToContents();
+    for (int c = 0; c < t->columnCount(); ++c) t->setColumnWidth(c, t->columnWidth(c) + 12);
 }
 
 // La tabla de textos en la grilla: la primera columna va como rótulo de fila.
@@ -71,7 +76,7 @@ void Llenar(QTableWidget* t, const TablaTexto& texto) {
         }
     }
     t->setVerticalHeaderLabels(filas);
-    t->resizeColumnsToContents();
+    Ajustar_Columnas(t);
 }
 
 QString Texto_Opcion(double valor) {
@@ -201,7 +206,6 @@ QWidget* VentanaAnalisis::Pagina_Sensibilidad() {
     opciones->addWidget(indicador_);
     l->addLayout(opciones);
     sensibilidad_ = Nueva_Tabla("tabla_sensibilidad");
-    sensibilidad_->horizontalHeader()->setStretchLastSection(false);  // columnas parejas
     sensibilidad_->installEventFilter(this);
     l->addWidget(sensibilidad_, 1);
     return p;
@@ -312,7 +316,7 @@ void VentanaAnalisis::Mostrar_Sensibilidad() {
             }
         }
     }
-    sensibilidad_->resizeColumnsToContents();  // la celda del caso va en negrita
+    Ajustar_Columnas(sensibilidad_);  // la celda del caso va en negrita
 }
 
 void VentanaAnalisis::Mostrar_Tornado() { Llenar(tornado_, Texto_Tornado(analisis_.tornado)); }
