@@ -144,30 +144,30 @@ VentanaAnalisis::~VentanaAnalisis() {
     delete navegador_;
 }
 
-QWidget* VentanaAnalisis::Pagina_Cifras() {
+QWidget* VentanaAnalisis::Pagina_Tabla(const char* explicacion, const char* nombre, QTableWidget*& tabla) {
     auto* p = new QWidget;
     auto* l = new QVBoxLayout(p);
-    l->addWidget(Explicacion(
-        "Los indicadores del caso, sin y con financiamiento. El monto de la máxima exposición es el beneficio "
-        "acumulado más bajo (lo más que llega a deber el proyecto); la renta anual equivalente es el VAN repartido "
-        "en partes iguales en los 20 años, a la tasa de descuento."));
-    cifras_ = Nueva_Tabla("tabla_cifras");
-    cifras_->installEventFilter(this);
-    l->addWidget(cifras_, 1);
+    l->addWidget(Explicacion(explicacion));
+    tabla = Nueva_Tabla(nombre);
+    tabla->installEventFilter(this);
+    l->addWidget(tabla, 1);
     return p;
 }
 
+QWidget* VentanaAnalisis::Pagina_Cifras() {
+    return Pagina_Tabla(
+        "Los indicadores del caso, sin y con financiamiento. El monto de la máxima exposición es el beneficio "
+        "acumulado más bajo (lo más que llega a deber el proyecto); la renta anual equivalente es el VAN repartido "
+        "en partes iguales en los 20 años, a la tasa de descuento.",
+        "tabla_cifras", cifras_);
+}
+
 QWidget* VentanaAnalisis::Pagina_Equilibrio() {
-    auto* p = new QWidget;
-    auto* l = new QVBoxLayout(p);
-    l->addWidget(Explicacion(
+    return Pagina_Tabla(
         "El valor de cada variable con el que el VAN sin financiamiento es 0 (la TIR igual a la tasa de "
         "descuento), con todo lo demás como está en el caso. El margen dice cuánto puede bajar la variable desde "
-        "el valor del caso antes de llegar a ese punto; negativo si el caso ya está por debajo."));
-    equilibrios_ = Nueva_Tabla("tabla_equilibrios");
-    equilibrios_->installEventFilter(this);
-    l->addWidget(equilibrios_, 1);
-    return p;
+        "el valor del caso antes de llegar a ese punto; negativo si el caso ya está por debajo.",
+        "tabla_equilibrios", equilibrios_);
 }
 
 QLineEdit* VentanaAnalisis::Nuevo_Campo(OpcionAnalisis cual) {

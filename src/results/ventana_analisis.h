@@ -54,6 +54,8 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
+    // Una solapa con su explicación arriba y su tabla debajo.
+    QWidget* Pagina_Tabla(const char* explicacion, const char* nombre, QTableWidget*& tabla);
     QWidget* Pagina_Cifras();
     QWidget* Pagina_Equilibrio();
     QWidget* Pagina_Sensibilidad();
