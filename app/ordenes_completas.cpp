@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <sstream>
 
 #include "caso/caso.h"
 #include "model/exportar_xlsx.h"
+#include "analysis/comparacion.h"
+#include "results/exportar_comparacion.h"
 #include "results/exportar_grafico.h"
 #include "results/indicadores.h"
 #include "store/casos.h"
@@ -92,6 +95,30 @@ void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::
     }
 }
 
+// Los casos de la lista, leídos de la base de --db; los que no se pueden leer
+// se avisan y quedan fuera.
+std::vector<Caso> Leer_Para_Comparar(const std::string& lista, const std::string& base, std::ostream& errores) {
+    const std::vector<qlonglong> numeros = Leer_Lista_Casos(QString::fromStdString(lista));
+    if (numeros.empty())
+        throw std::invalid_argument("«" + lista + "» no es una lista de números de caso (por ejemplo 1,4,7).");
+    if (numeros.size() < kMinimoComparar || numeros.size() > kMaximoComparar)
+        throw std::invalid_argument("--comparar compara de " + std::to_string(kMinimoComparar) + " a " +
+                                    std::to_string(kMaximoComparar) + " casos; la lista tiene " +
+                                    std::to_string(numeros.size()) + ".");
+    Usar_Archivo_Base(Archivo_Base(base));
+    try {
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
+    }
+    LecturaVarios leidos = Leer_Casos_Guardados(numeros);
+    Cerrar_Base();
+    for (QString aviso : leidos.avisos)
+        errores << "cereza-modelo: " << aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString() << '\n';
+    if (leidos.casos.size() < kMinimoComparar) throw ErrorOrden("Quedan menos de dos casos para comparar.");
+    return std::move(leidos.casos);
+}
+
 class OrdenesConBibliotecas : public OrdenesCompletas {
 public:
     void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
@@ -103,6 +130,16 @@ public:
         Escribir_Grafico_Resultado(libro, id, base, carpeta, salida);
     }
     void Exportar_Planilla(Libro& libro, const std::string& archivo) override { Exportar_Xlsx(libro, archivo); }
+    void Comparar(const std::string& lista, const std::string& base, std::ostream& salida,
+                  std::ostream& errores) override {
+        salida << Con_Tabuladores(Tabla_Comparacion(Comparar_Casos(Leer_Para_Comparar(lista, base, errores)), false));
+    }
+    void Exportar_Comparacion(const std::string& lista, const std::string& base, const std::string& archivo) override {
+        // Los avisos ya salieron con --comparar.
+        std::ostringstream callados;
+        const Comparacion c = Comparar_Casos(Leer_Para_Comparar(lista, base, callados));
+        Exportar_Comparacion_Xlsx(c, false, QString::fromStdString(archivo));
+    }
 };
 
 }  // namespace

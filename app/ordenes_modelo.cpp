@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "analysis/textos.h"
@@ -28,6 +29,8 @@ constexpr const char* kUso =
     "  --sensibilidad           VAN y TIR por cambios de precios y rendimiento, y el tornado del VAN\n"
     "  --amplitud N  --paso N   el recorrido de --sensibilidad, en % (sin ellos, 30 y 10)\n"
     "  --variacion N            la variación de cada variable del tornado, en % (sin ella, 20)\n"
+    "  --comparar 1,4,7         compara de 2 a 8 casos guardados: indicadores y datos que cambian;\n"
+    "                           un --xlsx justo después escribe la comparación como planilla\n"
     "  --ayuda                  muestra esta ayuda\n";
 
 // Una línea de --input no pasa de 64 KiB: un archivo sin saltos de línea
@@ -115,7 +118,7 @@ void Mostrar_Sensibilidad(const Libro& libro, const OpcionesAnalisis& opciones, 
 
 bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos) {
     for (const std::string& a : argumentos)
-        if (a == "--caso" || a == "--grafico" || a == "--xlsx") return true;
+        if (a == "--caso" || a == "--grafico" || a == "--xlsx" || a == "--comparar") return true;
     return false;
 }
 
@@ -133,12 +136,16 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
     }
     std::string base, carpeta;
     OpcionesAnalisis estudios;
+    std::optional<std::string> comparada;
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& opcion = argumentos[i];
         auto valor = [&]() -> const std::string& {
             if (i + 1 >= argumentos.size()) throw std::invalid_argument("Falta el valor de " + opcion + ".");
             return argumentos[++i];
         };
+        // La lista del --comparar de justo antes, para un --xlsx.
+        std::optional<std::string> comparados;
+        comparados.swap(comparada);
         try {
             // El valor antes que el libro: a una opción sin valor no se le arma el modelo.
             if (opcion == "--set") {
@@ -154,7 +161,8 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 Volcar(libro(), salida);
             } else if (opcion == "--xlsx") {
                 const std::string& v = valor();
-                completa().Exportar_Planilla(libro(), v);
+                if (comparados) completa().Exportar_Comparacion(*comparados, base, v);
+                else completa().Exportar_Planilla(libro(), v);
             } else if (opcion == "--db") {
                 base = valor();
             } else if (opcion == "--caso") {
@@ -179,6 +187,10 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 const double n = Leer_Porcentaje(opcion, valor());
                 Comprobar(opcion, Validar_Variacion(n));
                 estudios.variacion = n;
+            } else if (opcion == "--comparar") {
+                const std::string& v = valor();
+                completa().Comparar(v, base, salida, errores);
+                comparada = v;  // un --xlsx justo después escribe la comparación
             } else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") {
                 salida << kUso;
             } else {

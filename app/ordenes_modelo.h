@@ -30,6 +30,13 @@ public:
     virtual void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& base,
                                   const std::string& carpeta, std::ostream& salida) = 0;
     virtual void Exportar_Planilla(Libro& libro, const std::string& archivo) = 0;
+    // "1,4,7": los casos de la base comparados (indicadores y datos que
+    // cambian), con tabuladores; los que no se pueden leer se avisan en `errores`.
+    virtual void Comparar(const std::string& lista, const std::string& base, std::ostream& salida,
+                          std::ostream& errores) = 0;
+    // La misma comparación como planilla .xlsx.
+    virtual void Exportar_Comparacion(const std::string& lista, const std::string& base,
+                                      const std::string& archivo) = 0;
 };
 
 // ¿Pide alguna opción la base de casos o la planilla?

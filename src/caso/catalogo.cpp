@@ -541,6 +541,36 @@ const DefCampo* Buscar_Campo(int pagina, int indice) {
 
 const DefCampo* Buscar_Campo(ClaveCampo clave) { return Buscar_Campo(clave.pagina, clave.indice); }
 
+std::string Titulo_Completo(const DefCampo& campo) {
+    std::string_view titulo = campo.titulo;
+    while (!titulo.empty() && titulo.front() == ' ') titulo.remove_prefix(1);
+    while (!titulo.empty() && titulo.back() == ' ') titulo.remove_suffix(1);
+    const std::string t(titulo);
+    // El tramo de campos seguidos con el mismo título, como los muestra la página.
+    const auto campos = Campos_Pagina(campo.pagina);
+    const auto es_del_tramo = [&](const DefCampo& c) { return std::string_view(c.titulo) == campo.titulo; };
+    std::size_t lugar = static_cast<std::size_t>(&campo - campos.data());
+    std::size_t desde = lugar, hasta = lugar + 1;
+    while (desde > 0 && es_del_tramo(campos[desde - 1])) --desde;
+    while (hasta < campos.size() && es_del_tramo(campos[hasta])) ++hasta;
+    const std::size_t lugar_en_tramo = lugar - desde;
+    if (hasta - desde == 1) return t;
+    if (campo.pagina == kPaginaPrestamos && lugar_en_tramo < std::size(kColumnasPrestamo))
+        return t + ": " + kColumnasPrestamo[lugar_en_tramo];
+    if (hasta - desde == 2) {
+        // Un par: la columna angosta y la del monto, con los rótulos de sus columnas.
+        const EncabezadoCajas* encabezado = nullptr;
+        for (const EncabezadoCajas& e : kEncabezados)
+            if (e.antes_de.pagina == campo.pagina && e.antes_de.indice <= campos[desde].indice) encabezado = &e;
+        const char* columna = encabezado ? (lugar_en_tramo == 0 ? encabezado->chico : encabezado->monto)
+                              : Es_Porcentaje(campo.tipo) ? "%"
+                                                          : "$";
+        return t + " (" + columna + ")";
+    }
+    // Una serie por año: el índice es el año.
+    return t + ", año " + std::to_string(campo.indice);
+}
+
 const DefCampo* Buscar_Campo_De_Celda(std::string_view celda) {
     for (const DefCampo& d : kCampos)
         if (celda == d.celda) return &d;

@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -119,6 +120,15 @@ struct EncabezadoCajas {
 std::span<const EncabezadoCajas> Encabezados();
 // nullptr si antes de la fila del campo no va ninguno.
 const EncabezadoCajas* Encabezado_Antes_De(const DefCampo& campo);
+
+// Los rótulos de las cuatro columnas de un préstamo, en el orden de sus campos.
+inline constexpr const char* kColumnasPrestamo[] = {"Monto ($)", "Interés (%)", "Nº cuotas", "Años de gracia"};
+inline constexpr int kPaginaPrestamos = 6;
+
+// El rótulo del campo que lo distingue de sus vecinos del mismo título, para
+// nombrarlo fuera de su página: "Otras mejoras (%)", "Bomba de riego ($ unit.)",
+// "Periodo 1 o Año 1: Interés (%)", "Capacidad productiva del monte (%), año 3".
+std::string Titulo_Completo(const DefCampo& campo);
 
 // --- Reglas de valor ---
 

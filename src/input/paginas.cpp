@@ -478,13 +478,12 @@ void Pagina_Financieros(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     const auto grupos = Grupos_Pagina(pagina);
     Q_ASSERT(grupos.size() == 1);
     Grupo& fin = a.Nuevo_Grupo(Texto(grupos.front().titulo));
-    const QString columnas[] = {QStringLiteral("Monto ($)"), QStringLiteral("Interés (%)"),
-                                QStringLiteral("Nº cuotas"), QStringLiteral("Años de gracia")};
     const int anchos[] = {kMonto, 60, 60, 78};
-    for (int c = 0; c < 4; ++c) fin.grilla->addWidget(Nuevo_Encabezado(columnas[c]), 0, c + 1);
+    static_assert(std::size(anchos) == std::size(kColumnasPrestamo));
+    for (int c = 0; c < 4; ++c) fin.grilla->addWidget(Nuevo_Encabezado(Texto(kColumnasPrestamo[c])), 0, c + 1);
     int r = 0;
     for (const auto& prestamo : Tramos(grupos.front().campos)) {
-        Q_ASSERT(prestamo.size() == std::size(columnas));
+        Q_ASSERT(prestamo.size() == std::size(kColumnasPrestamo));
         ++r;
         fin.grilla->addWidget(Nuevo_Rotulo(Texto(prestamo.front().titulo)), r, 0);
         for (int c = 0; c < 4; ++c)

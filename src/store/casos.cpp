@@ -129,6 +129,23 @@ Lectura Leer_Caso_Guardado(qlonglong numero) {
     return lectura;
 }
 
+LecturaVarios Leer_Casos_Guardados(const std::vector<qlonglong>& numeros) {
+    LecturaVarios r;
+    for (const qlonglong n : numeros) {
+        Lectura lectura = Leer_Caso_Guardado(n);
+        if (!lectura.caso) {
+            r.avisos << QStringLiteral("El caso %1 queda fuera: %2").arg(n).arg(lectura.error.trimmed());
+        } else if (!lectura.ilegibles.empty()) {
+            // Con esos campos en 0 sus resultados serían falsos.
+            r.avisos << QStringLiteral("El caso %1 queda fuera: ").arg(n) +
+                            Describir_Ilegibles(*lectura.caso, lectura.ilegibles);
+        } else {
+            r.casos.push_back(std::move(*lectura.caso));
+        }
+    }
+    return r;
+}
+
 QString Describir_Ilegibles(const Caso& caso, const std::vector<ValorIlegible>& ilegibles) {
     QStringList lineas;
     for (const ValorIlegible& v : ilegibles) lineas << Describir(v);

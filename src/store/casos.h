@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,15 @@ struct Lectura {
 // Lee el caso de ese número de la base abierta. Un caso incompleto no se lee
 // a medias: sin alguna de sus filas vuelve con el error.
 Lectura Leer_Caso_Guardado(qlonglong numero);
+
+// Varios casos para mirarlos juntos, sin escribir nada: los que no se pueden
+// leer enteros (borrados, incompletos, con valores ilegibles) quedan fuera y
+// cada uno deja su aviso, que nombra el caso y dice por qué.
+struct LecturaVarios {
+    std::vector<Caso> casos;  // en el orden pedido
+    QStringList avisos;
+};
+LecturaVarios Leer_Casos_Guardados(const std::vector<qlonglong>& numeros);
 
 // El aviso de los valores ilegibles: nombra el caso y cada campo, por su
 // página y su título.

@@ -1,0 +1,66 @@
+// La comparación de casos: cada caso en su propia copia del modelo, sus cifras,
+// su beneficio acumulado año por año y los datos de entrada que cambian de un
+// caso a otro. Qt Core (usa el valor Caso); no lee la base ni muestra nada.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "analysis/cifras.h"
+#include "analysis/textos.h"
+#include "caso/caso.h"
+
+namespace cereza {
+
+inline constexpr int kMinimoComparar = 2;
+inline constexpr int kMaximoComparar = 8;
+
+struct CasoComparado {
+    qlonglong numero = 0;
+    QString nombre;
+    Cifras cifras;
+    // Beneficio acumulado de los años 0 a 20, sin y con financiamiento.
+    std::vector<double> acumulado_sin, acumulado_con;
+};
+
+// Una fila de indicadores: su valor en cada caso y cuáles son los mejores.
+struct IndicadorComparado {
+    QString rotulo;
+    enum class Clase { Importe, Tasa, Anio } clase;
+    std::vector<Valor> valores;  // un año es un número; sin año, vacío
+    QStringList textos;          // en la notación del programa, con la máscara de su casilla
+    std::vector<bool> mejores;   // ninguno si todos son iguales o la fila no tiene mejor
+};
+
+// Un dato de entrada: su página, su rótulo y su valor en cada caso.
+struct DatoComparado {
+    QString pagina, titulo;
+    QStringList textos;          // como lo muestra la ventana del caso
+    std::vector<double> valores;  // para la planilla; los porcentajes en tanto por uno
+    bool porcentaje = false;
+    bool numerico = true;         // false para las elecciones (método, maquinaria)
+    bool distinto = false;
+};
+
+struct Comparacion {
+    std::vector<CasoComparado> casos;
+    std::vector<IndicadorComparado> indicadores;
+    std::vector<DatoComparado> datos;  // todos, en el orden del catálogo
+    std::size_t Distintos() const;
+};
+
+// Compara los casos (ya leídos): cada uno se escribe en su propia copia de un
+// modelo recién armado. No toca el modelo del programa.
+Comparacion Comparar_Casos(const std::vector<Caso>& casos);
+
+// La tabla de la comparación: una columna de rótulos y una por caso; primero
+// los indicadores, después la fila "Lo que cambia entre los casos" y los datos
+// (solo los distintos, o todos).
+inline constexpr const char* kTituloDatosComparados = "Lo que cambia entre los casos";
+TablaTexto Tabla_Comparacion(const Comparacion& comparacion, bool todos_los_datos);
+
+// "1,4,7" → {1, 4, 7}; vacío si el texto no es una lista de números de caso.
+std::vector<qlonglong> Leer_Lista_Casos(const QString& texto);
+
+}  // namespace cereza

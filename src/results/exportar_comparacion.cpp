@@ -1,0 +1,227 @@
+#include "results/exportar_comparacion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <map>
+#include <xlsxwriter.h>
+
+#include "model/exportar_xlsx.h"
+
+namespace cereza {
+namespace {
+
+const QString kFin = QStringLiteral("\r\n");
+
+void Escribir(const QString& ruta, const QByteArray& bytes) {
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) < 0 || !archivo.commit())
+        throw ErrorExportacion(QStringLiteral("No se puede escribir «%1»: %2")
+                                   .arg(QDir::toNativeSeparators(ruta), archivo.errorString())
+                                   .toStdString());
+}
+
+QString Atributo(const QString& texto) { return texto.toHtmlEscaped(); }
+
+QString Celda_Csv(const std::string& texto) {
+    QString t = QString::fromStdString(texto);
+    if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) ||
+        t.contains(QLatin1Char('\r')))
+        t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return t;
+}
+
+class Planilla {
+public:
+    explicit Planilla(const std::string& ruta) : libro_(workbook_new(ruta.c_str())) {
+        if (!libro_) throw ErrorExportacion("No se puede crear la planilla.");
+    }
+    ~Planilla() {
+        if (libro_) workbook_close(libro_);
+    }
+    lxw_workbook* Libro() { return libro_; }
+    lxw_format* Formato(const std::string& codigo, bool negrita = false) {
+        const std::string clave = codigo + (negrita ? "|n" : "");
+        auto& f = formatos_[clave];
+        if (!f) {
+            f = workbook_add_format(libro_);
+            if (!codigo.empty()) format_set_num_format(f, codigo.c_str());
+            if (negrita) format_set_bold(f);
+        }
+        return f;
+    }
+    void Cerrar() {
+        lxw_workbook* libro = libro_;
+        libro_ = nullptr;
+        const lxw_error e = workbook_close(libro);
+        if (e != LXW_NO_ERROR) throw ErrorExportacion(std::string("No se pudo escribir la planilla: ") + lxw_strerror(e));
+    }
+
+private:
+    lxw_workbook* libro_;
+    std::map<std::string, lxw_format*> formatos_;
+};
+
+const char* Formato_Indicador(IndicadorComparado::Clase clase) {
+    switch (clase) {
+        case IndicadorComparado::Clase::Importe: return "$ #,##0.00";
+        case IndicadorComparado::Clase::Tasa: return "0.00%";
+        case IndicadorComparado::Clase::Anio: return "\"Año \"0";
+    }
+    return "";
+}
+
+void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
+    lxw_worksheet* hoja = workbook_add_worksheet(p.Libro(), "Comparación");
+    lxw_format* negrita = p.Formato("", true);
+    worksheet_set_column(hoja, 0, 0, 48, nullptr);
+    worksheet_set_column(hoja, 1, static_cast<lxw_col_t>(c.casos.size()), 20, nullptr);
+    worksheet_write_string(hoja, 0, 0, "Indicador", negrita);
+    for (std::size_t k = 0; k < c.casos.size(); ++k)
+        worksheet_write_string(hoja, 0, static_cast<lxw_col_t>(k + 1), c.casos[k].nombre.toUtf8().constData(), negrita);
+    lxw_row_t fila = 1;
+    for (const IndicadorComparado& i : c.indicadores) {
+        worksheet_write_string(hoja, fila, 0, i.rotulo.toUtf8().constData(), nullptr);
+        for (std::size_t k = 0; k < i.valores.size(); ++k) {
+            const Valor& v = i.valores[k];
+            const auto col = static_cast<lxw_col_t>(k + 1);
+            lxw_format* f = p.Formato(Formato_Indicador(i.clase), i.mejores[k]);
+            if (v.tipo == TipoValor::Numero) worksheet_write_number(hoja, fila, col, v.numero, f);
+            else if (!i.textos[static_cast<qsizetype>(k)].isEmpty())
+                worksheet_write_string(hoja, fila, col, i.textos[static_cast<qsizetype>(k)].toUtf8().constData(), f);
+        }
+        ++fila;
+    }
+    ++fila;
+    worksheet_write_string(hoja, fila++, 0, kTituloDatosComparados, negrita);
+    for (const DatoComparado& d : c.datos) {
+        if (!todos && !d.distinto) continue;
+        worksheet_write_string(hoja, fila, 0, (d.pagina + QStringLiteral(": ") + d.titulo).toUtf8().constData(), nullptr);
+        for (std::size_t k = 0; k < d.valores.size(); ++k) {
+            const auto col = static_cast<lxw_col_t>(k + 1);
+            if (d.numerico)
+                worksheet_write_number(hoja, fila, col, d.valores[k], p.Formato(d.porcentaje ? "0.00%" : "#,##0.00"));
+            else
+                worksheet_write_string(hoja, fila, col, d.textos[static_cast<qsizetype>(k)].toUtf8().constData(), nullptr);
+        }
+        ++fila;
+    }
+
+    lxw_worksheet* flujo = workbook_add_worksheet(p.Libro(), "Beneficio acumulado");
+    worksheet_set_column(flujo, 0, 0, 10, nullptr);
+    worksheet_set_column(flujo, 1, static_cast<lxw_col_t>(2 * c.casos.size()), 22, nullptr);
+    worksheet_write_string(flujo, 0, 0, "Año", negrita);
+    lxw_format* importe = p.Formato("$ #,##0.00");
+    for (std::size_t k = 0; k < c.casos.size(); ++k) {
+        const CasoComparado& caso = c.casos[k];
+        const auto col = static_cast<lxw_col_t>(2 * k + 1);
+        worksheet_write_string(flujo, 0, col, (caso.nombre + QStringLiteral(" (sin financiamiento)")).toUtf8().constData(), negrita);
+        worksheet_write_string(flujo, 0, col + 1, (caso.nombre + QStringLiteral(" (con financiamiento)")).toUtf8().constData(), negrita);
+        for (std::size_t y = 0; y < caso.acumulado_sin.size(); ++y) {
+            const auto r = static_cast<lxw_row_t>(y + 1);
+            if (k == 0) worksheet_write_number(flujo, r, 0, static_cast<double>(y), nullptr);
+            worksheet_write_number(flujo, r, col, caso.acumulado_sin[y], importe);
+            worksheet_write_number(flujo, r, col + 1, caso.acumulado_con[y], importe);
+        }
+    }
+}
+
+}  // namespace
+
+void Exportar_Comparacion_Xlsx(const Comparacion& c, bool todos, const QString& ruta) {
+    // Aparte, en la misma carpeta, y después en su lugar.
+    const QFileInfo destino(ruta);
+    if (!destino.absoluteDir().exists())
+        throw ErrorExportacion(QStringLiteral("No se puede escribir «%1»: la carpeta no existe.")
+                                   .arg(QDir::toNativeSeparators(ruta))
+                                   .toStdString());
+    QTemporaryFile aparte(destino.absoluteDir().filePath(QStringLiteral(".cereza-XXXXXX.xlsx")));
+    if (!aparte.open())
+        throw ErrorExportacion(QStringLiteral("No se puede escribir en la carpeta de «%1»: %2")
+                                   .arg(QDir::toNativeSeparators(ruta), aparte.errorString())
+                                   .toStdString());
+    const QString temporal = aparte.fileName();
+    aparte.close();
+    {
+        Planilla p(QFile::encodeName(temporal).toStdString());
+        Escribir_Hojas(p, c, todos);
+        p.Cerrar();
+    }
+    QFile::remove(ruta);
+    if (!QFile::rename(temporal, ruta))
+        throw ErrorExportacion(QStringLiteral("No se puede escribir «%1».").arg(QDir::toNativeSeparators(ruta)).toStdString());
+    aparte.setAutoRemove(false);
+    // El temporal nace solo para su dueño; la planilla, como cualquier archivo.
+    QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
+}
+
+void Exportar_Comparacion_Csv(const Comparacion& c, bool todos, const QString& ruta) {
+    QString texto;
+    const TablaTexto tabla = Tabla_Comparacion(c, todos);
+    auto Linea = [&](const std::vector<std::string>& celdas) {
+        QStringList partes;
+        for (const std::string& celda : celdas) partes << Celda_Csv(celda);
+        texto += partes.join(QLatin1Char(';')) + kFin;
+    };
+    Linea(tabla.encabezados);
+    for (const auto& fila : tabla.filas) Linea(fila);
+    Escribir(ruta, QByteArray("\xEF\xBB\xBF") + texto.toUtf8());
+}
+
+void Exportar_Graficos_Comparacion(const Comparacion& c, const QString& carpeta) {
+    if (!QDir().mkpath(carpeta))
+        throw ErrorExportacion(
+            QStringLiteral("No se pudo crear la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)).toStdString());
+    const QDir dir(carpeta);
+    // Beneficio acumulado: una línea por caso, años 0 a 20.
+    QString datos = QStringLiteral("<chart>") + kFin + QStringLiteral("    <xaxis>") + kFin;
+    const std::size_t anios = c.casos.empty() ? 0 : c.casos.front().acumulado_sin.size();
+    for (std::size_t y = 0; y < anios; ++y)
+        datos += QStringLiteral("        <value xid=\"%1\">%1</value>").arg(y) + kFin;
+    datos += QStringLiteral("    </xaxis>") + kFin + QStringLiteral("    <graphs>") + kFin;
+    QString ajustes = QStringLiteral("<grafico tipo=\"lineas\" titulo=\"Beneficio acumulado sin financiamiento\" unidad=\"$\">") +
+                      kFin + QStringLiteral("<eje x=\"Año\" y=\"$\"/>") + kFin;
+    for (std::size_t k = 0; k < c.casos.size(); ++k) {
+        datos += QStringLiteral("        <graph gid=\"%1\">").arg(k + 1) + kFin;
+        for (std::size_t y = 0; y < anios; ++y)
+            datos += QStringLiteral("            <value xid=\"%1\">%2</value>")
+                         .arg(y)
+                         .arg(QString::number(c.casos[k].acumulado_sin[y], 'f', 0)) +
+                     kFin;
+        datos += QStringLiteral("        </graph>") + kFin;
+        ajustes += QStringLiteral("<serie gid=\"%1\" nombre=\"%2\"/>").arg(k + 1).arg(Atributo(c.casos[k].nombre)) + kFin;
+    }
+    datos += QStringLiteral("    </graphs>") + kFin + QStringLiteral("</chart>") + kFin;
+    ajustes += QStringLiteral("</grafico>") + kFin;
+    Escribir(dir.filePath(QStringLiteral("acumulado.xml")), datos.toUtf8());
+    Escribir(dir.filePath(QStringLiteral("acumulado.settings.xml")), ajustes.toUtf8());
+
+    // VAN: una barra por caso, sin y con financiamiento.
+    datos = QStringLiteral("<chart>") + kFin + QStringLiteral("    <xaxis>") + kFin;
+    for (std::size_t k = 0; k < c.casos.size(); ++k)
+        datos += QStringLiteral("        <value xid=\"%1\">%2</value>").arg(k).arg(Atributo(c.casos[k].nombre)) + kFin;
+    datos += QStringLiteral("    </xaxis>") + kFin + QStringLiteral("    <graphs>") + kFin;
+    for (int con = 0; con < 2; ++con) {
+        datos += QStringLiteral("        <graph gid=\"%1\">").arg(con + 1) + kFin;
+        for (std::size_t k = 0; k < c.casos.size(); ++k) {
+            const Valor& van = con ? c.casos[k].cifras.con.van : c.casos[k].cifras.sin.van;
+            const QString v = van.tipo == TipoValor::Numero ? QString::number(van.numero, 'f', 0)
+                                                            : QString::fromUtf8(Texto_Error(van.error).data());
+            datos += QStringLiteral("            <value xid=\"%1\">%2</value>").arg(k).arg(v) + kFin;
+        }
+        datos += QStringLiteral("        </graph>") + kFin;
+    }
+    datos += QStringLiteral("    </graphs>") + kFin + QStringLiteral("</chart>") + kFin;
+    ajustes = QStringLiteral("<grafico tipo=\"barras\" titulo=\"Valor Actual Neto de cada caso\" unidad=\"$\">") + kFin +
+              QStringLiteral("<eje x=\"\" y=\"$\"/>") + kFin +
+              QStringLiteral("<serie gid=\"1\" nombre=\"Sin financiamiento\" color=\"#7a1f2b\"/>") + kFin +
+              QStringLiteral("<serie gid=\"2\" nombre=\"Con financiamiento\" color=\"#e9a03b\"/>") + kFin +
+              QStringLiteral("</grafico>") + kFin;
+    Escribir(dir.filePath(QStringLiteral("van.xml")), datos.toUtf8());
+    Escribir(dir.filePath(QStringLiteral("van.settings.xml")), ajustes.toUtf8());
+}
+
+}  // namespace cereza

@@ -1,0 +1,27 @@
+// La comparación de casos fuera de la ventana: planilla .xlsx (números como
+// números, con formato), CSV y los datos de sus dos gráficos (beneficio
+// acumulado por caso y VAN de cada caso) para las páginas de Chart.js.
+#pragma once
+
+#include <QString>
+
+#include "analysis/comparacion.h"
+
+namespace cereza {
+
+// Hoja "Comparación" (indicadores y datos de entrada, solo los distintos o
+// todos) y hoja "Beneficio acumulado" (años 0 a 20). Se escribe aparte y
+// reemplaza al archivo al final: nunca queda uno a medias. Lanza
+// ErrorExportacion con un motivo claro.
+void Exportar_Comparacion_Xlsx(const Comparacion& comparacion, bool todos_los_datos, const QString& ruta);
+
+// La misma tabla que la ventana, con punto y coma entre columnas, números en
+// la notación del programa y UTF-8 con marca de orden de bytes (así la abren
+// bien las planillas en castellano). Lanza ErrorExportacion.
+void Exportar_Comparacion_Csv(const Comparacion& comparacion, bool todos_los_datos, const QString& ruta);
+
+// Escribe en `carpeta` los datos y ajustes de los dos gráficos:
+// acumulado.xml, acumulado.settings.xml, van.xml y van.settings.xml.
+void Exportar_Graficos_Comparacion(const Comparacion& comparacion, const QString& carpeta);
+
+}  // namespace cereza
