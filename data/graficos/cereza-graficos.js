@@ -306,6 +306,18 @@
     });
   }
 
+  /* Un rótulo largo en renglones de hasta 18 caracteres, cortando en blancos. */
+  function partirRotulo(texto) {
+    var renglones = [];
+    var actual = '';
+    texto.split(/\s+/).forEach(function (palabra) {
+      if (actual && (actual + ' ' + palabra).length > 18) { renglones.push(actual); actual = palabra; }
+      else { actual = actual ? actual + ' ' + palabra : palabra; }
+    });
+    if (actual) { renglones.push(actual); }
+    return renglones.length > 1 ? renglones : texto;
+  }
+
   function dibujarEvolucion(zona, aj, datos) {
     var barras = aj.tipo === 'barras';
     var hayValores = datos.graficos.some(function (g) { return g.valores.some(function (v) { return v.n !== 0; }); });
@@ -331,9 +343,13 @@
     function tituloEje(texto) {
       return { display: !!texto, text: texto, font: { size: 12, weight: 'bold' }, color: '#555', padding: 2 };
     }
+    /* Rótulos que son nombres (los casos de una comparación): todos a la
+       vista, partidos en renglones cortos. */
+    var nombres = datos.rotulos.some(function (r) { return isNaN(Number(r)); });
+    var rotulos = nombres ? datos.rotulos.map(partirRotulo) : datos.rotulos;
     new Chart(lienzo(zona), {
       type: barras ? 'bar' : 'line',
-      data: { labels: datos.rotulos, datasets: conjuntos },
+      data: { labels: rotulos, datasets: conjuntos },
       options: {
         interaction: { mode: 'index', intersect: false },
         layout: { padding: { top: 0, right: 4 } },
@@ -341,7 +357,7 @@
           x: {
             title: tituloEje(aj.ejeX),
             grid: { display: false },
-            ticks: { maxRotation: 0, autoSkipPadding: 4 }
+            ticks: { maxRotation: 0, autoSkipPadding: 4, autoSkip: !nombres }
           },
           y: {
             title: tituloEje(aj.ejeY),
@@ -358,7 +374,7 @@
           },
           tooltip: {
             callbacks: {
-              title: function (items) { return (aj.ejeX ? aj.ejeX + ' ' : '') + items[0].label; },
+              title: function (items) { return (aj.ejeX ? aj.ejeX + ' ' : '') + datos.rotulos[items[0].dataIndex]; },
               label: function (c) { return ' ' + c.dataset.label + ': ' + importe(c.parsed.y, aj.unidad); }
             }
           }

@@ -1,5 +1,6 @@
 #include "shell/dialogos.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QQueue>
@@ -69,6 +70,19 @@ std::optional<QString> Dialogos::Pedir_Texto(QWidget* dueno, const QString& titu
     }
     if (caja.exec() != QDialog::Accepted) return std::nullopt;
     return caja.textValue();
+}
+
+std::optional<QString> Dialogos::Pedir_Archivo_Guardar(QWidget* dueno, const QString& titulo, const QString& sugerido,
+                                                       const QString& filtro) {
+    Estado& e = estado();
+    if (e.prueba) {
+        e.mostrados.append({true, Icono::Ninguno, titulo, filtro, sugerido, {}, QChar(), QMessageBox::NoButton});
+        if (!e.textos.isEmpty()) return e.textos.dequeue();
+        return std::nullopt;
+    }
+    const QString ruta = QFileDialog::getSaveFileName(dueno, titulo, sugerido, filtro);
+    if (ruta.isEmpty()) return std::nullopt;
+    return ruta;
 }
 
 void Dialogos::Entrada_Oculta(const QString& mascara) { estado().mascara = mascara.isEmpty() ? QChar('*') : mascara[0]; }

@@ -27,6 +27,12 @@ public:
     static std::optional<QString> Pedir_Texto(QWidget* dueno, const QString& titulo, const QString& pregunta,
                                               const QString& defecto = {});
 
+    // Dónde guardar un archivo (cuadro de guardar, con `sugerido` como nombre y
+    // carpeta de partida); nullopt si el usuario cancela. En el modo de prueba
+    // toma la próxima respuesta de Responder_Texto.
+    static std::optional<QString> Pedir_Archivo_Guardar(QWidget* dueno, const QString& titulo, const QString& sugerido,
+                                                        const QString& filtro);
+
     // Arma la próxima entrada como contraseña: cada carácter escrito se
     // muestra como el primer carácter de `mascara`. Lo escrito no cambia.
     static void Entrada_Oculta(const QString& mascara);

@@ -8,6 +8,7 @@
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/ventana_caso.h"
+#include "shell/ventana_comparacion.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
 
@@ -70,6 +71,16 @@ VentanaAnalisis& Sesion::Ventana_Analisis() {
                 return caso ? caso->Nombre() : QString();
             });
     return *analisis_;
+}
+
+VentanaComparacion& Sesion::Comparacion() {
+    if (!comparacion_)
+        comparacion_ = std::make_unique<VentanaComparacion>(QDir(Carpeta_Flash()).filePath(QStringLiteral("comparacion")));
+    return *comparacion_;
+}
+
+VentanaComparacion* Sesion::Comparacion_Abierta() const {
+    return comparacion_ && comparacion_->isVisible() ? comparacion_.get() : nullptr;
 }
 
 VentanaAnalisis* Sesion::Analisis_Abierta() const {

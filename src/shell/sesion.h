@@ -12,6 +12,7 @@ namespace cereza {
 
 class VentanaAnalisis;
 class VentanaCaso;
+class VentanaComparacion;
 class VentanaInspeccion;
 class VentanaLista;
 class VentanaTablas;
@@ -35,10 +36,12 @@ public:
     VentanaInspeccion& Inspeccion();
     VentanaTablas& Tablas();
     VentanaAnalisis& Ventana_Analisis();
+    VentanaComparacion& Comparacion();
     // Las mismas si están a la vista; nulas si no.
     VentanaInspeccion* Inspeccion_Abierta() const;
     VentanaTablas* Tablas_Abierta() const;
     VentanaAnalisis* Analisis_Abierta() const;
+    VentanaComparacion* Comparacion_Abierta() const;
 
 private:
     QPointer<VentanaCaso> ventana_caso_;
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<VentanaInspeccion> inspeccion_;
     std::unique_ptr<VentanaTablas> tablas_;
     std::unique_ptr<VentanaAnalisis> analisis_;
+    std::unique_ptr<VentanaComparacion> comparacion_;
     // La última: al armarse ya pregunta por la ventana del caso (sus eventos),
     // así que todo lo de arriba tiene que existir; y se va la primera.
     std::unique_ptr<VentanaLista> lista_;

@@ -21,6 +21,9 @@
 #include "shell/textos.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
+#include "analysis/comparacion.h"
+#include "shell/ventana_comparacion.h"
+#include "store/casos.h"
 #include "store/conexion.h"
 #include "store/sentencias.h"
 
@@ -50,7 +53,8 @@ VentanaLista::VentanaLista(Sesion& sesion) : QWidget(nullptr, Qt::Window | Qt::F
     grilla_casos_->horizontalHeader()->setStretchLastSection(true);
     grilla_casos_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grilla_casos_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grilla_casos_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Varios casos con Ctrl+clic, Mayúsculas+clic, Mayúsculas+flechas o Ctrl+A, para compararlos.
+    grilla_casos_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grilla_casos_->setAlternatingRowColors(true);
     grilla_casos_->installEventFilter(this);
     connect(grilla_casos_, &QTableWidget::cellClicked, this, [this](int fila, int) { Tocar_Fila(fila); });
@@ -186,6 +190,15 @@ bool VentanaLista::Elegir_Caso(const QString& numero) {
     return false;
 }
 
+QStringList VentanaLista::Casos_Seleccionados() const {
+    QStringList numeros;
+    for (int fila = 0; fila < grilla_casos_->rowCount(); ++fila) {
+        const QTableWidgetItem* numero = grilla_casos_->item(fila, 0);
+        if (numero && grilla_casos_->selectionModel()->isRowSelected(fila, {})) numeros << numero->text();
+    }
+    return numeros;
+}
+
 QString VentanaLista::Numero_Fila_Actual() const {
     const int fila = grilla_casos_->currentRow();
     return fila >= 0 && grilla_casos_->item(fila, 0) ? grilla_casos_->item(fila, 0)->text() : QString();
@@ -220,6 +233,8 @@ void VentanaLista::Orden(const QString& comando, const QString& /*argumento*/) {
     if (comando == QLatin1String("op1")) Abrir();
     else if (comando == QLatin1String("op2")) Nuevo();
     else if (comando == QLatin1String("op3")) Borrar();
+    else if (comando == QLatin1String("duplicar")) Duplicar();
+    else if (comando == QLatin1String("comparar")) Comparar();
     else if (comando == QLatin1String("op4")) Mostrar_Manual(this, Carpeta_Programa());
     else if (comando == QLatin1String("op5")) {
         VentanaAcerca acerca(this);
@@ -302,6 +317,75 @@ void VentanaLista::Borrar() {
                           QStringLiteral("No se pudo borrar el caso %1.\r\n").arg(id) + e.mensaje);
     }
     Llenar_Grilla();
+}
+
+void VentanaLista::Duplicar() {
+    if (grilla_casos_->rowCount() == 0 || grilla_casos_->currentRow() < 0) {
+        Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(), QStringLiteral("Seleccione un caso."));
+        return;
+    }
+    bool ok = false;
+    const qlonglong numero = Numero_Fila_Actual().toLongLong(&ok);
+    if (!ok) return;
+    Lectura lectura = Leer_Caso_Guardado(numero);
+    if (!lectura.caso) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(), lectura.error);
+        Llenar_Grilla();
+        return;
+    }
+    // Una copia con valores en 0 en lugar de los guardados no sería una copia.
+    if (!lectura.ilegibles.empty()) {
+        Dialogos::Mensaje(this, Icono::Advertencia, Descripcion_Aplicacion(),
+                          Describir_Ilegibles(*lectura.caso, lectura.ilegibles) +
+                              QStringLiteral("\r\nÁbralo, corríjalo y guárdelo antes de duplicarlo."));
+        return;
+    }
+    Caso caso = std::move(*lectura.caso);
+    const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
+                                              QStringLiteral("Ingrese el nombre de la copia"),
+                                              QStringLiteral("Copia de «%1»").arg(caso.nombre));
+    if (!nombre) return;  // Esc: nada se escribe
+    caso.nombre = *nombre;
+    const Guardado guardado = Guardar_Caso(caso, ModoGuardado::Nuevo);
+    if (!guardado.Ok()) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),
+                          QStringLiteral("No se pudo guardar la copia.\r\n") + guardado.error);
+        return;
+    }
+    caso_elegido_ = QString::number(guardado.numero);
+    Llenar_Grilla();
+}
+
+void VentanaLista::Comparar() {
+    const QStringList elegidos = Casos_Seleccionados();
+    if (elegidos.size() < kMinimoComparar || elegidos.size() > kMaximoComparar) {
+        Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(),
+                          elegidos.size() < kMinimoComparar
+                              ? QStringLiteral("Elija de dos a ocho casos para compararlos: Ctrl+clic o "
+                                               "Mayúsculas+clic en la lista, o Ctrl+A para elegir todos.")
+                              : QStringLiteral("Se pueden comparar hasta ocho casos a la vez; eligió %1.")
+                                    .arg(elegidos.size()));
+        return;
+    }
+    std::vector<qlonglong> numeros;
+    for (const QString& n : elegidos) numeros.push_back(n.toLongLong());
+    LecturaVarios leidos;
+    try {
+        leidos = Leer_Casos_Guardados(numeros);
+    } catch (const ErrorBase& e) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(), e.mensaje);
+        return;
+    }
+    if (!leidos.avisos.isEmpty()) {
+        const bool alcanza = leidos.casos.size() >= static_cast<std::size_t>(kMinimoComparar);
+        Dialogos::Mensaje(this, Icono::Advertencia, Descripcion_Aplicacion(),
+                          leidos.avisos.join(QStringLiteral("\r\n")) +
+                              (alcanza ? QStringLiteral("\r\nSe comparan los demás.")
+                                       : QStringLiteral("\r\nQuedan menos de dos casos para comparar.")));
+        Llenar_Grilla();  // un caso borrado mientras tanto ya no aparece
+        if (!alcanza) return;
+    }
+    sesion_.Comparacion().Mostrar(Comparar_Casos(leidos.casos), this);
 }
 
 }  // namespace cereza

@@ -1,5 +1,6 @@
 // La lista de casos: la primera y única ventana al arrancar. Muestra los casos
-// guardados y lleva la tira con abrir, nuevo, borrar, ayuda, acerca de y salir.
+// guardados y lleva la tira con abrir, nuevo, duplicar, comparar, borrar,
+// ayuda, acerca de y salir. Se pueden elegir varios casos para compararlos.
 #pragma once
 
 #include <QString>
@@ -27,13 +28,15 @@ public:
     // Vuelve a llenar la lista desde la base.
     void Llenar_Grilla();
 
-    // Una orden de la tira ("op1" … "op6"); las demás no hacen nada.
+    // Una orden de la tira ("op1" … "op6", "duplicar", "comparar"); las demás no hacen nada.
     void Orden(const QString& comando, const QString& argumento = {});
 
     // El número del caso elegido en la lista; vacío si no hay casos.
     QString Caso_Elegido() const { return caso_elegido_; }
     // Elige la fila del caso con ese número; false si no está en la lista.
     bool Elegir_Caso(const QString& numero);
+    // Los números de los casos elegidos, en el orden de la lista.
+    QStringList Casos_Seleccionados() const;
 
     QLabel* Titulo() const { return titulo_; }
     QTableWidget* Grilla_Casos() const { return grilla_casos_; }
@@ -50,6 +53,8 @@ private:
     void Abrir();
     void Nuevo();
     void Borrar();
+    void Duplicar();
+    void Comparar();
     void Mostrar_Ventana_Caso(VentanaCaso& ventana);
     void Avisar_Filas_Sin_Caso();
     QString Numero_Fila_Actual() const;
