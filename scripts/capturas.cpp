@@ -22,6 +22,8 @@
 #include "shell/ventana_acerca.h"
 #include "shell/ventana_lista.h"
 #include "shell/ventana_caso.h"
+#include "shell/ventana_comparacion.h"
+#include "store/casos.h"
 #include "store/conexion.h"
 
 using namespace cereza;
@@ -43,6 +45,22 @@ int main(int argc, char** argv) {
     Sesion sesion;
     VentanaLista& lista = sesion.Lista();
     if (!lista.Cargar()) return 1;
+    // Dos alternativas del ejemplo, para la lista y la comparación.
+    if (const Lectura ejemplo = Leer_Caso_Guardado(1); ejemplo.caso) {
+        const struct {
+            const char* nombre;
+            const char* exportacion;
+            const char* rendimiento;
+        } alternativas[] = {{"Exportación a $ 8", "8", "6"}, {"Menos rendimiento, exportación a $ 7,50", "7,5", "5"}};
+        for (const auto& a : alternativas) {
+            Caso caso = *ejemplo.caso;
+            caso.nombre = QString::fromUtf8(a.nombre);
+            caso.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, QString::fromUtf8(a.exportacion));
+            caso.Definir_Texto(kRendimientoMaximo.pagina, kRendimientoMaximo.indice, QString::fromUtf8(a.rendimiento));
+            Guardar_Caso(caso, ModoGuardado::Nuevo);
+        }
+        lista.Llenar_Grilla();
+    }
     lista.show();
     int fallas = 0;
     auto guardar = [&](QWidget* w, const char* nombre) {
@@ -118,6 +136,24 @@ int main(int argc, char** argv) {
             inspeccion.resize(1000, 600);
             inspeccion.show();
             guardar(&inspeccion, "modelo-vivo.png");
+            inspeccion.hide();
+            // La comparación de los tres casos, desde la lista.
+            ventana->hide();
+            lista.show();
+            lista.Grilla_Casos()->selectAll();
+            lista.Orden(QStringLiteral("comparar"));
+            if (VentanaComparacion* comparacion = sesion.Comparacion_Abierta()) {
+                for (QWebEngineView* vista : {comparacion->Grafico_Acumulado(), comparacion->Grafico_Van()}) {
+                    QObject::connect(vista, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
+                    QTimer::singleShot(15000, &espera, &QEventLoop::quit);
+                    espera.exec();
+                }
+                QTimer::singleShot(1500, &espera, &QEventLoop::quit);
+                espera.exec();
+                guardar(comparacion, "comparacion.png");
+            } else {
+                ++fallas;
+            }
             app.quit();
         });
     });

@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "model/modelo.h"
 #include "ordenes_completas.h"
 #include <QCoreApplication>
 #include <QSqlQuery>
 
+#include "caso/caso.h"
+#include "store/casos.h"
 #include "store/conexion.h"
 #include "store/ejemplo.h"
 #include "store/esquema.h"
@@ -133,6 +136,41 @@ void Base_Con_Ejemplo(const std::string& archivo, const char* nombre) {
     Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", nombre);
     Cerrar_Base();
     Usar_Archivo_Base({});
+}
+
+TEST_F(Temporal, ComparaCasosGuardadosYEscribeSuPlanilla) {
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Ejemplo");
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    Caso otro = *Leer_Caso_Guardado(1).caso;
+    otro.nombre = "Exportación a 8";
+    otro.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, "8");
+    ASSERT_EQ(Guardar_Caso(otro, ModoGuardado::Nuevo).numero, 2);
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+
+    const std::string planilla = (dir / "comparacion.xlsx").string();
+    const auto r = Correr({"--db", base, "--comparar", "1,5,2", "--xlsx", planilla});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_NE(r.errores.find("El caso 5 queda fuera: No existe el caso 5"), std::string::npos) << r.errores;
+    EXPECT_TRUE(r.salida.starts_with("Indicador\tEjemplo\tExportación a 8\nInversión total\t$ 288.580,33\t$ 288.580,33\n"))
+        << r.salida;
+    EXPECT_TRUE(r.salida.ends_with("Lo que cambia entre los casos\t\t\nDatos: Cereza exportación ($ / kg)\t7,00\t8,00\n"))
+        << r.salida;
+    std::ifstream f(planilla, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4)) << "la comparación como planilla";
+
+    for (const auto& [args, codigo, mensaje] : std::vector<std::tuple<std::vector<std::string>, int, std::string>>{
+             {{"--db", base, "--comparar", "1"}, 2, "compara de 2 a 8 casos; la lista tiene 1."},
+             {{"--db", base, "--comparar", "1,2,3,4,5,6,7,8,9"}, 2, "la lista tiene 9."},
+             {{"--db", base, "--comparar", "1;2"}, 2, "no es una lista de números de caso"},
+             {{"--db", base, "--comparar", "1,7"}, 1, "Quedan menos de dos casos para comparar."}}) {
+        const auto e = Correr(args);
+        EXPECT_EQ(e.codigo, codigo) << mensaje;
+        EXPECT_NE(e.errores.find(mensaje), std::string::npos) << e.errores;
+    }
 }
 
 TEST_F(Temporal, DbRelativaEsDeLaCarpetaDeTrabajoYSiFaltaNadaOcupaSuLugar) {

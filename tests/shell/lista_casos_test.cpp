@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QLabel>
 #include <QLocale>
@@ -9,9 +10,11 @@
 #include "shell/barra_progreso.h"
 #include "shell/sesion.h"
 #include "shell/ventana_caso.h"
+#include "shell/ventana_comparacion.h"
 #include "shell/ventana_lista.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
+#include "store/casos.h"
 #include "store/sentencias.h"
 #include "ventanas_temporales.h"
 
@@ -144,9 +147,73 @@ TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
     EXPECT_FALSE(ventana->Modificado()) << "un caso recién creado no tiene cambios";
 }
 
+// Varios casos con el teclado (Mayúsculas+flecha, Ctrl+A) y Comparar: de dos
+// a ocho; uno borrado mientras tanto se nombra y queda fuera.
+TEST_F(ListaCasos, VariosCasosSeEligenConElTecladoYSeComparan) {
+    auto lista = Abrir_Lista({{1, "Uno"}, {2, "Dos"}, {3, "Tres"}});
+    QTableWidget* grilla = lista->Grilla_Casos();
+    Tocar(*lista, 0);
+    EXPECT_EQ(lista->Casos_Seleccionados(), QStringList({"1"}));
+    lista->Orden("comparar");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].texto.startsWith("Elija de dos a ocho casos para compararlos")) << m[0].texto.toStdString();
+    EXPECT_EQ(sesion->Comparacion_Abierta(), nullptr);
+
+    QTest::keyClick(grilla, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(lista->Casos_Seleccionados(), QStringList({"1", "2"}));
+    QTest::keyClick(grilla, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(lista->Casos_Seleccionados(), QStringList({"1", "2", "3"}));
+
+    // El caso 2 se borra por otro camino antes de comparar.
+    Borrar_Caso(2);
+    lista->Orden("comparar");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].texto.startsWith("El caso 2 queda fuera: No existe el caso 2")) << m[0].texto.toStdString();
+    EXPECT_TRUE(m[0].texto.endsWith("Se comparan los demás."));
+    VentanaComparacion* comparacion = sesion->Comparacion_Abierta();
+    ASSERT_NE(comparacion, nullptr);
+    QTableWidget* tabla = comparacion->Tabla();
+    EXPECT_EQ(tabla->columnCount(), 3);
+    EXPECT_EQ(tabla->horizontalHeaderItem(1)->text(), "Uno");
+    EXPECT_EQ(tabla->horizontalHeaderItem(2)->text(), "Tres");
+    EXPECT_EQ(grilla->rowCount(), 2) << "la lista ya no muestra el borrado";
+
+    // Ctrl+C copia la tabla entera con tabuladores; Esc cierra la ventana.
+    QTest::keyClick(tabla, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Indicador\tUno\tTres\n"));
+    QTest::keyClick(comparacion, Qt::Key_Escape);
+    EXPECT_EQ(sesion->Comparacion_Abierta(), nullptr);
+}
+
+// Duplicar copia el caso elegido con un número nuevo y el nombre que se da;
+// Esc no escribe nada.
+TEST_F(ListaCasos, DuplicarCopiaElCasoConOtroNumero) {
+    auto lista = Abrir_Lista({{1, "Uno"}, {4, "Cuatro"}});
+    Tocar(*lista, 0);
+    Dialogos::Responder_Texto(std::nullopt);
+    lista->Orden("duplicar");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "Ingrese el nombre de la copia");
+    EXPECT_EQ(m[0].defecto, "Copia de «Uno»");
+    EXPECT_EQ(Listar_Casos().size(), 2u) << "Esc no escribe nada";
+
+    Dialogos::Responder_Texto(QStringLiteral("Uno con riego"));
+    lista->Orden("duplicar");
+    ASSERT_EQ(Listar_Casos().size(), 3u);
+    EXPECT_EQ(Leer_Caso(5)->nombre, "Uno con riego");
+    EXPECT_EQ(lista->Caso_Elegido(), "5") << "queda elegida la copia";
+    const Lectura copia = Leer_Caso_Guardado(5), original = Leer_Caso_Guardado(1);
+    ASSERT_TRUE(copia.caso && original.caso);
+    EXPECT_EQ(copia.caso->textos, original.caso->textos);
+}
+
 TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {
     auto lista = Abrir_Lista();
-    EXPECT_EQ(lista->Tira_Opciones()->Palabras(), QStringList({"op1", "op2", "op3", "op4", "op5", "op6"}));
+    EXPECT_EQ(lista->Tira_Opciones()->Palabras(),
+              QStringList({"op1", "op2", "duplicar", "comparar", "op3", "op4", "op5", "op6"}));
     QString orden, argumento;
     QObject::connect(lista->Tira_Opciones(), &TiraComandos::Comando, [&](const QString& o, const QString& a) {
         orden = o;

@@ -172,6 +172,23 @@ TEST_F(Casos, LoQueNoEstaOEstaIncompletoNoSeLee) {
     EXPECT_EQ(Listar_Casos().size(), 1u);
 }
 
+// Varios casos para compararlos: los que no se leen enteros quedan fuera con
+// un aviso que los nombra; los demás se leen en el orden pedido, sin escribir nada.
+TEST_F(Casos, VariosCasosDejanFueraLosQueNoSeLeenYNoEscriben) {
+    const qlonglong a = Guardar(Lleno("A", "1"));
+    const qlonglong b = Guardar(Lleno("B", "2"));
+    Insertar_Caso(7, "Sin tablas", "10");
+    const int cambios_antes = Consultar("SELECT total_changes()")[0].toInt();
+    const LecturaVarios leidos = Leer_Casos_Guardados({b, 9, a, 7});
+    ASSERT_EQ(leidos.casos.size(), 2u);
+    EXPECT_EQ(leidos.casos[0].nombre, "B");
+    EXPECT_EQ(leidos.casos[1].nombre, "A");
+    ASSERT_EQ(leidos.avisos.size(), 2);
+    EXPECT_TRUE(leidos.avisos[0].startsWith("El caso 9 queda fuera: No existe el caso 9")) << leidos.avisos[0].toStdString();
+    EXPECT_TRUE(leidos.avisos[1].startsWith("El caso 7 queda fuera:")) << leidos.avisos[1].toStdString();
+    EXPECT_EQ(Consultar("SELECT total_changes()")[0].toInt(), cambios_antes) << "leer no escribe";
+}
+
 TEST_F(Casos, LoQueNoSeLeeComoNumeroVuelveEnCeroYAvisado) {
     // Otro programa pudo guardar números como números: en TAB6 sin tipos de
     // columna, SQLite los deja como enteros y reales.
