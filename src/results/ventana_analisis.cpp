@@ -21,6 +21,7 @@
 
 #include "analysis/textos.h"
 #include "model/numeros.h"
+#include "results/teclas_tabla.h"
 #include "results/exportar_grafico.h"
 
 namespace cereza {
@@ -354,23 +355,12 @@ void VentanaAnalisis::Copiar() {
 }
 
 bool VentanaAnalisis::eventFilter(QObject* objeto, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
-        Copiar();
-        return true;
-    }
+    if (Atender_Teclas_Tabla(this, e, [this] { Copiar(); })) return true;
     return QWidget::eventFilter(objeto, e);
 }
 
 void VentanaAnalisis::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        hide();
-        return;
-    }
-    if (e->matches(QKeySequence::Copy)) {
-        Copiar();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    if (!Atender_Teclas_Tabla(this, e, [this] { Copiar(); })) QWidget::keyPressEvent(e);
 }
 
 }  // namespace cereza

@@ -20,6 +20,7 @@
 
 #include "model/exportar_xlsx.h"
 #include "results/exportar_comparacion.h"
+#include "results/teclas_tabla.h"
 #include "shell/dialogos.h"
 #include "shell/textos.h"
 
@@ -212,49 +213,34 @@ QString VentanaComparacion::Nombre_Sugerido(const QString& extension) const {
     return QDir(carpeta).filePath(QStringLiteral("comparacion-de-casos.") + extension);
 }
 
-void VentanaComparacion::Exportar_Planilla() {
-    const auto ruta = Dialogos::Pedir_Archivo_Guardar(this, QStringLiteral("Exportar planilla"),
-                                                      Nombre_Sugerido(QStringLiteral("xlsx")),
-                                                      QStringLiteral("Planilla (*.xlsx)"));
+void VentanaComparacion::Exportar(const QString& titulo, const QString& extension, const QString& filtro,
+                                  void (*escribir)(const Comparacion&, bool, const QString&)) {
+    const auto ruta = Dialogos::Pedir_Archivo_Guardar(this, titulo, Nombre_Sugerido(extension), filtro);
     if (!ruta) return;
     try {
-        Exportar_Comparacion_Xlsx(comparacion_, todos_->isChecked(), *ruta);
+        escribir(comparacion_, todos_->isChecked(), *ruta);
     } catch (const ErrorExportacion& e) {
         Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), QString::fromUtf8(e.what()));
     }
+}
+
+void VentanaComparacion::Exportar_Planilla() {
+    Exportar(QStringLiteral("Exportar planilla"), QStringLiteral("xlsx"), QStringLiteral("Planilla (*.xlsx)"),
+             &Exportar_Comparacion_Xlsx);
 }
 
 void VentanaComparacion::Exportar_Csv() {
-    const auto ruta = Dialogos::Pedir_Archivo_Guardar(this, QStringLiteral("Exportar CSV"),
-                                                      Nombre_Sugerido(QStringLiteral("csv")),
-                                                      QStringLiteral("Texto separado por punto y coma (*.csv)"));
-    if (!ruta) return;
-    try {
-        Exportar_Comparacion_Csv(comparacion_, todos_->isChecked(), *ruta);
-    } catch (const ErrorExportacion& e) {
-        Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), QString::fromUtf8(e.what()));
-    }
+    Exportar(QStringLiteral("Exportar CSV"), QStringLiteral("csv"),
+             QStringLiteral("Texto separado por punto y coma (*.csv)"), &Exportar_Comparacion_Csv);
 }
 
 bool VentanaComparacion::eventFilter(QObject* objeto, QEvent* e) {
-    // Ctrl+C en la tabla copia la tabla entera, no solo la celda.
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
-        Copiar();
-        return true;
-    }
+    if (Atender_Teclas_Tabla(this, e, [this] { Copiar(); })) return true;
     return QWidget::eventFilter(objeto, e);
 }
 
 void VentanaComparacion::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        hide();
-        return;
-    }
-    if (e->matches(QKeySequence::Copy)) {
-        Copiar();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    if (!Atender_Teclas_Tabla(this, e, [this] { Copiar(); })) QWidget::keyPressEvent(e);
 }
 
 }  // namespace cereza

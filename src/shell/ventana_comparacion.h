@@ -50,6 +50,9 @@ private:
     void Llenar_Tabla();
     void Dibujar_Graficos();
     QString Nombre_Sugerido(const QString& extension) const;
+    // Pide dónde guardar y escribe con `escribir`; un error se muestra.
+    void Exportar(const QString& titulo, const QString& extension, const QString& filtro,
+                  void (*escribir)(const Comparacion&, bool, const QString&));
 
     QString carpeta_;
     Comparacion comparacion_;

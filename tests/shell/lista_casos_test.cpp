@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QSqlQuery>
@@ -179,6 +180,17 @@ TEST_F(ListaCasos, VariosCasosSeEligenConElTecladoYSeComparan) {
     EXPECT_EQ(tabla->horizontalHeaderItem(1)->text(), "Uno");
     EXPECT_EQ(tabla->horizontalHeaderItem(2)->text(), "Tres");
     EXPECT_EQ(grilla->rowCount(), 2) << "la lista ya no muestra el borrado";
+
+    // Exportar: a una carpeta que no existe se avisa; a una que existe, se escribe.
+    Dialogos::Responder_Texto(Ruta("no/existe/comparacion.xlsx"));
+    comparacion->Exportar_Planilla();
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[1].texto.startsWith("No se puede escribir")) << m[1].texto.toStdString();
+    Dialogos::Responder_Texto(Ruta("comparacion.csv"));
+    comparacion->Exportar_Csv();
+    Dialogos::Tomar_Mostrados();
+    EXPECT_TRUE(QFile::exists(Ruta("comparacion.csv")));
 
     // Ctrl+C copia la tabla entera con tabuladores; Esc cierra la ventana.
     QTest::keyClick(tabla, Qt::Key_C, Qt::ControlModifier);
