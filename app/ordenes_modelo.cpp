@@ -1,5 +1,6 @@
 #include "ordenes_modelo.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -29,6 +30,10 @@ constexpr const char* kUso =
     "  --sensibilidad           VAN y TIR por cambios de precios y rendimiento, y el tornado del VAN\n"
     "  --amplitud N  --paso N   el recorrido de --sensibilidad, en % (sin ellos, 30 y 10)\n"
     "  --variacion N            la variación de cada variable del tornado, en % (sin ella, 20)\n"
+    "  --riesgo N               N simulaciones de riesgo (100 a 1.000.000): VAN y TIR sin financiamiento\n"
+    "  --semilla S              la semilla de --riesgo (sin ella, 1): la misma semilla da lo mismo\n"
+    "  --riesgo-config ARCHIVO  las distribuciones de --riesgo (líneas clave=valor; ver el manual)\n"
+    "  --riesgo-csv ARCHIVO     además, el VAN y la TIR de cada simulación\n"
     "  --comparar 1,4,7         compara de 2 a 8 casos guardados: indicadores y datos que cambian;\n"
     "                           un --xlsx justo después escribe la comparación como planilla\n"
     "  --ayuda                  muestra esta ayuda\n";
@@ -101,6 +106,61 @@ void Comprobar(const std::string& opcion, const std::string& aviso) {
     if (!aviso.empty()) throw std::invalid_argument(opcion + ": " + aviso);
 }
 
+// Las opciones de --riesgo, de toda la línea: --semilla, --riesgo-config y
+// --riesgo-csv valen aunque vengan después de --riesgo.
+struct PedidoRiesgo {
+    std::optional<std::string> semilla, config, csv;
+};
+
+PedidoRiesgo Buscar_Pedido_Riesgo(const std::vector<std::string>& argumentos) {
+    PedidoRiesgo p;
+    for (std::size_t i = 0; i + 1 < argumentos.size(); ++i) {
+        if (argumentos[i] == "--semilla") p.semilla = argumentos[i + 1];
+        else if (argumentos[i] == "--riesgo-config") p.config = argumentos[i + 1];
+        else if (argumentos[i] == "--riesgo-csv") p.csv = argumentos[i + 1];
+    }
+    return p;
+}
+
+void Correr_Riesgo(const Libro& libro, const std::string& cantidad, const PedidoRiesgo& pedido, std::ostream& salida) {
+    OpcionesRiesgo opciones;
+    opciones.helada.con_antiheladas = Tiene_Antiheladas(libro);
+    if (pedido.config) {
+        std::ifstream archivo(*pedido.config, std::ios::binary);
+        std::error_code error;
+        if (!archivo || std::filesystem::is_directory(*pedido.config, error))
+            throw ErrorOrden("No se puede leer «" + *pedido.config + "».");
+        std::string texto((std::istreambuf_iterator<char>(archivo)), {});
+        try {
+            Leer_Config_Riesgo(texto, opciones);
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument(*pedido.config + ", " + e.what());
+        }
+    }
+    const double n = Leer_Porcentaje("--riesgo", cantidad);
+    if (n != std::floor(n) || n < kMinimoSimulaciones || n > kMaximoSimulaciones)
+        throw std::invalid_argument("--riesgo: la cantidad de simulaciones tiene que ser un entero entre 100 y 1.000.000.");
+    opciones.simulaciones = static_cast<int>(n);
+    if (pedido.semilla) {
+        const auto s = Leer_Numero(*pedido.semilla);
+        if (!s || *s < 0 || *s != std::floor(*s) || *s > 9.007199254740992e15)
+            throw std::invalid_argument("--semilla espera un número entero desde 0, no " + Citar(*pedido.semilla) + ".");
+        opciones.semilla = static_cast<std::uint64_t>(*s);
+    }
+    if (const std::string aviso = Validar_Riesgo(opciones); !aviso.empty()) throw std::invalid_argument(aviso);
+    const Simulaciones s = Simular(libro, opciones);
+    const Valor van = libro.Valor_Celda(libro.Buscar_Hoja("cash flow"), {18, 3});
+    const ResumenRiesgo r = Resumir(s, van.tipo == TipoValor::Numero ? van.numero : std::nan(""));
+    salida << "Semilla\t" << opciones.semilla << '\n'
+           << Con_Tabuladores(Texto_Resumen_Riesgo(r)) << '\n'
+           << Con_Tabuladores(Texto_Recupero_Riesgo(r));
+    if (pedido.csv) {
+        std::ofstream csv(*pedido.csv, std::ios::binary | std::ios::trunc);
+        csv << Csv_Simulaciones(s);
+        if (!csv.flush()) throw ErrorOrden("No se puede escribir «" + *pedido.csv + "».");
+    }
+}
+
 void Mostrar_Equilibrio(const Libro& libro, std::ostream& salida) {
     Estudio estudio(libro);
     salida << Con_Tabuladores(Texto_Equilibrios(Calcular_Equilibrios(estudio)));
@@ -137,6 +197,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
     std::string base, carpeta;
     OpcionesAnalisis estudios;
     std::optional<std::string> comparada;
+    const PedidoRiesgo riesgo = Buscar_Pedido_Riesgo(argumentos);
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& opcion = argumentos[i];
         auto valor = [&]() -> const std::string& {
@@ -187,6 +248,11 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 const double n = Leer_Porcentaje(opcion, valor());
                 Comprobar(opcion, Validar_Variacion(n));
                 estudios.variacion = n;
+            } else if (opcion == "--riesgo") {
+                const std::string& v = valor();
+                Correr_Riesgo(libro(), v, riesgo, salida);
+            } else if (opcion == "--semilla" || opcion == "--riesgo-config" || opcion == "--riesgo-csv") {
+                valor();  // las toma --riesgo, vengan antes o después
             } else if (opcion == "--comparar") {
                 const std::string& v = valor();
                 completa().Comparar(v, base, salida, errores);

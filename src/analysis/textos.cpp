@@ -122,4 +122,39 @@ TablaTexto Texto_Tornado(const Tornado& tornado) {
     return t;
 }
 
+TablaTexto Texto_Resumen_Riesgo(const ResumenRiesgo& r) {
+    TablaTexto t;
+    t.encabezados = {"Medida", "VAN sin financiamiento", "TIR sin financiamiento"};
+    const auto importe = [](double x) { return std::isfinite(x) ? Formatear(x, kMascaraImporte) : std::string(); };
+    const auto tasa = [](double x) { return std::isfinite(x) ? Texto_Numero(x * 100) + " %" : std::string(); };
+    t.filas.push_back({"Simulaciones", Formatear(static_cast<double>(r.simulaciones), "#,##0"), ""});
+    t.filas.push_back({"Probabilidad de VAN negativo", Texto_Numero(r.probabilidad_perdida * 100) + " %", ""});
+    t.filas.push_back({"Media", importe(r.van.media), tasa(r.tir.media)});
+    t.filas.push_back({"Desvío estándar", importe(r.van.desvio), tasa(r.tir.desvio)});
+    t.filas.push_back({"P5", importe(r.van.p5), tasa(r.tir.p5)});
+    t.filas.push_back({"P50 (mediana)", importe(r.van.p50), tasa(r.tir.p50)});
+    t.filas.push_back({"P95", importe(r.van.p95), tasa(r.tir.p95)});
+    t.filas.push_back({"Simulaciones sin TIR (#NUM!)", "", Formatear(static_cast<double>(r.tir_sin_valor), "#,##0")});
+    t.filas.push_back({"VAN del caso, sin sortear", importe(r.van_caso), ""});
+    return t;
+}
+
+TablaTexto Texto_Recupero_Riesgo(const ResumenRiesgo& r) {
+    TablaTexto t;
+    t.encabezados = {"Año", "Probabilidad de haber recuperado la inversión"};
+    for (std::size_t y = 0; y < r.recupero_hasta.size(); ++y)
+        t.filas.push_back({std::to_string(y), Texto_Numero(r.recupero_hasta[y] * 100) + " %"});
+    return t;
+}
+
+std::string Csv_Simulaciones(const Simulaciones& s) {
+    std::string t = "Simulación;VAN;TIR;Año de recupero\r\n";
+    for (std::size_t i = 0; i < s.van.size(); ++i) {
+        t += std::to_string(i + 1) + ";" + (std::isfinite(s.van[i]) ? Numero_A_Texto(s.van[i]) : "") + ";" +
+             (std::isfinite(s.tir[i]) ? Numero_A_Texto(s.tir[i]) : "") + ";" +
+             (s.recupero[i] >= 0 ? std::to_string(s.recupero[i]) : "") + "\r\n";
+    }
+    return t;
+}
+
 }  // namespace cereza

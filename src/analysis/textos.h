@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/estudio.h"
+#include "analysis/riesgo.h"
 
 namespace cereza {
 
@@ -33,5 +34,14 @@ TablaTexto Texto_Equilibrios(const std::vector<PuntoEquilibrio>& puntos);
 TablaTexto Texto_Tabla(const TablaSensibilidad& tabla, bool tir);
 // Variable, VAN con −X %, VAN con +X % y su diferencia (el ancho de la barra), de la barra más ancha a la más angosta.
 TablaTexto Texto_Tornado(const Tornado& tornado);
+
+// El resumen de la simulación de riesgo: una fila por medida, con las
+// columnas VAN y TIR sin financiamiento.
+TablaTexto Texto_Resumen_Riesgo(const ResumenRiesgo& resumen);
+// La probabilidad de haber recuperado la inversión en cada año (0 a 19).
+TablaTexto Texto_Recupero_Riesgo(const ResumenRiesgo& resumen);
+// Cada simulación: número, VAN, TIR y año de recupero (vacíos si no hay), con
+// punto y coma entre columnas y números con coma decimal, sin miles.
+std::string Csv_Simulaciones(const Simulaciones& s);
 
 }  // namespace cereza
