@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/estudio.h"
+#include "analysis/riesgo.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 
@@ -44,7 +45,22 @@ void BM_Analisis_Pagina(benchmark::State& state) {
                                                            benchmark::Counter::kInvert);
 }
 
+// 10.000 simulaciones con todo lo incierto activo y el rendimiento y las
+// heladas por año, con 1 y con 2 hilos.
+void BM_Riesgo_Diez_Mil(benchmark::State& state) {
+    const auto libro = Modelo_Con_Ejemplo();
+    OpcionesRiesgo o;
+    o.simulaciones = 10000;
+    const int hilos = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(Simular(*libro, o, hilos));
+    state.counters["simulaciones_por_s_y_nucleo"] = benchmark::Counter(
+        10000.0 / hilos, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["una_simulacion"] = benchmark::Counter(
+        10000.0 / hilos, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Riesgo_Diez_Mil)->ArgName("hilos")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Analisis_Copiar_Libro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Analisis_Pagina)->Unit(benchmark::kMillisecond);

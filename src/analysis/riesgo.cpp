@@ -226,9 +226,12 @@ Medidas Medir(std::vector<double> valores) {
         m.media = m.desvio = m.p5 = m.p50 = m.p95 = std::numeric_limits<double>::quiet_NaN();
         return m;
     }
+    // Sumar las diferencias con el primero: más exacto, y con valores iguales
+    // la media es ese valor y el desvío 0, sin restos de redondeo.
+    const double primero = valores.front();
     double suma = 0;
-    for (double v : valores) suma += v;
-    m.media = suma / static_cast<double>(valores.size());
+    for (double v : valores) suma += v - primero;
+    m.media = primero + suma / static_cast<double>(valores.size());
     double cuadrados = 0;
     for (double v : valores) cuadrados += (v - m.media) * (v - m.media);
     m.desvio = valores.size() > 1 ? std::sqrt(cuadrados / static_cast<double>(valores.size() - 1)) : 0;

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "analysis/riesgo.h"
+#include "caso/catalogo.h"
+#include "model/modelo.h"
+#include "model/puente.h"
+#include "model/referencia.h"
+
+namespace cereza {
+namespace {
+
+std::unique_ptr<Libro> Modelo_Con_Ejemplo() {
+    auto libro = Crear_Modelo();
+    std::ifstream f(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
+    std::string linea;
+    Lote lote(*libro);
+    while (std::getline(f, linea))
+        if (!linea.empty() && linea[0] != '#') Asignar_Celda(*libro, linea);
+    return libro;
+}
+
+double Van(const Libro& libro) { return libro.Valor_Celda(libro.Buscar_Hoja("cash flow"), {18, 3}).numero; }
+
+// Nada incierto: todas las distribuciones de ancho 0 y sin heladas.
+OpcionesRiesgo Quieto(int simulaciones) {
+    OpcionesRiesgo o;
+    for (Incierta* i : {&o.precios[0], &o.precios[1], &o.precios[2], &o.rendimiento, &o.jornales[0], &o.jornales[1]})
+        i->t = {0, 0, 0};
+    o.helada.probabilidad = 0;
+    o.simulaciones = simulaciones;
+    return o;
+}
+
+TEST(Riesgo, SinIncertidumbreCadaVanEsElDelCaso) {
+    auto libro = Modelo_Con_Ejemplo();
+    const Simulaciones s = Simular(*libro, Quieto(200), 2);
+    for (double van : s.van) ASSERT_EQ(van, Van(*libro));
+    const ResumenRiesgo r = Resumir(s, Van(*libro));
+    EXPECT_EQ(r.probabilidad_perdida, 0);
+    EXPECT_EQ(r.van.p5, Van(*libro));
+    EXPECT_EQ(r.van.desvio, 0);
+}
+
+TEST(Riesgo, LaMismaSemillaDaLoMismoConUnoYConDosHilos) {
+    auto libro = Modelo_Con_Ejemplo();
+    OpcionesRiesgo o;
+    o.simulaciones = 500;
+    o.semilla = 7;
+    const Simulaciones uno = Simular(*libro, o, 1), dos = Simular(*libro, o, 2);
+    ASSERT_EQ(uno.van.size(), 500u);
+    for (std::size_t i = 0; i < uno.van.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(uno.van[i]), std::bit_cast<std::uint64_t>(dos.van[i])) << i;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(uno.tir[i]), std::bit_cast<std::uint64_t>(dos.tir[i])) << i;
+        ASSERT_EQ(uno.recupero[i], dos.recupero[i]) << i;
+    }
+    o.semilla = 8;
+    EXPECT_NE(Simular(*libro, o, 2).van, uno.van) << "otra semilla, otros futuros";
+    EXPECT_EQ(Van(*libro), Van(*Modelo_Con_Ejemplo())) << "el modelo del caso no cambia";
+}
+
+TEST(Riesgo, UnaHeladaQueSeLlevaTodoDejaSinIngresos) {
+    auto libro = Modelo_Con_Ejemplo();
+    OpcionesRiesgo o = Quieto(100);
+    o.rendimiento.activa = false;
+    o.helada = {true, 100, {100, 100, 100}, false, 0.2};
+    const Simulaciones s = Simular(*libro, o, 2);
+    // Lo mismo que el caso sin cosecha en ningún año: sin ingresos por ventas.
+    Libro sin_cosecha(*libro);
+    const int entrada = sin_cosecha.Buscar_Hoja("Entrada"), flujo = sin_cosecha.Buscar_Hoja("cash flow");
+    {
+        Lote lote(sin_cosecha);
+        for (int y = 1; y <= 20; ++y) sin_cosecha.Poner_Numero(entrada, *Leer_Posicion(Buscar_Campo({5, y})->celda), 0);
+    }
+    for (int y = 0; y <= 19; ++y) EXPECT_EQ(sin_cosecha.Valor_Celda(flujo, {4, 3 + y}).numero, 0) << "ventas del año " << y;
+    for (double van : s.van) ASSERT_EQ(van, Van(sin_cosecha));
+    EXPECT_EQ(Resumir(s, Van(*libro)).probabilidad_perdida, 1);
+}
+
+TEST(Riesgo, ConSoloElPrecioDeExportacionLaMediaEsLaDelPrecioMedio) {
+    auto libro = Modelo_Con_Ejemplo();
+    OpcionesRiesgo o = Quieto(4000);
+    o.precios[1].t = {-30, 0, 15};  // media −5 %
+    const Simulaciones s = Simular(*libro, o, 2);
+    const ResumenRiesgo r = Resumir(s, Van(*libro));
+    Libro medio(*libro);
+    const int entrada = medio.Buscar_Hoja("Entrada");
+    const Posicion exportacion = *Leer_Posicion(Buscar_Campo(kPrecioExportacion)->celda);
+    medio.Poner_Numero(entrada, exportacion, medio.Valor_Celda(entrada, exportacion).numero * 0.95);
+    // El VAN es recto en el precio: la media de los VAN es el VAN del precio medio.
+    EXPECT_NEAR(r.van.media, Van(medio), 4 * r.van.desvio / std::sqrt(4000.0));
+    EXPECT_GT(r.van.desvio, 0);
+}
+
+TEST(Riesgo, LoQueNoTieneSentidoNoCorre) {
+    const struct {
+        void (*cambiar)(OpcionesRiesgo&);
+        const char* aviso;
+    } casos[] = {
+        {[](OpcionesRiesgo& o) { o.precios[1].t = {10, 0, 20}; },
+         "Precio exportación: el mínimo (10 %) no puede ser mayor que el más probable (0 %)."},
+        {[](OpcionesRiesgo& o) { o.rendimiento.t = {-10, 20, 10}; }, "el más probable (20 %) no puede ser mayor que el máximo"},
+        {[](OpcionesRiesgo& o) { o.jornales[0].t = {-120, 0, 10}; }, "el mínimo no puede ser menor que -100 %"},
+        {[](OpcionesRiesgo& o) { o.helada.probabilidad = 120; }, "la probabilidad tiene que estar entre 0 y 100 %"},
+        {[](OpcionesRiesgo& o) { o.helada.perdida = {30, 60, 130}; }, "el máximo no puede ser mayor que 100 %"},
+        {[](OpcionesRiesgo& o) { o.simulaciones = 50; }, "entre 100 y 1.000.000"},
+        {[](OpcionesRiesgo& o) { o.simulaciones = 2000000; }, "entre 100 y 1.000.000"},
+    };
+    auto libro = Modelo_Con_Ejemplo();
+    for (const auto& c : casos) {
+        OpcionesRiesgo o;
+        c.cambiar(o);
+        EXPECT_NE(Validar_Riesgo(o).find(c.aviso), std::string::npos) << Validar_Riesgo(o);
+        EXPECT_THROW(Simular(*libro, o), std::invalid_argument);
+    }
+    EXPECT_EQ(Validar_Riesgo(OpcionesRiesgo{}), "");
+}
+
+TEST(Riesgo, ElArchivoDeOpcionesVaYVuelve) {
+    OpcionesRiesgo o;
+    o.precios[2] = {false, {-5, 1.5, 7}, false};
+    o.rendimiento.por_anio = false;
+    o.helada = {true, 12.5, {20, 50, 80}, true, 0.25};
+    o.simulaciones = 2500;
+    o.semilla = 99;
+    OpcionesRiesgo leidas;
+    Leer_Config_Riesgo(Texto_Riesgo(o), leidas);
+    EXPECT_EQ(Texto_Riesgo(leidas), Texto_Riesgo(o));
+    EXPECT_EQ(leidas.helada.factor_antiheladas, 0.25);
+    EXPECT_FALSE(leidas.precios[2].activa);
+
+    for (const auto& [texto, aviso] : std::vector<std::pair<std::string, std::string>>{
+             {"# nada\nprecio_exportacion=sí;-20;0\n", "línea 2: se esperan 4 valores"},
+             {"helada=tal vez;10;30;60;90;sin equipo;0,2\n", "línea 1: se espera «sí» o «no»"},
+             {"semilla=1.5\n", "línea 1: «1.5» no es un número"},
+             {"precio=sí;1;2;3\n", "línea 1: clave desconocida «precio»"}}) {
+        OpcionesRiesgo sin_cambios;
+        try {
+            Leer_Config_Riesgo(texto, sin_cambios);
+            ADD_FAILURE() << texto;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(aviso), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Texto_Riesgo(sin_cambios), Texto_Riesgo(OpcionesRiesgo{})) << "un error no cambia nada";
+    }
+}
+
+}  // namespace
+}  // namespace cereza
