@@ -13,6 +13,7 @@
 #include "model/modelo.h"
 #include "results/area_graficos.h"
 #include "results/ventana_analisis.h"
+#include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/tira_comandos.h"
@@ -132,6 +133,22 @@ int main(int argc, char** argv) {
             }
             guardar(&analisis, "analisis-tornado.png");
             analisis.hide();
+            // El riesgo: una corrida con la semilla 1 y sus gráficos.
+            ventana->Tira_Resultados()->Elegir(QStringLiteral("riesgo"));
+            VentanaRiesgo& riesgo = sesion.Ventana_Riesgo();
+            riesgo.Simular();
+            riesgo.Esperar();
+            guardar(&riesgo, "riesgo.png");
+            riesgo.findChild<QTabWidget*>()->setCurrentIndex(1);
+            if (QWebEngineView* grafico = riesgo.Navegador()) {
+                QObject::connect(grafico, &QWebEngineView::loadFinished, &espera, &QEventLoop::quit);
+                QTimer::singleShot(15000, &espera, &QEventLoop::quit);
+                espera.exec();
+                QTimer::singleShot(1500, &espera, &QEventLoop::quit);
+                espera.exec();
+            }
+            guardar(&riesgo, "riesgo-graficos.png");
+            riesgo.hide();
             VentanaInspeccion& inspeccion = sesion.Inspeccion();
             inspeccion.resize(1000, 600);
             inspeccion.show();

@@ -19,7 +19,10 @@
  *   tipo     torta: data.xml con <pie>; lineas o barras: data.xml con <chart>;
  *            tornado: data.xml con <tornado base="VAN del caso" bajo="-20 %"
  *            alto="+20 %" titulo="..."> y una <barra nombre="..." bajo="VAN"
- *            alto="VAN"/> por variable, de la más ancha a la más angosta.
+ *            alto="VAN"/> por variable, de la más ancha a la más angosta;
+ *            riesgo: data.xml con <riesgo caso="VAN del caso" titulo="...">, una
+ *            <barra desde="VAN" hasta="VAN" n="simulaciones" acumulada="%"/> por
+ *            barra del histograma y un <recupero anio="0" p="%"/> por año.
  *   titulo   se muestra arriba de la página.
  *   unidad   delante de los importes de leyendas y cuadros de ayuda ("$").
  *   hueco    torta: porcentaje del radio que queda vacío (0 es torta llena).
@@ -466,6 +469,129 @@
     });
   }
 
+  /* Riesgo: {caso, titulo, barras: [{desde, hasta, n, acumulada}], recupero: [{anio, p}]}. */
+  function leerRiesgo(doc) {
+    var raiz = doc.documentElement;
+    if (raiz.nodeName !== 'riesgo') { return null; }
+    return {
+      caso: valor(raiz.getAttribute('caso')),
+      titulo: raiz.getAttribute('titulo') || '',
+      barras: hijos(raiz, 'barra').map(function (b) {
+        return {
+          desde: Number(b.getAttribute('desde')), hasta: Number(b.getAttribute('hasta')),
+          n: Number(b.getAttribute('n')), acumulada: Number(b.getAttribute('acumulada'))
+        };
+      }),
+      recupero: hijos(raiz, 'recupero').map(function (r) {
+        return { anio: r.getAttribute('anio'), p: Number(r.getAttribute('p')) };
+      })
+    };
+  }
+
+  /* Arriba el histograma del VAN con la probabilidad acumulada (eje de la
+     derecha), la línea de puntos en el VAN del caso y una línea llena en 0;
+     abajo la probabilidad de haber recuperado la inversión en cada año. */
+  function dibujarRiesgo(zona, aj, datos) {
+    if (!datos.barras.length) { avisar(zona, 'No hay simulaciones para graficar.'); return; }
+    zona.style.flexDirection = 'column';
+    var caso = datos.caso.n;
+    var lineas = {
+      id: 'lineasRiesgo',
+      afterDatasetsDraw: function (chart) {
+        var area = chart.chartArea;
+        var ctx = chart.ctx;
+        [[0, [], '#888'], [caso, [4, 3], '#222']].forEach(function (l) {
+          var x = chart.scales.x.getPixelForValue(l[0]);
+          if (x < area.left || x > area.right) { return; }
+          ctx.save();
+          ctx.strokeStyle = l[2];
+          ctx.lineWidth = 1.5;
+          ctx.setLineDash(l[1]);
+          ctx.beginPath();
+          ctx.moveTo(x, area.top);
+          ctx.lineTo(x, area.bottom);
+          ctx.stroke();
+          ctx.restore();
+        });
+      }
+    };
+    var arriba = lienzo(zona);
+    var abajo = lienzo(zona);
+    abajo.parentNode.style.maxHeight = '38%';
+    var medio = function (b) { return (b.desde + b.hasta) / 2; };
+    new Chart(arriba, {
+      data: {
+        datasets: [
+          {
+            type: 'bar', label: 'Simulaciones', yAxisID: 'y', order: 2,
+            data: datos.barras.map(function (b) { return { x: medio(b), y: b.n }; }),
+            backgroundColor: aj.colores[0] || CEREZA, barPercentage: 1, categoryPercentage: 1, borderWidth: 0
+          },
+          {
+            type: 'line', label: 'Probabilidad acumulada (%)', yAxisID: 'y2', order: 1,
+            data: datos.barras.map(function (b) { return { x: b.hasta, y: b.acumulada }; }),
+            borderColor: aj.colores[1] || PALETA[4], backgroundColor: aj.colores[1] || PALETA[4],
+            borderWidth: 2, pointRadius: 0, tension: 0
+          }
+        ]
+      },
+      options: {
+        interaction: { mode: 'nearest', intersect: false, axis: 'x' },
+        scales: {
+          x: {
+            type: 'linear', offset: false,
+            title: { display: true, text: 'VAN sin financiamiento ($)', font: { size: 12, weight: 'bold' }, color: '#555' },
+            ticks: { callback: function (v) { return fmtEntero(v); } }, grid: { color: '#e6e0e1' }
+          },
+          y: { beginAtZero: true, title: { display: true, text: 'Simulaciones', color: '#555' }, grid: { color: '#e6e0e1' } },
+          y2: {
+            position: 'right', min: 0, max: 100, grid: { display: false },
+            title: { display: true, text: '%', color: '#555' }
+          }
+        },
+        plugins: {
+          legend: { position: 'top', labels: { boxWidth: 12, boxHeight: 12, padding: 10 } },
+          tooltip: {
+            callbacks: {
+              title: function (items) {
+                var b = datos.barras[items[0].dataIndex];
+                return 'VAN de ' + importe(b.desde, aj.unidad) + ' a ' + importe(b.hasta, aj.unidad);
+              },
+              label: function (c) {
+                var b = datos.barras[c.dataIndex];
+                return c.datasetIndex === 0 ? ' ' + fmtEntero(b.n) + ' simulaciones'
+                  : ' ' + porcentaje(b.acumulada) + ' con VAN de ' + importe(b.hasta, aj.unidad) + ' o menos';
+              },
+              footer: function () { return 'VAN del caso: ' + importe(caso, aj.unidad); }
+            }
+          }
+        }
+      },
+      plugins: [lineas]
+    });
+    new Chart(abajo, {
+      type: 'line',
+      data: {
+        labels: datos.recupero.map(function (r) { return r.anio; }),
+        datasets: [{
+          label: 'Probabilidad de haber recuperado la inversión (%)',
+          data: datos.recupero.map(function (r) { return r.p; }),
+          borderColor: CEREZA, backgroundColor: CEREZA, borderWidth: 2, pointRadius: 2, tension: 0
+        }]
+      },
+      options: {
+        scales: {
+          x: { title: { display: true, text: 'Año', color: '#555' }, grid: { display: false } },
+          y: { min: 0, max: 100, grid: { color: '#e6e0e1' } }
+        },
+        plugins: {
+          legend: { position: 'top', labels: { boxWidth: 12, boxHeight: 12, padding: 10 } },
+          tooltip: { callbacks: { label: function (c) { return ' ' + porcentaje(c.parsed.y); } } }
+        }
+      }
+    });
+  }
+
   /* Los títulos de las porciones no llegan escapados: si un "<" o unas comillas
      rompen el XML, las porciones se leen línea por línea. */
   function leerTortaComoTexto(texto) {
@@ -484,6 +610,13 @@
     if (!textoDatos) { avisar(zona, 'No se pudieron leer los datos del gráfico (data.xml).'); return; }
     var torta = aj.tipo === 'torta';
     var doc = analizarXml(textoDatos);
+    if (aj.tipo === 'riesgo') {
+      var riesgo = doc && leerRiesgo(doc);
+      if (!riesgo) { avisar(zona, 'Los datos del gráfico (data.xml) no tienen la forma esperada.'); return; }
+      if (riesgo.titulo) { document.getElementById('titulo').textContent = riesgo.titulo; }
+      dibujarRiesgo(zona, aj, riesgo);
+      return;
+    }
     if (aj.tipo === 'tornado') {
       var tornado = doc && leerTornado(doc);
       if (!tornado) { avisar(zona, 'Los datos del gráfico (data.xml) no tienen la forma esperada.'); return; }

@@ -1,6 +1,7 @@
 #include "results/exportar_grafico.h"
 
 #include <QDir>
+#include <cmath>
 #include <QSaveFile>
 
 #include "analysis/textos.h"
@@ -117,6 +118,34 @@ void Exportar_Tornado(const Tornado& t, const QString& carpeta) {
     if (!QDir().mkpath(carpeta))
         throw ErrorGrafico(QStringLiteral("No se pudo crear la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)));
     Escribir(QDir(carpeta).filePath(QStringLiteral("data.xml")), Datos_Tornado(t));
+}
+
+QString Datos_Riesgo(const ResumenRiesgo& r) {
+    QString xml = QStringLiteral("<riesgo caso=\"%1\" titulo=\"%2\">")
+                      .arg(std::isfinite(r.van_caso) ? QString::number(r.van_caso, 'f', 2) : QStringLiteral("#NUM!"),
+                           QStringLiteral("Distribución del VAN sin financiamiento en %1 simulaciones")
+                               .arg(QString::fromStdString(Formatear(static_cast<double>(r.simulaciones), "#,##0")))) +
+                  kFin;
+    std::size_t hasta_aqui = 0;
+    for (std::size_t b = 0; b < r.cantidades.size(); ++b) {
+        hasta_aqui += r.cantidades[b];
+        const double acumulada = r.simulaciones ? 100.0 * static_cast<double>(hasta_aqui) / static_cast<double>(r.simulaciones) : 0;
+        xml += QStringLiteral("<barra desde=\"%1\" hasta=\"%2\" n=\"%3\" acumulada=\"%4\"/>")
+                   .arg(QString::number(r.limites[b], 'f', 2), QString::number(r.limites[b + 1], 'f', 2))
+                   .arg(r.cantidades[b])
+                   .arg(QString::number(acumulada, 'f', 2)) +
+               kFin;
+    }
+    for (std::size_t y = 0; y < r.recupero_hasta.size(); ++y)
+        xml += QStringLiteral("<recupero anio=\"%1\" p=\"%2\"/>").arg(y).arg(QString::number(100 * r.recupero_hasta[y], 'f', 2)) +
+               kFin;
+    return xml + QStringLiteral("</riesgo>") + kFin;
+}
+
+void Exportar_Riesgo(const ResumenRiesgo& r, const QString& carpeta) {
+    if (!QDir().mkpath(carpeta))
+        throw ErrorGrafico(QStringLiteral("No se pudo crear la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)));
+    Escribir(QDir(carpeta).filePath(QStringLiteral("data.xml")), Datos_Riesgo(r));
 }
 
 Grilla Armar_Tabla(Libro& modelo, const TablaResultado& t) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "analysis/estudio.h"
+#include "analysis/riesgo.h"
 #include "results/catalogo_resultados.h"
 
 namespace cereza {
@@ -44,6 +45,11 @@ QString Datos_Tornado(const Tornado& tornado);
 // Escribe ese data.xml en `carpeta`, la de la página del tornado. Lanza
 // ErrorGrafico con un motivo claro si no puede.
 void Exportar_Tornado(const Tornado& tornado, const QString& carpeta);
+
+// El texto de data.xml de la simulación de riesgo (histograma del VAN con su
+// probabilidad acumulada y el recupero por año), y escribirlo en `carpeta`.
+QString Datos_Riesgo(const ResumenRiesgo& resumen);
+void Exportar_Riesgo(const ResumenRiesgo& resumen, const QString& carpeta);
 
 // Los textos de la grilla de la ventana de tablas: encabezados y filas.
 struct Grilla {

@@ -5,6 +5,7 @@
 
 #include "model/modelo.h"
 #include "results/ventana_analisis.h"
+#include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/ventana_caso.h"
@@ -35,6 +36,10 @@ VentanaCaso& Sesion::Armar_Ventana_Caso() {
 void Sesion::Descartar_Ventana_Caso() {
     if (!ventana_caso_) return;
     if (analisis_) analisis_->hide();  // mostraba ese caso
+    if (riesgo_) {
+        riesgo_->Cancelar();
+        riesgo_->hide();
+    }
     // Se borra al volver al ciclo de eventos: quizá se la descarta desde uno
     // de sus propios manejadores.
     ventana_caso_->hide();
@@ -78,6 +83,17 @@ VentanaComparacion& Sesion::Comparacion() {
         comparacion_ = std::make_unique<VentanaComparacion>(QDir(Carpeta_Flash()).filePath(QStringLiteral("comparacion")));
     return *comparacion_;
 }
+
+VentanaRiesgo& Sesion::Ventana_Riesgo() {
+    if (!riesgo_)
+        riesgo_ = std::make_unique<VentanaRiesgo>(Modelo(), QDir(Carpeta_Flash()).filePath(QStringLiteral("riesgo")), [this] {
+            const VentanaCaso* caso = Ventana_Caso();
+            return caso ? caso->Nombre() : QString();
+        });
+    return *riesgo_;
+}
+
+VentanaRiesgo* Sesion::Riesgo_Abierta() const { return riesgo_ && riesgo_->isVisible() ? riesgo_.get() : nullptr; }
 
 VentanaComparacion* Sesion::Comparacion_Abierta() const {
     return comparacion_ && comparacion_->isVisible() ? comparacion_.get() : nullptr;

@@ -15,6 +15,7 @@ class VentanaCaso;
 class VentanaComparacion;
 class VentanaInspeccion;
 class VentanaLista;
+class VentanaRiesgo;
 class VentanaTablas;
 
 class Sesion {
@@ -37,11 +38,15 @@ public:
     VentanaTablas& Tablas();
     VentanaAnalisis& Ventana_Analisis();
     VentanaComparacion& Comparacion();
+    VentanaRiesgo& Ventana_Riesgo();
     // Las mismas si están a la vista; nulas si no.
     VentanaInspeccion* Inspeccion_Abierta() const;
     VentanaTablas* Tablas_Abierta() const;
     VentanaAnalisis* Analisis_Abierta() const;
     VentanaComparacion* Comparacion_Abierta() const;
+    VentanaRiesgo* Riesgo_Abierta() const;
+    // La de riesgo aunque esté cerrada (sus resultados siguen); nula si no se creó.
+    VentanaRiesgo* Riesgo_Creada() const { return riesgo_.get(); }
 
 private:
     QPointer<VentanaCaso> ventana_caso_;
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<VentanaTablas> tablas_;
     std::unique_ptr<VentanaAnalisis> analisis_;
     std::unique_ptr<VentanaComparacion> comparacion_;
+    std::unique_ptr<VentanaRiesgo> riesgo_;
     // La última: al armarse ya pregunta por la ventana del caso (sus eventos),
     // así que todo lo de arriba tiene que existir; y se va la primera.
     std::unique_ptr<VentanaLista> lista_;

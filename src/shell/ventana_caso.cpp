@@ -21,6 +21,7 @@
 #include "model/modelo.h"
 #include "results/area_graficos.h"
 #include "results/ventana_analisis.h"
+#include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
@@ -126,6 +127,7 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
     connect(tira_resultados_, &TiraComandos::Comando, this,
             [this](const QString&, const QString& argumento) {
                 if (argumento == QLatin1String("analisis")) sesion_.Ventana_Analisis().Abrir(this);
+                else if (argumento == QLatin1String("riesgo")) sesion_.Ventana_Riesgo().Abrir(this);
                 else area_->Elegir_Resultado(argumento);
             });
     connect(area_, &AreaGraficos::Pedir_Tabla, this, [this] { sesion_.Tablas().Abrir(this); });
@@ -304,6 +306,10 @@ void VentanaCaso::closeEvent(QCloseEvent* e) {
 
 void VentanaCaso::Ir_A_Lista() {
     if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) analisis->hide();  // es de este caso
+    if (VentanaRiesgo* riesgo = sesion_.Riesgo_Abierta()) {
+        riesgo->Cancelar();
+        riesgo->hide();
+    }
     VentanaLista& lista = sesion_.Lista();
     lista.Llenar_Grilla();
     if (isVisible()) lista.move(geometry().center() - lista.rect().center());
@@ -323,6 +329,7 @@ void VentanaCaso::Refrescar_Resultados() {
     }
     if (VentanaTablas* tablas = sesion_.Tablas_Abierta()) tablas->Rearmar();
     if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) analisis->Recalcular();
+    if (VentanaRiesgo* riesgo = sesion_.Riesgo_Creada()) riesgo->Caso_Cambiado();
     if (VentanaInspeccion* inspeccion = sesion_.Inspeccion_Abierta()) inspeccion->Refrescar();
 }
 

@@ -64,10 +64,10 @@ TEST_F(MarcoDelCaso, TieneSuTituloSusSolapasYSuMenu) {
     const QRect ultima = ventana->Solapas()->tabBar()->tabRect(7);
     EXPECT_LE(ultima.right(), ventana->Solapas()->width());
     EXPECT_EQ(ventana->Tira_Comandos()->Palabras(), QStringList({"guardar", "cerrar", "manual", "min"}));
-    // Los doce resultados y el análisis, que entran sin salirse de la página.
+    // Los doce resultados, el análisis y el riesgo, que entran sin salirse de la página.
     const QStringList resultados = ventana->Tira_Resultados()->Palabras();
-    EXPECT_EQ(resultados.size(), 13);
-    EXPECT_EQ(resultados.last(), "analisis");
+    EXPECT_EQ(resultados.size(), 14);
+    EXPECT_EQ(resultados.mid(12), QStringList({"analisis", "riesgo"}));
     const QWidget* tira = ventana->Tira_Resultados();
     EXPECT_LE(tira->mapTo(ventana, QPoint(0, tira->height())).y(), ventana->height());
     auto* nombre = ventana->Tira_Comandos()->findChild<QLabel*>("variable_nombre");
