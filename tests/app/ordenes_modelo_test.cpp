@@ -218,6 +218,38 @@ TEST_F(Temporal, UnCasoConValoresIlegiblesNoDaIndicadores) {
     EXPECT_NE(r.errores.find("\nInversiones: Otras mejoras, guardado «abc»\n"), std::string::npos) << r.errores;
 }
 
+TEST_F(Temporal, RiesgoConSemillaDaSiempreLoMismoYEscribeCadaSimulacion) {
+    const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
+    const std::string csv = (dir / "simulaciones.csv").string();
+    const auto r = Correr({"--input", ejemplo, "--riesgo", "300", "--semilla", "3", "--riesgo-csv", csv});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_TRUE(r.salida.starts_with("Semilla\t3\nMedida\tVAN sin financiamiento\tTIR sin financiamiento\n"
+                                     "Simulaciones\t300\t\nProbabilidad de VAN negativo\t"))
+        << r.salida;
+    EXPECT_NE(r.salida.find("VAN del caso, sin sortear\t$ 222.978,24\t\n"), std::string::npos);
+    EXPECT_NE(r.salida.find("Año\tProbabilidad de haber recuperado la inversión\n0\t0,00 %\n"), std::string::npos);
+    EXPECT_EQ(Correr({"--input", ejemplo, "--riesgo", "300", "--semilla", "3"}).salida, r.salida) << "la misma semilla";
+    std::ifstream f(csv);
+    std::string linea;
+    int lineas = 0;
+    std::getline(f, linea);
+    EXPECT_EQ(linea, "Simulación;VAN;TIR;Año de recupero\r");
+    while (std::getline(f, linea)) ++lineas;
+    EXPECT_EQ(lineas, 300);
+
+    const auto config = Archivo("riesgo.txt", "# sin heladas\nhelada=no;10;30;60;90;sin equipo;0,2\nrendimiento=sí;-15;0\n");
+    for (const auto& [args, codigo, mensaje] : std::vector<std::tuple<std::vector<std::string>, int, std::string>>{
+             {{"--input", ejemplo, "--riesgo", "50"}, 2, "entre 100 y 1.000.000"},
+             {{"--input", ejemplo, "--riesgo", "500", "--semilla", "-1"}, 2, "--semilla espera un número entero"},
+             {{"--input", ejemplo, "--riesgo", "500", "--riesgo-config", config}, 2, "línea 3: se esperan 5 valores"},
+             {{"--input", ejemplo, "--riesgo", "500", "--riesgo-config", (dir / "no.txt").string()}, 1,
+              "No se puede leer"}}) {
+        const auto e = Correr(args);
+        EXPECT_EQ(e.codigo, codigo) << mensaje;
+        EXPECT_NE(e.errores.find(mensaje), std::string::npos) << e.errores;
+    }
+}
+
 TEST(Estudios, OpcionesMalDadasSeExplican) {
     const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
     for (const auto& [args, mensaje] : std::vector<std::pair<std::vector<std::string>, std::string>>{

@@ -14,6 +14,7 @@
 #include "model/puente.h"
 #include "results/area_graficos.h"
 #include "results/ventana_analisis.h"
+#include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "shell/ventana_inspeccion.h"
@@ -264,6 +265,47 @@ TEST_F(TrabajoEnElCaso, ElAnalisisSigueAlCaso) {
     // Esc la cierra.
     QTest::keyClick(analisis, Qt::Key_Escape);
     EXPECT_EQ(sesion->Analisis_Abierta(), nullptr);
+}
+
+// El riesgo: lo que no tiene sentido no corre; una corrida da su resumen sin
+// tocar el modelo del caso; una cancelada no muestra nada de ella.
+TEST_F(TrabajoEnElCaso, ElRiesgoCorreSobreUnaCopiaYSeCancela) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    p.Solapas()->setCurrentIndex(7);
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("riesgo")));
+    VentanaRiesgo* riesgo = sesion->Riesgo_Abierta();
+    ASSERT_NE(riesgo, nullptr);
+    EXPECT_TRUE(riesgo->Opciones().helada.con_antiheladas) << "el ejemplo tiene equipo antiheladas";
+
+    auto Escribir_Campo = [&](const char* nombre, const char* texto) {
+        QLineEdit* campo = riesgo->Campo(nombre);
+        ASSERT_NE(campo, nullptr) << nombre;
+        campo->setText(texto);
+        emit campo->editingFinished();
+    };
+    Escribir_Campo("minimo_exportacion", "10");
+    EXPECT_FALSE(riesgo->Simular());
+    EXPECT_TRUE(riesgo->Aviso()->text().startsWith("Precio exportación: el mínimo (10 %) no puede ser mayor"));
+    Escribir_Campo("minimo_exportacion", "-20");
+    Escribir_Campo("simulaciones", "mil");
+    EXPECT_EQ(riesgo->Campo("simulaciones")->text(), "10.000") << "lo que no es un número no se toma";
+    Escribir_Campo("simulaciones", "500");
+
+    const std::string van = Celda("cash flow!C18");
+    ASSERT_TRUE(riesgo->Simular());
+    riesgo->Esperar();
+    ASSERT_TRUE(riesgo->Resumen());
+    EXPECT_EQ(riesgo->Resumen()->simulaciones, 500u);
+    EXPECT_EQ(riesgo->Tabla_Resumen()->item(0, 0)->text(), "500");
+    EXPECT_EQ(Celda("cash flow!C18"), van) << "el modelo del caso no cambia";
+
+    // Una corrida larga cancelada enseguida: queda el resumen de antes.
+    Escribir_Campo("simulaciones", "1.000.000");
+    ASSERT_TRUE(riesgo->Simular());
+    riesgo->Cancelar();
+    riesgo->Esperar();
+    EXPECT_EQ(riesgo->Resumen()->simulaciones, 500u);
+    EXPECT_EQ(riesgo->findChild<QLabel*>("estado_riesgo")->text(), "Simulación cancelada: no se muestra nada de ella.");
 }
 
 }  // namespace
