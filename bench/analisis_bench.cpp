@@ -8,22 +8,13 @@
 
 #include "analysis/estudio.h"
 #include "analysis/riesgo.h"
+#include "comun/modelo_ejemplo.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 
 using namespace cereza;
 
 namespace {
-
-std::unique_ptr<Libro> Modelo_Con_Ejemplo() {
-    auto libro = Crear_Modelo();
-    std::ifstream archivo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
-    std::string linea;
-    Lote lote(*libro);
-    while (std::getline(archivo, linea))
-        if (!linea.empty() && linea[0] != '#') Asignar_Celda(*libro, linea);
-    return libro;
-}
 
 void BM_Analisis_Copiar_Libro(benchmark::State& state) {
     const auto libro = Modelo_Con_Ejemplo();

@@ -21,6 +21,7 @@
 
 #include "analysis/textos.h"
 #include "model/numeros.h"
+#include "results/piezas_ventana.h"
 #include "results/teclas_tabla.h"
 #include "results/exportar_grafico.h"
 
@@ -32,53 +33,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 const QColor kPositivo(0xd9, 0xef, 0xd9), kPositivoBase(0xa8, 0xd8, 0xa8);
 const QColor kNegativo(0xf6, 0xd5, 0xd5), kNegativoBase(0xe6, 0xa4, 0xa4);
 const QColor kSinValor(0xe8, 0xe8, 0xe8);
-
-QLabel* Explicacion(const char* texto) {
-    auto* l = new QLabel(QString::fromUtf8(texto));
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #3a1016;"));
-    return l;
-}
-
-QTableWidget* Nueva_Tabla(const char* nombre) {
-    auto* t = new QTableWidget;
-    t->setObjectName(QString::fromUtf8(nombre));
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    t->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    t->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    t->verticalHeader()->setDefaultSectionSize(22);
-    return t;
-}
-
-// Cada columna a la medida de sus textos, con un poco de aire.
-void Ajustar_Columnas(QTableWidget* t) {
-    t->resizeColumnsToContents();
-    for (int c = 0; c < t->columnCount(); ++c) t->setColumnWidth(c, t->columnWidth(c) + 12);
-}
-
-// La tabla de textos en la grilla: la primera columna va como rótulo de fila.
-void Llenar(QTableWidget* t, const TablaTexto& texto) {
-    const int columnas = static_cast<int>(texto.encabezados.size()) - 1;
-    t->clear();
-    t->setColumnCount(columnas);
-    t->setRowCount(static_cast<int>(texto.filas.size()));
-    QStringList encabezados;
-    for (int c = 1; c <= columnas; ++c) encabezados << Q(texto.encabezados[static_cast<std::size_t>(c)]);
-    t->setHorizontalHeaderLabels(encabezados);
-    QStringList filas;
-    for (int f = 0; f < t->rowCount(); ++f) {
-        const auto& fila = texto.filas[static_cast<std::size_t>(f)];
-        filas << Q(fila[0]);
-        for (int c = 1; c <= columnas; ++c) {
-            auto* item = new QTableWidgetItem(Q(fila[static_cast<std::size_t>(c)]));
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            t->setItem(f, c - 1, item);
-        }
-    }
-    t->setVerticalHeaderLabels(filas);
-    Ajustar_Columnas(t);
-}
 
 QString Texto_Opcion(double valor) {
     std::string t = Formatear(valor, "#,##0.##");
@@ -98,13 +52,7 @@ VentanaAnalisis::VentanaAnalisis(Libro& modelo, QString carpeta_analisis, std::f
     setObjectName(QStringLiteral("VentanaAnalisis"));
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(8, 8, 8, 8);
-    titulo_ = new QLabel(QStringLiteral("Análisis"));
-    titulo_->setObjectName(QStringLiteral("titulo_analisis"));
-    titulo_->setAlignment(Qt::AlignCenter);
-    QFont letra = titulo_->font();
-    letra.setBold(true);
-    titulo_->setFont(letra);
-    titulo_->setStyleSheet(QStringLiteral("color: white; background: #800000; border: 1px solid #400000; padding: 3px;"));
+    titulo_ = Nuevo_Titulo_Ventana(QStringLiteral("Análisis"), QStringLiteral("titulo_analisis"));
     columna->addWidget(titulo_);
 
     solapas_ = new QTabWidget;
@@ -118,11 +66,7 @@ VentanaAnalisis::VentanaAnalisis(Libro& modelo, QString carpeta_analisis, std::f
     });
     columna->addWidget(solapas_, 1);
 
-    aviso_ = new QLabel;
-    aviso_->setObjectName(QStringLiteral("aviso_analisis"));
-    aviso_->setWordWrap(true);
-    aviso_->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
-    aviso_->hide();
+    aviso_ = Nuevo_Aviso(QStringLiteral("aviso_analisis"));
     columna->addWidget(aviso_);
 
     auto* botones = new QHBoxLayout;
@@ -148,8 +92,8 @@ VentanaAnalisis::~VentanaAnalisis() {
 QWidget* VentanaAnalisis::Pagina_Tabla(const char* explicacion, const char* nombre, QTableWidget*& tabla) {
     auto* p = new QWidget;
     auto* l = new QVBoxLayout(p);
-    l->addWidget(Explicacion(explicacion));
-    tabla = Nueva_Tabla(nombre);
+    l->addWidget(Nueva_Explicacion(explicacion));
+    tabla = Nueva_Tabla_Texto(nombre);
     tabla->installEventFilter(this);
     l->addWidget(tabla, 1);
     return p;
@@ -184,7 +128,7 @@ QLineEdit* VentanaAnalisis::Nuevo_Campo(OpcionAnalisis cual) {
 QWidget* VentanaAnalisis::Pagina_Sensibilidad() {
     auto* p = new QWidget;
     auto* l = new QVBoxLayout(p);
-    l->addWidget(Explicacion(
+    l->addWidget(Nueva_Explicacion(
         "El VAN (o la TIR) sin financiamiento cuando todos los precios de la fruta cambian en el mismo porcentaje "
         "(columnas) y el rendimiento máximo por planta cambia (filas). En verde, VAN positivo o TIR mayor que la "
         "tasa de descuento; en rojo, lo contrario. La celda resaltada es el caso."));
@@ -206,7 +150,7 @@ QWidget* VentanaAnalisis::Pagina_Sensibilidad() {
     connect(indicador_, &QComboBox::currentIndexChanged, this, [this] { Mostrar_Sensibilidad(); });
     opciones->addWidget(indicador_);
     l->addLayout(opciones);
-    sensibilidad_ = Nueva_Tabla("tabla_sensibilidad");
+    sensibilidad_ = Nueva_Tabla_Texto("tabla_sensibilidad");
     sensibilidad_->installEventFilter(this);
     l->addWidget(sensibilidad_, 1);
     return p;
@@ -216,7 +160,7 @@ QWidget* VentanaAnalisis::Pagina_Tornado() {
     auto* p = new QWidget;
     auto* l = new QVBoxLayout(p);
     auto* opciones = new QHBoxLayout;
-    auto* explicacion = Explicacion(
+    auto* explicacion = Nueva_Explicacion(
         "El VAN sin financiamiento con cada variable más baja y más alta en el mismo porcentaje, una por vez. Las "
         "barras más largas son las variables que más pesan en el resultado. Variación:");
     opciones->addWidget(explicacion, 1);
@@ -231,7 +175,7 @@ QWidget* VentanaAnalisis::Pagina_Tornado() {
     lugar->setContentsMargins(0, 0, 0, 0);
     lugar_grafico_->setMinimumHeight(320);
     partes->addWidget(lugar_grafico_);
-    tornado_ = Nueva_Tabla("tabla_tornado");
+    tornado_ = Nueva_Tabla_Texto("tabla_tornado");
     tornado_->installEventFilter(this);
     partes->addWidget(tornado_);
     partes->setStretchFactor(0, 3);
@@ -287,10 +231,10 @@ void VentanaAnalisis::Tomar_Opcion(OpcionAnalisis cual) {
     if (Valor_Opcion(opciones_, cual) != antes) Recalcular();
 }
 
-void VentanaAnalisis::Mostrar_Cifras() { Llenar(cifras_, Texto_Cifras(analisis_.cifras)); }
+void VentanaAnalisis::Mostrar_Cifras() { Llenar_Tabla_Texto(cifras_, Texto_Cifras(analisis_.cifras)); }
 
 void VentanaAnalisis::Mostrar_Equilibrios() {
-    Llenar(equilibrios_, Texto_Equilibrios(analisis_.equilibrios));
+    Llenar_Tabla_Texto(equilibrios_, Texto_Equilibrios(analisis_.equilibrios));
     for (int f = 0; f < equilibrios_->rowCount(); ++f)
         if (!analisis_.equilibrios[static_cast<std::size_t>(f)].equilibrio)
             equilibrios_->item(f, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -299,7 +243,7 @@ void VentanaAnalisis::Mostrar_Equilibrios() {
 void VentanaAnalisis::Mostrar_Sensibilidad() {
     const TablaSensibilidad& t = analisis_.tabla;
     const bool tir = indicador_->currentIndex() == 1;
-    Llenar(sensibilidad_, Texto_Tabla(t, tir));
+    Llenar_Tabla_Texto(sensibilidad_, Texto_Tabla(t, tir));
     for (int f = 0; f < sensibilidad_->rowCount(); ++f) {
         for (int c = 0; c < sensibilidad_->columnCount(); ++c) {
             const Valor& v = tir ? t.Tir(f, c) : t.Van(f, c);
@@ -320,7 +264,7 @@ void VentanaAnalisis::Mostrar_Sensibilidad() {
     Ajustar_Columnas(sensibilidad_);  // la celda del caso va en negrita
 }
 
-void VentanaAnalisis::Mostrar_Tornado() { Llenar(tornado_, Texto_Tornado(analisis_.tornado)); }
+void VentanaAnalisis::Mostrar_Tornado() { Llenar_Tabla_Texto(tornado_, Texto_Tornado(analisis_.tornado)); }
 
 void VentanaAnalisis::Dibujar_Tornado() {
     tornado_viejo_ = false;
@@ -331,15 +275,7 @@ void VentanaAnalisis::Dibujar_Tornado() {
         aviso_->show();
         return;
     }
-    if (!navegador_) {
-        // Un perfil propio, sin nada en disco: la página se dibuja con los archivos del momento.
-        perfil_ = new QWebEngineProfile(this);
-        navegador_ = new QWebEngineView(lugar_grafico_);
-        navegador_->setObjectName(QStringLiteral("navegador_tornado"));
-        navegador_->setPage(new QWebEnginePage(perfil_, navegador_));
-        navegador_->setContextMenuPolicy(Qt::NoContextMenu);
-        lugar_grafico_->layout()->addWidget(navegador_);
-    }
+    if (!navegador_) navegador_ = Nueva_Vista_Grafico(lugar_grafico_, perfil_, this, QStringLiteral("navegador_tornado"));
     navegador_->load(QUrl::fromLocalFile(QDir(carpeta_analisis_).absoluteFilePath(QStringLiteral("tornado.html"))));
 }
 

@@ -27,6 +27,7 @@
 #include "analysis/textos.h"
 #include "model/numeros.h"
 #include "results/exportar_grafico.h"
+#include "results/piezas_ventana.h"
 #include "results/teclas_tabla.h"
 
 namespace cereza {
@@ -50,37 +51,6 @@ QLabel* Rotulo(const QString& texto, bool negrita = false) {
     return l;
 }
 
-QTableWidget* Nueva_Tabla(const char* nombre) {
-    auto* t = new QTableWidget;
-    t->setObjectName(QString::fromUtf8(nombre));
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->setDefaultSectionSize(22);
-    t->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return t;
-}
-
-void Llenar(QTableWidget* t, const TablaTexto& texto) {
-    const int columnas = static_cast<int>(texto.encabezados.size()) - 1;
-    t->clear();
-    t->setColumnCount(columnas);
-    t->setRowCount(static_cast<int>(texto.filas.size()));
-    QStringList encabezados, filas;
-    for (int c = 1; c <= columnas; ++c) encabezados << Q(texto.encabezados[static_cast<std::size_t>(c)]);
-    t->setHorizontalHeaderLabels(encabezados);
-    for (int f = 0; f < t->rowCount(); ++f) {
-        const auto& fila = texto.filas[static_cast<std::size_t>(f)];
-        filas << Q(fila[0]);
-        for (int c = 1; c <= columnas; ++c) {
-            auto* item = new QTableWidgetItem(Q(fila[static_cast<std::size_t>(c)]));
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            t->setItem(f, c - 1, item);
-        }
-    }
-    t->setVerticalHeaderLabels(filas);
-    t->resizeColumnsToContents();
-    for (int c = 0; c < t->columnCount(); ++c) t->setColumnWidth(c, t->columnWidth(c) + 12);
-}
-
 }  // namespace
 
 VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::function<QString()> nombre_caso,
@@ -93,21 +63,11 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     setObjectName(QStringLiteral("VentanaRiesgo"));
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(8, 8, 8, 8);
-    titulo_ = new QLabel(QStringLiteral("Riesgo"));
-    titulo_->setObjectName(QStringLiteral("titulo_riesgo"));
-    titulo_->setAlignment(Qt::AlignCenter);
-    QFont letra = titulo_->font();
-    letra.setBold(true);
-    titulo_->setFont(letra);
-    titulo_->setStyleSheet(QStringLiteral("color: white; background: #800000; border: 1px solid #400000; padding: 3px;"));
+    titulo_ = Nuevo_Titulo_Ventana(QStringLiteral("Riesgo"), QStringLiteral("titulo_riesgo"));
     columna->addWidget(titulo_);
     columna->addWidget(Pagina_Opciones());
 
-    aviso_ = new QLabel;
-    aviso_->setObjectName(QStringLiteral("aviso_riesgo"));
-    aviso_->setWordWrap(true);
-    aviso_->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
-    aviso_->hide();
+    aviso_ = Nuevo_Aviso(QStringLiteral("aviso_riesgo"));
     columna->addWidget(aviso_);
 
     auto* corrida = new QHBoxLayout;
@@ -137,8 +97,8 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     resultados_ = new QTabWidget;
     auto* resumen = new QWidget;
     auto* l = new QHBoxLayout(resumen);
-    tabla_resumen_ = Nueva_Tabla("tabla_resumen_riesgo");
-    tabla_recupero_ = Nueva_Tabla("tabla_recupero_riesgo");
+    tabla_resumen_ = Nueva_Tabla_Texto("tabla_resumen_riesgo");
+    tabla_recupero_ = Nueva_Tabla_Texto("tabla_recupero_riesgo");
     tabla_resumen_->installEventFilter(this);
     tabla_recupero_->installEventFilter(this);
     l->addWidget(tabla_resumen_, 3);
@@ -392,8 +352,8 @@ void VentanaRiesgo::Terminar_Corrida() {
 }
 
 void VentanaRiesgo::Mostrar_Resumen() {
-    Llenar(tabla_resumen_, Texto_Resumen_Riesgo(*resumen_));
-    Llenar(tabla_recupero_, Texto_Recupero_Riesgo(*resumen_));
+    Llenar_Tabla_Texto(tabla_resumen_, Texto_Resumen_Riesgo(*resumen_));
+    Llenar_Tabla_Texto(tabla_recupero_, Texto_Recupero_Riesgo(*resumen_));
     if (resultados_->currentIndex() == 1) Dibujar();
 }
 
@@ -405,14 +365,7 @@ void VentanaRiesgo::Dibujar() {
         aviso_->show();
         return;
     }
-    if (!navegador_) {
-        perfil_ = new QWebEngineProfile(this);
-        navegador_ = new QWebEngineView(lugar_grafico_);
-        navegador_->setObjectName(QStringLiteral("navegador_riesgo"));
-        navegador_->setPage(new QWebEnginePage(perfil_, navegador_));
-        navegador_->setContextMenuPolicy(Qt::NoContextMenu);
-        lugar_grafico_->layout()->addWidget(navegador_);
-    }
+    if (!navegador_) navegador_ = Nueva_Vista_Grafico(lugar_grafico_, perfil_, this, QStringLiteral("navegador_riesgo"));
     navegador_->load(QUrl::fromLocalFile(QDir(carpeta_).absoluteFilePath(QStringLiteral("riesgo.html"))));
 }
 

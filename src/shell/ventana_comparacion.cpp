@@ -20,6 +20,7 @@
 
 #include "model/exportar_xlsx.h"
 #include "results/exportar_comparacion.h"
+#include "results/piezas_ventana.h"
 #include "results/teclas_tabla.h"
 #include "shell/dialogos.h"
 #include "shell/textos.h"
@@ -45,13 +46,7 @@ VentanaComparacion::VentanaComparacion(QString carpeta, QWidget* padre)
     setObjectName(QStringLiteral("VentanaComparacion"));
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(8, 8, 8, 8);
-    titulo_ = new QLabel;
-    titulo_->setObjectName(QStringLiteral("titulo_comparacion"));
-    titulo_->setAlignment(Qt::AlignCenter);
-    QFont letra = titulo_->font();
-    letra.setBold(true);
-    titulo_->setFont(letra);
-    titulo_->setStyleSheet(QStringLiteral("color: white; background: #800000; border: 1px solid #400000; padding: 3px;"));
+    titulo_ = Nuevo_Titulo_Ventana({}, QStringLiteral("titulo_comparacion"));
     columna->addWidget(titulo_);
 
     auto* partes = new QSplitter(Qt::Vertical);
@@ -188,16 +183,8 @@ void VentanaComparacion::Dibujar_Graficos() {
         return;
     }
     if (!acumulado_) {
-        // Un perfil propio, sin nada en disco: cada página se dibuja con los archivos del momento.
-        perfil_ = new QWebEngineProfile(this);
-        for (QWebEngineView** vista : {&acumulado_, &van_}) {
-            *vista = new QWebEngineView(lugar_graficos_);
-            (*vista)->setPage(new QWebEnginePage(perfil_, *vista));
-            (*vista)->setContextMenuPolicy(Qt::NoContextMenu);
-            lugar_graficos_->layout()->addWidget(*vista);
-        }
-        acumulado_->setObjectName(QStringLiteral("grafico_acumulado"));
-        van_->setObjectName(QStringLiteral("grafico_van"));
+        acumulado_ = Nueva_Vista_Grafico(lugar_graficos_, perfil_, this, QStringLiteral("grafico_acumulado"));
+        van_ = Nueva_Vista_Grafico(lugar_graficos_, perfil_, this, QStringLiteral("grafico_van"));
     }
     const QDir dir(carpeta_);
     acumulado_->load(QUrl::fromLocalFile(dir.absoluteFilePath(QStringLiteral("acumulado.html"))));

@@ -7,22 +7,13 @@
 
 #include "analysis/estudio.h"
 #include "analysis/textos.h"
+#include "comun/modelo_ejemplo.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "model/referencia.h"
 
 namespace cereza {
 namespace {
-
-std::unique_ptr<Libro> Modelo_Con_Ejemplo() {
-    auto libro = Crear_Modelo();
-    std::ifstream f(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
-    std::string linea;
-    Lote lote(*libro);
-    while (std::getline(f, linea))
-        if (!linea.empty() && linea[0] != '#') Asignar_Celda(*libro, linea);
-    return libro;
-}
 
 Posicion Celda_De(ClaveCampo campo) { return *Leer_Posicion(Buscar_Campo(campo)->celda); }
 

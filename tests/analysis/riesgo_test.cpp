@@ -5,22 +5,13 @@
 
 #include "analysis/riesgo.h"
 #include "caso/catalogo.h"
+#include "comun/modelo_ejemplo.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "model/referencia.h"
 
 namespace cereza {
 namespace {
-
-std::unique_ptr<Libro> Modelo_Con_Ejemplo() {
-    auto libro = Crear_Modelo();
-    std::ifstream f(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
-    std::string linea;
-    Lote lote(*libro);
-    while (std::getline(f, linea))
-        if (!linea.empty() && linea[0] != '#') Asignar_Celda(*libro, linea);
-    return libro;
-}
 
 double Van(const Libro& libro) { return libro.Valor_Celda(libro.Buscar_Hoja("cash flow"), {18, 3}).numero; }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "model/cargador.h"
+#include "comun/modelo_ejemplo.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "results/exportar_grafico.h"
@@ -13,15 +14,6 @@
 
 namespace cereza {
 namespace {
-
-std::unique_ptr<Libro> Modelo_Con_Ejemplo() {
-    auto libro = Crear_Modelo();
-    std::ifstream f(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
-    std::string linea;
-    while (std::getline(f, linea))
-        if (!linea.empty() && linea[0] != '#') Asignar_Celda(*libro, linea);
-    return libro;
-}
 
 QByteArray Leer(const QString& ruta) {
     QFile f(ruta);

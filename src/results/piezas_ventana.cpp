@@ -1,0 +1,92 @@
+#include "results/piezas_ventana.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QTableWidget>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace cereza {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+QLabel* Nuevo_Titulo_Ventana(const QString& texto, const QString& nombre) {
+    auto* titulo = new QLabel(texto);
+    titulo->setObjectName(nombre);
+    titulo->setAlignment(Qt::AlignCenter);
+    QFont letra = titulo->font();
+    letra.setBold(true);
+    titulo->setFont(letra);
+    titulo->setStyleSheet(QStringLiteral("color: white; background: #800000; border: 1px solid #400000; padding: 3px;"));
+    return titulo;
+}
+
+QLabel* Nuevo_Aviso(const QString& nombre) {
+    auto* aviso = new QLabel;
+    aviso->setObjectName(nombre);
+    aviso->setWordWrap(true);
+    aviso->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+    aviso->hide();
+    return aviso;
+}
+
+QLabel* Nueva_Explicacion(const char* texto) {
+    auto* l = new QLabel(QString::fromUtf8(texto));
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: #3a1016;"));
+    return l;
+}
+
+QTableWidget* Nueva_Tabla_Texto(const char* nombre) {
+    auto* t = new QTableWidget;
+    t->setObjectName(QString::fromUtf8(nombre));
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    t->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    t->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    t->verticalHeader()->setDefaultSectionSize(22);
+    return t;
+}
+
+void Ajustar_Columnas(QTableWidget* t) {
+    t->resizeColumnsToContents();
+    for (int c = 0; c < t->columnCount(); ++c) t->setColumnWidth(c, t->columnWidth(c) + 12);
+}
+
+void Llenar_Tabla_Texto(QTableWidget* t, const TablaTexto& texto) {
+    const int columnas = static_cast<int>(texto.encabezados.size()) - 1;
+    t->clear();
+    t->setColumnCount(columnas);
+    t->setRowCount(static_cast<int>(texto.filas.size()));
+    QStringList encabezados, filas;
+    for (int c = 1; c <= columnas; ++c) encabezados << Q(texto.encabezados[static_cast<std::size_t>(c)]);
+    t->setHorizontalHeaderLabels(encabezados);
+    for (int f = 0; f < t->rowCount(); ++f) {
+        const auto& fila = texto.filas[static_cast<std::size_t>(f)];
+        filas << Q(fila[0]);
+        for (int c = 1; c <= columnas; ++c) {
+            auto* item = new QTableWidgetItem(Q(fila[static_cast<std::size_t>(c)]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            t->setItem(f, c - 1, item);
+        }
+    }
+    t->setVerticalHeaderLabels(filas);
+    Ajustar_Columnas(t);
+}
+
+QWebEngineView* Nueva_Vista_Grafico(QWidget* lugar, QWebEngineProfile*& perfil, QObject* dueno_perfil,
+                                    const QString& nombre) {
+    if (!perfil) perfil = new QWebEngineProfile(dueno_perfil);
+    auto* vista = new QWebEngineView(lugar);
+    vista->setObjectName(nombre);
+    vista->setPage(new QWebEnginePage(perfil, vista));
+    vista->setContextMenuPolicy(Qt::NoContextMenu);
+    lugar->layout()->addWidget(vista);
+    return vista;
+}
+
+}  // namespace cereza
