@@ -2,7 +2,12 @@
 
 #include <xlsxwriter.h>
 
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace cereza {
@@ -12,12 +17,8 @@ void Comprobar(lxw_error e, const std::string& donde) {
     if (e != LXW_NO_ERROR) throw ErrorExportacion(donde + ": " + lxw_strerror(e));
 }
 
-}  // namespace
-
-void Exportar_Xlsx(const Libro& libro, const std::string& ruta) {
-    // Probar antes si se puede escribir, para dar un motivo claro.
-    if (!std::ofstream(ruta, std::ios::binary | std::ios::trunc))
-        throw ErrorExportacion("No se puede escribir «" + ruta + "».");
+// Escribe el libro en `ruta` (que ya existe, vacío).
+void Escribir_Planilla(const Libro& libro, const std::string& ruta) {
     lxw_workbook* wb = workbook_new(ruta.c_str());
     if (!wb) throw ErrorExportacion("No se puede crear «" + ruta + "».");
     try {
@@ -59,7 +60,42 @@ void Exportar_Xlsx(const Libro& libro, const std::string& ruta) {
         throw;
     }
     const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) throw ErrorExportacion("No se puede escribir «" + ruta + "»: " + lxw_strerror(e));
+    if (e != LXW_NO_ERROR) throw ErrorExportacion("No se puede escribir la planilla: " + std::string(lxw_strerror(e)));
+}
+
+}  // namespace
+
+void Exportar_Xlsx(const Libro& libro, const std::string& ruta) {
+    // Se escribe aparte, en la misma carpeta, y se pone en su lugar al final:
+    // una falla (disco lleno, carpeta sin permiso) no deja un archivo a medias
+    // ni rompe el que ya estaba.
+    namespace fs = std::filesystem;
+    const fs::path destino(ruta);
+    const fs::path carpeta = destino.has_parent_path() ? destino.parent_path() : fs::path(".");
+    std::error_code error;
+    if (fs::is_directory(destino, error)) throw ErrorExportacion("No se puede escribir «" + ruta + "»: es una carpeta.");
+    if (!fs::is_directory(carpeta, error))
+        throw ErrorExportacion("No se puede escribir «" + ruta + "»: la carpeta no existe.");
+    std::string aparte = (carpeta / ("." + destino.filename().string() + ".XXXXXX")).string();
+    const int archivo = mkstemp(aparte.data());
+    if (archivo < 0)
+        throw ErrorExportacion("No se puede escribir «" + ruta + "»: " + std::strerror(errno) + ".");
+    close(archivo);
+    try {
+        Escribir_Planilla(libro, aparte);
+    } catch (...) {
+        fs::remove(aparte, error);
+        throw;
+    }
+    fs::rename(aparte, destino, error);
+    if (error) {
+        fs::remove(aparte, error);
+        throw ErrorExportacion("No se puede escribir «" + ruta + "».");
+    }
+    // El temporal nace solo para su dueño; la planilla, como cualquier archivo.
+    fs::permissions(destino,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                    error);
 }
 
 }  // namespace cereza

@@ -91,4 +91,12 @@ void Pintar_Fondo(QWidget* ventana, const QString& recurso) {
     else p.fillRect(ventana->rect(), ventana->palette().window());
 }
 
+QString Nombre_Archivo(const QString& texto) {
+    QString nombre;
+    for (const QChar c : texto) nombre += (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QChar('-') : c;
+    nombre = nombre.trimmed();
+    while (nombre.startsWith(QLatin1Char('.'))) nombre.remove(0, 1);
+    return nombre.isEmpty() ? QStringLiteral("caso") : nombre;
+}
+
 }  // namespace cereza

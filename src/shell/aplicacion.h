@@ -39,4 +39,9 @@ QString Clave_Inspeccion();
 // El fondo de una ventana dibujado desde un SVG de los recursos.
 void Pintar_Fondo(QWidget* ventana, const QString& recurso);
 
+// Un nombre de archivo a partir de un texto del usuario (el nombre del caso):
+// sin los caracteres que los sistemas de archivos no aceptan ni blancos a los
+// lados; "caso" si no queda nada.
+QString Nombre_Archivo(const QString& texto);
+
 }  // namespace cereza

@@ -14,12 +14,16 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QCloseEvent>
 #include <QToolTip>
 
 #include "input/caja_campo.h"
 #include "model/modelo.h"
 #include "results/area_graficos.h"
+#include "model/exportar_xlsx.h"
 #include "results/ventana_analisis.h"
 #include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
@@ -347,12 +351,27 @@ void VentanaCaso::Mostrar_Indicadores() {
         if (paginas_.salidas[i]) paginas_.salidas[i]->setText(indicadores_[static_cast<std::size_t>(i)]);
 }
 
+void VentanaCaso::Exportar_Planilla() {
+    formulario_->Ocultar_Ayuda();
+    const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const auto ruta = Dialogos::Pedir_Archivo_Guardar(this, QStringLiteral("Exportar planilla"),
+                                                      QDir(carpeta).filePath(Nombre_Archivo(Nombre()) + ".xlsx"),
+                                                      QStringLiteral("Planilla (*.xlsx)"));
+    if (!ruta) return;
+    try {
+        Exportar_Xlsx(Modelo(), QFile::encodeName(*ruta).toStdString());
+    } catch (const ErrorExportacion& e) {
+        Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), QString::fromUtf8(e.what()));
+    }
+}
+
 void VentanaCaso::paintEvent(QPaintEvent*) { Pintar_Fondo(this, QStringLiteral(":/arte/fondo-principal.svg")); }
 
 void VentanaCaso::Orden(const QString& /*orden*/, const QString& argumento) {
     if (argumento == QLatin1String("guardar")) Guardar_Caso();
     else if (argumento == QLatin1String("cerrar")) Volver_Listado();
     else if (argumento == QLatin1String("manual")) Mostrar_Manual(this, Carpeta_Programa());
+    else if (argumento == QLatin1String("planilla")) Exportar_Planilla();
     else if (argumento == QLatin1String("min")) showMinimized();
     // "help", "mail", "web" y "move" no hacen nada.
 }

@@ -97,6 +97,8 @@ private:
     // Después de cada entrada: lo que muestra resultados vuelve a leer el modelo.
     void Refrescar_Resultados();
     void Ir_A_Lista();
+    // "Exportar planilla…": el modelo del caso como .xlsx, donde diga el usuario.
+    void Exportar_Planilla();
 
     Sesion& sesion_;
     QString numero_caso_;

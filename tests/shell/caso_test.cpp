@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
 #include "input/caja_campo.h"
+#include "comun/modelo_ejemplo.h"
+#include "model/exportar_xlsx.h"
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "results/area_graficos.h"
@@ -265,6 +268,40 @@ TEST_F(TrabajoEnElCaso, ElAnalisisSigueAlCaso) {
     // Esc la cierra.
     QTest::keyClick(analisis, Qt::Key_Escape);
     EXPECT_EQ(sesion->Analisis_Abierta(), nullptr);
+}
+
+// La hoja de cada planilla, leída con unzip.
+QByteArray Hoja_Planilla(const QString& ruta, int hoja) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", ruta, QStringLiteral("xl/worksheets/sheet%1.xml").arg(hoja)});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+// "Exportar planilla…" escribe lo mismo que cereza-modelo --xlsx con el mismo
+// caso; a una carpeta que no existe avisa y no deja nada.
+TEST_F(TrabajoEnElCaso, ExportarPlanillaEsLaDelModeloSinVentanas) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    Dialogos::Responder_Texto(Ruta("no/existe/Ejemplo.xlsx"));
+    p.Tira_Comandos()->Elegir("planilla");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].defecto.endsWith("/Ejemplo.xlsx")) << m[0].defecto.toStdString();
+    EXPECT_TRUE(m[1].texto.contains("la carpeta no existe")) << m[1].texto.toStdString();
+    EXPECT_FALSE(QFile::exists(Ruta("no/existe/Ejemplo.xlsx")));
+
+    Dialogos::Responder_Texto(Ruta("Ejemplo.xlsx"));
+    p.Tira_Comandos()->Elegir("planilla");
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().size() == 1) << "sin avisos";
+    const auto sin_ventanas = Modelo_Con_Ejemplo();
+    Exportar_Xlsx(*sin_ventanas, Ruta("sin-ventanas.xlsx").toStdString());
+    for (int hoja = 1; hoja <= 13; ++hoja) {
+        const QByteArray de_la_ventana = Hoja_Planilla(Ruta("Ejemplo.xlsx"), hoja);
+        ASSERT_FALSE(de_la_ventana.isEmpty()) << "hoja " << hoja;
+        EXPECT_EQ(de_la_ventana, Hoja_Planilla(Ruta("sin-ventanas.xlsx"), hoja)) << "hoja " << hoja;
+    }
+    EXPECT_EQ(QDir(carpeta.path()).entryList({".*.xlsx*"}, QDir::Files | QDir::Hidden), QStringList())
+        << "no quedan temporales";
 }
 
 // El riesgo: lo que no tiene sentido no corre; una corrida da su resumen sin
