@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <functional>
 #include <map>
 #include <xlsxwriter.h>
 
 #include "model/exportar_xlsx.h"
+#include "model/numeros.h"
 
 namespace cereza {
 namespace {
@@ -130,8 +132,8 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
 
 }  // namespace
 
-void Exportar_Comparacion_Xlsx(const Comparacion& c, bool todos, const QString& ruta) {
-    // Aparte, en la misma carpeta, y después en su lugar.
+// Escribe la planilla con `escribir` aparte, en la misma carpeta, y la pone en su lugar al final.
+void Escribir_Planilla_Aparte(const QString& ruta, const std::function<void(Planilla&)>& escribir) {
     const QFileInfo destino(ruta);
     if (!destino.absoluteDir().exists())
         throw ErrorExportacion(QStringLiteral("No se puede escribir «%1»: la carpeta no existe.")
@@ -146,7 +148,7 @@ void Exportar_Comparacion_Xlsx(const Comparacion& c, bool todos, const QString& 
     aparte.close();
     {
         Planilla p(QFile::encodeName(temporal).toStdString());
-        Escribir_Hojas(p, c, todos);
+        escribir(p);
         p.Cerrar();
     }
     QFile::remove(ruta);
@@ -156,6 +158,10 @@ void Exportar_Comparacion_Xlsx(const Comparacion& c, bool todos, const QString& 
     // El temporal nace solo para su dueño; la planilla, como cualquier archivo.
     QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ReadOther);
+}
+
+void Exportar_Comparacion_Xlsx(const Comparacion& c, bool todos, const QString& ruta) {
+    Escribir_Planilla_Aparte(ruta, [&](Planilla& p) { Escribir_Hojas(p, c, todos); });
 }
 
 void Exportar_Comparacion_Csv(const Comparacion& c, bool todos, const QString& ruta) {
@@ -169,6 +175,46 @@ void Exportar_Comparacion_Csv(const Comparacion& c, bool todos, const QString& r
     Linea(tabla.encabezados);
     for (const auto& fila : tabla.filas) Linea(fila);
     Escribir(ruta, QByteArray("\xEF\xBB\xBF") + texto.toUtf8());
+}
+
+void Exportar_Tabla(const QString& titulo, const QStringList& encabezados, const QVector<QStringList>& filas,
+                    const QString& ruta) {
+    if (ruta.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        QString texto;
+        auto Linea = [&](const QStringList& celdas) {
+            QStringList partes;
+            for (const QString& celda : celdas) partes << Celda_Csv(celda.toStdString());
+            texto += partes.join(QLatin1Char(';')) + kFin;
+        };
+        Linea(encabezados);
+        for (const QStringList& fila : filas) Linea(fila);
+        Escribir(ruta, QByteArray("\xEF\xBB\xBF") + texto.toUtf8());
+        return;
+    }
+    Escribir_Planilla_Aparte(ruta, [&](Planilla& p) {
+        // El nombre de la hoja: el título sin lo que una hoja no admite, hasta 31 letras.
+        QString nombre = titulo;
+        for (QChar& ch : nombre)
+            if (QStringLiteral("[]:*?/\\").contains(ch)) ch = QLatin1Char('-');
+        nombre = nombre.trimmed().left(31);
+        lxw_worksheet* hoja = workbook_add_worksheet(p.Libro(), nombre.isEmpty() ? nullptr : nombre.toUtf8().constData());
+        lxw_format* negrita = p.Formato("", true);
+        worksheet_set_column(hoja, 0, static_cast<lxw_col_t>(std::max<qsizetype>(1, encabezados.size()) - 1), 18, nullptr);
+        for (qsizetype c = 0; c < encabezados.size(); ++c)
+            worksheet_write_string(hoja, 0, static_cast<lxw_col_t>(c), encabezados[c].toUtf8().constData(), negrita);
+        for (qsizetype f = 0; f < filas.size(); ++f) {
+            for (qsizetype c = 0; c < filas[f].size(); ++c) {
+                const QString& texto = filas[f][c];
+                const auto r = static_cast<lxw_row_t>(f + 1);
+                const auto col = static_cast<lxw_col_t>(c);
+                // Lo que se lee como número va como número, con dos decimales si los tiene.
+                if (const auto n = Leer_Numero(texto.toStdString()))
+                    worksheet_write_number(hoja, r, col, *n, p.Formato(texto.contains(QLatin1Char(',')) ? "#,##0.00" : "0"));
+                else
+                    worksheet_write_string(hoja, r, col, texto.toUtf8().constData(), nullptr);
+            }
+        }
+    });
 }
 
 void Exportar_Graficos_Comparacion(const Comparacion& c, const QString& carpeta) {

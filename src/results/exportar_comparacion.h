@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include "analysis/comparacion.h"
 
@@ -19,6 +21,13 @@ void Exportar_Comparacion_Xlsx(const Comparacion& comparacion, bool todos_los_da
 // la notación del programa y UTF-8 con marca de orden de bytes (así la abren
 // bien las planillas en castellano). Lanza ErrorExportacion.
 void Exportar_Comparacion_Csv(const Comparacion& comparacion, bool todos_los_datos, const QString& ruta);
+
+// Una tabla de la ventana de tablas (encabezados y filas de textos en la
+// notación del programa) como planilla .xlsx (los números como números) o como
+// CSV, según la extensión de `ruta`. Como las de arriba: aparte y en su lugar
+// al final; lanza ErrorExportacion.
+void Exportar_Tabla(const QString& titulo, const QStringList& encabezados, const QVector<QStringList>& filas,
+                    const QString& ruta);
 
 // Escribe en `carpeta` los datos y ajustes de los dos gráficos:
 // acumulado.xml, acumulado.settings.xml, van.xml y van.settings.xml.

@@ -1,6 +1,10 @@
 #include "results/ventana_tablas.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +12,8 @@
 #include <QTableWidget>
 
 #include "results/catalogo_resultados.h"
+#include "model/exportar_xlsx.h"
+#include "results/exportar_comparacion.h"
 #include "results/exportar_grafico.h"
 
 namespace cereza {
@@ -18,38 +24,55 @@ int Px(double twips) { return static_cast<int>(twips / 15.0 + 0.5); }
 }  // namespace
 
 VentanaTablas::VentanaTablas(Libro& modelo, std::function<QString()> resultado_elegido,
-                             std::function<void()> mostrar_resultados, QWidget* padre)
-    : QWidget(padre, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+                             std::function<void()> mostrar_resultados, PedirArchivo pedir_archivo, Avisar avisar,
+                             QWidget* padre)
+    : QWidget(padre, Qt::Window),
       modelo_(modelo),
       resultado_elegido_(std::move(resultado_elegido)),
-      mostrar_resultados_(std::move(mostrar_resultados)) {
+      mostrar_resultados_(std::move(mostrar_resultados)),
+      pedir_archivo_(std::move(pedir_archivo)),
+      avisar_(std::move(avisar)) {
     setWindowTitle(QStringLiteral("Tabla de Resultados"));
     setObjectName(QStringLiteral("VentanaTablas"));
-    titulo_ = new QLabel(QStringLiteral("Resultados:"), this);
+    auto* columna = new QVBoxLayout(this);
+    columna->setContentsMargins(Px(120), Px(120), Px(120), Px(120));
+    columna->setSpacing(Px(60));
+    titulo_ = new QLabel(QStringLiteral("Resultados:"));
     titulo_->setAlignment(Qt::AlignCenter);
     QFont letra(QStringLiteral("Tahoma"));
     letra.setPointSizeF(8.25);
     letra.setBold(true);
     titulo_->setFont(letra);
     titulo_->setStyleSheet(QStringLiteral("color: white; background: #800000; border: 1px solid #400000;"));
-    tabla_ = new QTableWidget(this);
+    titulo_->setFixedHeight(Px(300));
+    columna->addWidget(titulo_);
+    tabla_ = new QTableWidget;
     tabla_->verticalHeader()->hide();
     tabla_->horizontalHeader()->hide();  // la fila 0 es la de encabezados
+    tabla_->horizontalHeader()->setStretchLastSection(true);
     tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabla_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tabla_->setAlternatingRowColors(true);
     // Filas de 255 twips, como las medidas de cada tabla suponen.
     tabla_->verticalHeader()->setMinimumSectionSize(Px(240));
     tabla_->verticalHeader()->setDefaultSectionSize(Px(255));
-    tabla_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    boton_cerrar_ = new QPushButton(QStringLiteral("Cerrar ventana"), this);
+    tabla_->installEventFilter(this);
+    columna->addWidget(tabla_, 1);
+    auto* botones = new QHBoxLayout;
+    boton_exportar_ = new QPushButton(QStringLiteral("Exportar…"));
+    boton_exportar_->setObjectName(QStringLiteral("boton_exportar"));
+    boton_exportar_->setToolTip(QStringLiteral("Guarda la tabla como planilla .xlsx o como texto .csv"));
+    connect(boton_exportar_, &QPushButton::clicked, this, &VentanaTablas::Exportar);
+    boton_cerrar_ = new QPushButton(QStringLiteral("Cerrar ventana"));
     connect(boton_cerrar_, &QPushButton::clicked, this, [this] {
         hide();
         mostrar_resultados_();
     });
-    titulo_->setGeometry(Px(120), Px(120), Px(11295), Px(300));
-    tabla_->setGeometry(Px(120), Px(480), Px(11295), Px(5415));
-    boton_cerrar_->setGeometry(Px(120), Px(6000), Px(11295), Px(375));
-    setFixedSize(Px(11565), Px(6510));
+    botones->addWidget(boton_exportar_);
+    botones->addWidget(boton_cerrar_, 1);
+    columna->addLayout(botones);
+    setMinimumSize(Px(4500), Px(3000));
+    resize(Px(11565), Px(6510));
 }
 
 void VentanaTablas::Abrir(QWidget* sobre) {
@@ -82,7 +105,62 @@ void VentanaTablas::keyPressEvent(QKeyEvent* e) {
         boton_cerrar_->click();
         return;
     }
+    if (e->matches(QKeySequence::Copy)) {
+        Copiar();
+        return;
+    }
     QWidget::keyPressEvent(e);
+}
+
+bool VentanaTablas::eventFilter(QObject* objeto, QEvent* e) {
+    // Ctrl+C en la grilla copia todo lo elegido, no solo la celda del foco.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) {
+        Copiar();
+        return true;
+    }
+    return QWidget::eventFilter(objeto, e);
+}
+
+QString VentanaTablas::Texto_Elegido() const {
+    // El rectángulo que cubre lo elegido; sin nada elegido, la tabla entera.
+    int arriba = tabla_->rowCount(), abajo = -1, izquierda = tabla_->columnCount(), derecha = -1;
+    for (const QTableWidgetSelectionRange& r : tabla_->selectedRanges()) {
+        arriba = std::min(arriba, r.topRow());
+        abajo = std::max(abajo, r.bottomRow());
+        izquierda = std::min(izquierda, r.leftColumn());
+        derecha = std::max(derecha, r.rightColumn());
+    }
+    if (abajo < 0) arriba = 0, abajo = tabla_->rowCount() - 1, izquierda = 0, derecha = tabla_->columnCount() - 1;
+    auto Fila = [&](int f) {
+        QStringList celdas;
+        for (int c = izquierda; c <= derecha; ++c) celdas << (tabla_->item(f, c) ? tabla_->item(f, c)->text() : QString());
+        return celdas.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    };
+    QString texto;
+    if (arriba > 0) texto += Fila(0);  // los encabezados de esas columnas
+    for (int f = arriba; f <= abajo; ++f) texto += Fila(f);
+    return texto;
+}
+
+void VentanaTablas::Copiar() { QApplication::clipboard()->setText(Texto_Elegido()); }
+
+void VentanaTablas::Exportar() {
+    if (!pedir_archivo_ || tabla_->rowCount() == 0) return;
+    const auto ruta = pedir_archivo_(this, titulo_->text().trimmed());
+    if (!ruta) return;
+    QStringList encabezados;
+    QVector<QStringList> filas;
+    for (int f = 0; f < tabla_->rowCount(); ++f) {
+        QStringList celdas;
+        for (int c = 0; c < tabla_->columnCount(); ++c) celdas << (tabla_->item(f, c) ? tabla_->item(f, c)->text() : QString());
+        if (f == 0) encabezados = celdas;
+        else filas.append(celdas);
+    }
+    try {
+        Exportar_Tabla(titulo_->text(), encabezados, filas, *ruta);
+    } catch (const ErrorExportacion& e) {
+        if (avisar_) avisar_(this, QString::fromUtf8(e.what()));
+    }
 }
 
 void VentanaTablas::Mostrar(const Grilla& g) {
@@ -110,15 +188,12 @@ void VentanaTablas::Mostrar(const Grilla& g) {
 }
 
 void VentanaTablas::Cambiar_Medidas(double ancho, double alto) {
+    // El tamaño de partida es el de la tabla; después la ventana se agranda o
+    // se achica a gusto y la grilla la sigue (con barras si no entra).
+    if (medida_) return;
+    medida_ = true;
     const double grilla_ancho = ancho + 90;
-    const double grilla_alto = alto;
-    // El borde de la grilla va aparte: las medidas son las de su contenido.
-    tabla_->resize(Px(grilla_ancho), Px(grilla_alto) + 2 * tabla_->frameWidth() + 2);
-    titulo_->resize(Px(grilla_ancho), titulo_->height());
-    boton_cerrar_->resize(Px(grilla_ancho), boton_cerrar_->height());
-    const double boton_arriba = grilla_alto + 480 + 100;
-    boton_cerrar_->move(boton_cerrar_->x(), Px(boton_arriba));
-    setFixedSize(Px(grilla_ancho + 350), Px(375 + boton_arriba + 500));
+    resize(Px(grilla_ancho + 350), Px(375 + alto + 480 + 100 + 500));
 }
 
 }  // namespace cereza

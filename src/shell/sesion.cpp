@@ -1,6 +1,7 @@
 #include "shell/sesion.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 #include "model/modelo.h"
@@ -8,6 +9,8 @@
 #include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
+#include "shell/dialogos.h"
+#include "shell/textos.h"
 #include "shell/ventana_caso.h"
 #include "shell/ventana_comparacion.h"
 #include "shell/ventana_inspeccion.h"
@@ -64,6 +67,15 @@ VentanaTablas& Sesion::Tablas() {
             },
             [this] {
                 if (VentanaCaso* caso = Ventana_Caso()) caso->Solapas()->setCurrentIndex(7);
+            },
+            [](QWidget* dueno, const QString& titulo) {
+                const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                return Dialogos::Pedir_Archivo_Guardar(
+                    dueno, QStringLiteral("Exportar tabla"), QDir(carpeta).filePath(Nombre_Archivo(titulo) + ".xlsx"),
+                    QStringLiteral("Planilla (*.xlsx);;Texto separado por punto y coma (*.csv)"));
+            },
+            [](QWidget* dueno, const QString& texto) {
+                Dialogos::Mensaje(dueno, Icono::Critico, Titulo_Aplicacion(), texto);
             });
     return *tablas_;
 }

@@ -1,6 +1,7 @@
 // Los campos de verdad, con teclado y ratón sin pantalla: el foco, el filtro y
 // el modelo.
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
 #include "model/modelo.h"
+#include "model/numeros.h"
+#include "model/referencia.h"
 #include "model/puente.h"
 #include "shell/barra_progreso.h"
 #include "shell/ventana_lista.h"
@@ -224,6 +227,55 @@ TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
     QTest::mouseClick(t.Boton_Cerrar(), Qt::LeftButton);
     EXPECT_FALSE(t.isVisible());
     EXPECT_EQ(p->Solapas()->currentIndex(), 7);
+}
+
+// La ventana de tablas se agranda, copia lo elegido (Ctrl+A, Ctrl+C) como una
+// grilla con sus encabezados, con números que vuelven a dar los del modelo, y
+// exporta; a una carpeta que no existe avisa y no deja nada.
+TEST_F(Campos, LaTablaSeCopiaYSeExporta) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    lista->Llenar_Grilla();
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
+    lista->Orden("op1");
+    VentanaCaso* p = sesion->Ventana_Caso();
+    ASSERT_NE(p, nullptr);
+    p->Area_Graficos()->Elegir_Resultado("fondos0");
+    VentanaTablas& t = sesion->Tablas();
+    t.Abrir(p);
+    EXPECT_LT(t.minimumWidth(), t.maximumWidth()) << "se puede agrandar";
+    t.resize(t.width() + 200, t.height() + 100);
+    EXPECT_GT(t.Tabla()->width(), 0);
+
+    QTest::keyClick(t.Tabla(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(t.Tabla(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList lineas = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 22) << "encabezados y los 21 periodos";
+    EXPECT_EQ(lineas[0].split('\t').size(), t.Tabla()->columnCount());
+    for (int anio = 0; anio <= 20; ++anio) {
+        const QStringList celdas = lineas[anio + 1].split('\t');
+        EXPECT_EQ(celdas[0], QString::number(anio));
+        const auto numero = Leer_Numero(celdas[1].toStdString());
+        ASSERT_TRUE(numero) << celdas[1].toStdString();
+        const std::string celda = std::string(1, static_cast<char>('C' + anio)) + "13";
+        EXPECT_NEAR(*numero, Modelo().Valor_Celda(Modelo().Buscar_Hoja("cash flow"), *Leer_Posicion(celda)).numero, 0.005)
+            << "año " << anio;
+    }
+
+    Dialogos::Responder_Texto(Ruta("no/existe/tabla.csv"));
+    t.Exportar();
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[1].texto.startsWith("No se puede escribir")) << m[1].texto.toStdString();
+    Dialogos::Responder_Texto(Ruta("tabla.csv"));
+    t.Exportar();
+    QFile csv(Ruta("tabla.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(csv.readAll().mid(3)).count("\r\n"), 22);
+    Dialogos::Responder_Texto(Ruta("tabla.xlsx"));
+    t.Exportar();
+    EXPECT_TRUE(QFile::exists(Ruta("tabla.xlsx")));
+    QTest::keyClick(&t, Qt::Key_Escape);
+    EXPECT_FALSE(t.isVisible());
 }
 
 }  // namespace
