@@ -126,11 +126,7 @@ void Simular_Una(Libro& libro, const Entradas& e, const OpcionesRiesgo& o, std::
     s.recupero[i] = recupero;
 }
 
-std::string Texto_Por_Ciento(double x) {
-    std::string t = Formatear(x, "#,##0.##");
-    if (!t.empty() && t.back() == ',') t.pop_back();
-    return t + " %";
-}
+std::string Texto_Por_Ciento(double x) { return Texto_Corto(x) + " %"; }
 
 std::string Validar_Triangular(const char* nombre, const Triangular& t, double minimo_posible, double maximo_posible) {
     const std::string n(nombre);

@@ -51,8 +51,7 @@ std::string Texto_Tasa(const Valor& v) {
 }
 
 std::string Texto_Cambio(double porcentaje) {
-    std::string t = Formatear(std::fabs(porcentaje), "#,##0.##");
-    if (!t.empty() && (t.back() == ',')) t.pop_back();
+    const std::string t = Texto_Corto(std::fabs(porcentaje));
     if (porcentaje > 0) return "+" + t + " %";
     if (porcentaje < 0) return "-" + t + " %";
     return "0 %";

@@ -375,4 +375,10 @@ std::string Formatear(double valor, std::string_view mascara)
     return texto;
 }
 
+std::string Texto_Corto(double valor) {
+    std::string t = Formatear(valor, "#,##0.##");
+    if (!t.empty() && t.back() == ',') t.pop_back();
+    return t;
+}
+
 }  // namespace cereza

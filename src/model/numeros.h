@@ -49,5 +49,8 @@ double Redondear(double valor, int decimales);
 // coma decimal y punto de miles; el signo menos va delante de todo el
 // resultado. Una máscara vacía da Numero_A_Texto(valor).
 std::string Formatear(double valor, std::string_view mascara);
+// Un número con hasta dos decimales y sin ceros ni coma de más, con punto de
+// miles: "30", "2,5", "-15,25", "1.000.000" (porcentajes y opciones escritas).
+std::string Texto_Corto(double valor);
 
 }  // namespace cereza

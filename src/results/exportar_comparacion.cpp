@@ -130,8 +130,6 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
     }
 }
 
-}  // namespace
-
 // Escribe la planilla con `escribir` aparte, en la misma carpeta, y la pone en su lugar al final.
 void Escribir_Planilla_Aparte(const QString& ruta, const std::function<void(Planilla&)>& escribir) {
     const QFileInfo destino(ruta);
@@ -159,6 +157,8 @@ void Escribir_Planilla_Aparte(const QString& ruta, const std::function<void(Plan
     QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ReadOther);
 }
+
+}  // namespace
 
 void Exportar_Comparacion_Xlsx(const Comparacion& c, bool todos, const QString& ruta) {
     Escribir_Planilla_Aparte(ruta, [&](Planilla& p) { Escribir_Hojas(p, c, todos); });

@@ -34,11 +34,7 @@ const QColor kPositivo(0xd9, 0xef, 0xd9), kPositivoBase(0xa8, 0xd8, 0xa8);
 const QColor kNegativo(0xf6, 0xd5, 0xd5), kNegativoBase(0xe6, 0xa4, 0xa4);
 const QColor kSinValor(0xe8, 0xe8, 0xe8);
 
-QString Texto_Opcion(double valor) {
-    std::string t = Formatear(valor, "#,##0.##");
-    if (!t.empty() && t.back() == ',') t.pop_back();
-    return Q(t);
-}
+QString Texto_Opcion(double valor) { return Q(Texto_Corto(valor)); }
 
 }  // namespace
 

@@ -35,11 +35,7 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString Texto_Numero(double x) {
-    std::string t = Formatear(x, "#,##0.##");
-    if (!t.empty() && t.back() == ',') t.pop_back();
-    return Q(t);
-}
+QString Texto_Numero(double x) { return Q(Texto_Corto(x)); }
 
 QLabel* Rotulo(const QString& texto, bool negrita = false) {
     auto* l = new QLabel(texto);
@@ -335,7 +331,15 @@ void VentanaRiesgo::Terminar_Corrida() {
     reloj_->stop();
     simular_->setEnabled(true);
     cancelar_boton_->setEnabled(false);
-    Simulaciones s = trabajo_.get();
+    Simulaciones s;
+    try {
+        s = trabajo_.get();
+    } catch (const std::exception& e) {
+        copia_.reset();
+        avance_->setValue(0);
+        estado_->setText(QStringLiteral("La simulación no se pudo hacer: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
     copia_.reset();
     if (cancelar_) {
         // Nada a medias: lo que se mostraba antes queda como estaba.
