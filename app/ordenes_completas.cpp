@@ -1,7 +1,12 @@
 #include "ordenes_completas.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <map>
 #include <sstream>
 
 #include "caso/caso.h"
@@ -10,6 +15,7 @@
 #include "results/exportar_comparacion.h"
 #include "results/exportar_grafico.h"
 #include "results/indicadores.h"
+#include "results/informe.h"
 #include "store/casos.h"
 #include "store/conexion.h"
 #include "store/sentencias.h"
@@ -30,8 +36,8 @@ QString Archivo_Base(const std::string& base) {
     return archivo.absoluteFilePath();
 }
 
-void Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
-                std::ostream& errores) {
+Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
+                         std::ostream& errores) {
     bool ok = false;
     const qlonglong n = QString::fromStdString(numero).toLongLong(&ok);
     if (!ok || n < 1) throw std::invalid_argument("«" + numero + "» no es un número de caso.");
@@ -60,6 +66,72 @@ void Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     Calcular_Indicadores(libro, cajas);
     salida << "Caso\t" << n << ' ' << lectura.caso->nombre.toStdString() << '\n';
     for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja].toStdString() << '\n';
+    return *lectura.caso;
+}
+
+// Los ajustes de los gráficos del informe, leídos de una vez de la base.
+std::map<QString, QString> Leer_Ajustes_Informe(const std::string& base) {
+    Usar_Archivo_Base(Archivo_Base(base));
+    std::map<QString, QString> ajustes;
+    try {
+        Conectar_Base();
+        for (const char* id : kGraficosInforme)
+            if (const auto fila = Leer_Resultado(QString::fromLatin1(id))) ajustes[QString::fromLatin1(id)] = fila->setting;
+    } catch (const ErrorConexion& e) {
+        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
+    } catch (const ErrorBase& e) {
+        Cerrar_Base();
+        throw ErrorOrden(e.mensaje.toStdString());
+    }
+    Cerrar_Base();
+    return ajustes;
+}
+
+// El informe: la página se arma aquí y la imprime cereza-informe (que carga el
+// navegador), de la misma carpeta que este programa.
+void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::string& base, PedidoInforme pedido,
+                          std::ostream& salida) {
+    const QString destino = QFileInfo(QString::fromLocal8Bit(archivo.c_str())).absoluteFilePath();
+    try {
+        Comprobar_Destino_Pdf(destino);  // antes de todo el trabajo
+    } catch (const ErrorInforme& e) {
+        throw ErrorOrden(e.mensaje.toStdString());
+    }
+    const std::map<QString, QString> ajustes = Leer_Ajustes_Informe(base);
+    QTemporaryDir carpeta;
+    if (!carpeta.isValid()) throw ErrorOrden("No se puede crear la carpeta temporal del informe: " +
+                                             carpeta.errorString().toStdString());
+    InformeArmado armado;
+    try {
+        armado = Armar_Informe(
+            libro, pedido,
+            [&](const QString& id) -> std::optional<QString> {
+                const auto it = ajustes.find(id);
+                return it == ajustes.end() ? std::nullopt : std::optional<QString>(it->second);
+            },
+            Carpeta_Graficos(), carpeta.path());
+    } catch (const ErrorInforme& e) {
+        throw ErrorOrden(e.mensaje.toStdString());
+    }
+    const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cereza-informe"));
+    QProcess impresora;
+    impresora.setProcessChannelMode(QProcess::SeparateChannels);
+    impresora.start(programa, {armado.pagina, destino});
+    if (!impresora.waitForStarted(10000))
+        throw ErrorOrden("No se puede ejecutar " + QDir::toNativeSeparators(programa).toStdString() + ": " +
+                         impresora.errorString().toStdString());
+    if (!impresora.waitForFinished(180000)) {
+        impresora.kill();
+        impresora.waitForFinished();
+        throw ErrorOrden("cereza-informe no terminó de imprimir el informe en tres minutos.");
+    }
+    if (impresora.exitStatus() != QProcess::NormalExit || impresora.exitCode() != 0) {
+        QString motivo = QString::fromLocal8Bit(impresora.readAllStandardError()).trimmed();
+        motivo.remove(QStringLiteral("cereza-informe: "));
+        if (motivo.isEmpty()) motivo = QStringLiteral("cereza-informe no pudo imprimir el informe.");
+        throw ErrorOrden(motivo.toStdString());
+    }
+    salida << "Informe\t" << QDir::toNativeSeparators(destino).toStdString() << '\t' << armado.hojas << " páginas\n";
 }
 
 void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::string& base, const std::string& carpeta,
@@ -123,7 +195,22 @@ class OrdenesConBibliotecas : public OrdenesCompletas {
 public:
     void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
                     std::ostream& errores) override {
-        Abrir_Caso_Guardado(libro, numero, base, salida, errores);
+        caso_ = Abrir_Caso_Guardado(libro, numero, base, salida, errores);
+    }
+    void Escribir_Informe(Libro& libro, const std::string& archivo, const std::string& base,
+                          const PedidoInformeLinea& linea, std::ostream& salida) override {
+        PedidoInforme pedido;
+        if (linea.nombre_entradas.empty() && caso_) {
+            pedido.nombre = caso_->nombre;
+            pedido.numero = caso_->numero;
+            pedido.caso = caso_;
+        } else {
+            pedido.nombre = QString::fromStdString(linea.nombre_entradas);
+        }
+        pedido.fecha = QDate::currentDate();
+        pedido.analisis = linea.analisis;
+        pedido.riesgo = linea.riesgo;
+        Escribir_Informe_Pdf(libro, archivo, base, std::move(pedido), salida);
     }
     void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& base, const std::string& carpeta,
                           std::ostream& salida) override {
@@ -140,6 +227,9 @@ public:
         const Comparacion c = Comparar_Casos(Leer_Para_Comparar(lista, base, callados));
         Exportar_Comparacion_Xlsx(c, false, QString::fromStdString(archivo));
     }
+
+private:
+    std::optional<Caso> caso_;  // el del último --caso
 };
 
 }  // namespace

@@ -34,6 +34,8 @@ constexpr const char* kUso =
     "  --semilla S              la semilla de --riesgo (sin ella, 1): la misma semilla da lo mismo\n"
     "  --riesgo-config ARCHIVO  las distribuciones de --riesgo (líneas clave=valor; ver el manual)\n"
     "  --riesgo-csv ARCHIVO     además, el VAN y la TIR de cada simulación\n"
+    "  --informe ARCHIVO        escribe el informe del caso en PDF (A4): indicadores, gráficos, flujo de\n"
+    "                           fondos, sensibilidad, riesgo (con --riesgo-config y --semilla) y datos\n"
     "  --comparar 1,4,7         compara de 2 a 8 casos guardados: indicadores y datos que cambian;\n"
     "                           un --xlsx justo después escribe la comparación como planilla\n"
     "  --ayuda                  muestra esta ayuda\n";
@@ -122,7 +124,9 @@ PedidoRiesgo Buscar_Pedido_Riesgo(const std::vector<std::string>& argumentos) {
     return p;
 }
 
-void Correr_Riesgo(const Libro& libro, const std::string& cantidad, const PedidoRiesgo& pedido, std::ostream& salida) {
+// Las distribuciones y la semilla de la línea (--riesgo-config, --semilla);
+// las simulaciones, las de siempre.
+OpcionesRiesgo Opciones_Riesgo(const Libro& libro, const PedidoRiesgo& pedido) {
     OpcionesRiesgo opciones;
     opciones.helada.con_antiheladas = Tiene_Antiheladas(libro);
     if (pedido.config) {
@@ -137,16 +141,25 @@ void Correr_Riesgo(const Libro& libro, const std::string& cantidad, const Pedido
             throw std::invalid_argument(*pedido.config + ", " + e.what());
         }
     }
-    const double n = Leer_Porcentaje("--riesgo", cantidad);
-    if (n != std::floor(n) || n < kMinimoSimulaciones || n > kMaximoSimulaciones)
-        throw std::invalid_argument("--riesgo: la cantidad de simulaciones tiene que ser un entero entre 100 y 1.000.000.");
-    opciones.simulaciones = static_cast<int>(n);
     if (pedido.semilla) {
         const auto s = Leer_Numero(*pedido.semilla);
         if (!s || *s < 0 || *s != std::floor(*s) || *s > 9.007199254740992e15)
             throw std::invalid_argument("--semilla espera un número entero desde 0, no " + Citar(*pedido.semilla) + ".");
         opciones.semilla = static_cast<std::uint64_t>(*s);
     }
+    return opciones;
+}
+
+int Leer_Simulaciones(const std::string& cantidad) {
+    const double n = Leer_Porcentaje("--riesgo", cantidad);
+    if (n != std::floor(n) || n < kMinimoSimulaciones || n > kMaximoSimulaciones)
+        throw std::invalid_argument("--riesgo: la cantidad de simulaciones tiene que ser un entero entre 100 y 1.000.000.");
+    return static_cast<int>(n);
+}
+
+void Correr_Riesgo(const Libro& libro, int simulaciones, const PedidoRiesgo& pedido, std::ostream& salida) {
+    OpcionesRiesgo opciones = Opciones_Riesgo(libro, pedido);
+    opciones.simulaciones = simulaciones;
     if (const std::string aviso = Validar_Riesgo(opciones); !aviso.empty()) throw std::invalid_argument(aviso);
     const Simulaciones s = Simular(libro, opciones);
     const Valor van = libro.Valor_Celda(libro.Buscar_Hoja("cash flow"), {18, 3});
@@ -178,7 +191,7 @@ void Mostrar_Sensibilidad(const Libro& libro, const OpcionesAnalisis& opciones, 
 
 bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos) {
     for (const std::string& a : argumentos)
-        if (a == "--caso" || a == "--grafico" || a == "--xlsx" || a == "--comparar") return true;
+        if (a == "--caso" || a == "--grafico" || a == "--xlsx" || a == "--comparar" || a == "--informe") return true;
     return false;
 }
 
@@ -198,6 +211,8 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
     OpcionesAnalisis estudios;
     std::optional<std::string> comparada;
     const PedidoRiesgo riesgo = Buscar_Pedido_Riesgo(argumentos);
+    std::optional<int> simulaciones;  // las del último --riesgo, para el informe
+    std::string nombre_entradas;      // el del último --input; vacío después de un --caso
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& opcion = argumentos[i];
         auto valor = [&]() -> const std::string& {
@@ -215,6 +230,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
             } else if (opcion == "--input") {
                 const std::string& v = valor();
                 Leer_Archivo(libro(), v);
+                nombre_entradas = std::filesystem::path(v).stem().string();
             } else if (opcion == "--get") {
                 const std::string& v = valor();
                 Mostrar(libro(), v, salida);
@@ -229,6 +245,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
             } else if (opcion == "--caso") {
                 const std::string& v = valor();
                 completa().Abrir_Caso(libro(), v, base, salida, errores);
+                nombre_entradas.clear();
             } else if (opcion == "--carpeta") {
                 carpeta = valor();
             } else if (opcion == "--grafico") {
@@ -250,7 +267,14 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 estudios.variacion = n;
             } else if (opcion == "--riesgo") {
                 const std::string& v = valor();
-                Correr_Riesgo(libro(), v, riesgo, salida);
+                simulaciones = Leer_Simulaciones(v);
+                Correr_Riesgo(libro(), *simulaciones, riesgo, salida);
+            } else if (opcion == "--informe") {
+                const std::string& v = valor();
+                Comprobar("--amplitud y --paso", Validar_Recorrido(estudios.precio));
+                PedidoInformeLinea pedido{nombre_entradas, estudios, Opciones_Riesgo(libro(), riesgo)};
+                if (simulaciones) pedido.riesgo.simulaciones = *simulaciones;
+                completa().Escribir_Informe(libro(), v, base, pedido, salida);
             } else if (opcion == "--semilla" || opcion == "--riesgo-config" || opcion == "--riesgo-csv") {
                 valor();  // las toma --riesgo, vengan antes o después
             } else if (opcion == "--comparar") {

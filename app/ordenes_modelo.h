@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/estudio.h"
+#include "analysis/riesgo.h"
 #include "model/libro.h"
 
 namespace cereza {
@@ -18,6 +20,14 @@ namespace cereza {
 class ErrorOrden : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Lo que --informe toma de la línea: el nombre del archivo del último
+// --input (vacío si el caso salió de --caso) y las opciones de los estudios.
+struct PedidoInformeLinea {
+    std::string nombre_entradas;
+    OpcionesAnalisis analisis;
+    OpcionesRiesgo riesgo;
 };
 
 // Las órdenes que leen la base de casos o escriben la planilla. `base` es la
@@ -34,6 +44,9 @@ public:
     // cambian), con tabuladores; los que no se pueden leer se avisan en `errores`.
     virtual void Comparar(const std::string& lista, const std::string& base, std::ostream& salida,
                           std::ostream& errores) = 0;
+    // El informe en PDF del caso que tiene el libro (ver PedidoInformeLinea).
+    virtual void Escribir_Informe(Libro& libro, const std::string& archivo, const std::string& base,
+                                  const PedidoInformeLinea& pedido, std::ostream& salida) = 0;
     // La misma comparación como planilla .xlsx.
     virtual void Exportar_Comparacion(const std::string& lista, const std::string& base,
                                       const std::string& archivo) = 0;

@@ -10,7 +10,7 @@ paquetes=(
   qt6-webengine-dev qt6-webengine-dev-tools
   qt6-svg-dev qt6-translations-l10n qt6-l10n-tools
   libgl-dev libxkbcommon-dev
-  libxlsxwriter-dev zlib1g-dev unzip
+  libxlsxwriter-dev zlib1g-dev unzip poppler-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 xvfb xauth fonts-liberation2 fonts-dejavu-core
   appstream desktop-file-utils dpkg-dev

@@ -32,6 +32,12 @@
  *   colores  torta: colores de las porciones en orden, separados por espacios.
  *   aviso    consejo que sigue al aviso cuando el modelo da un error.
  *
+ * cerezaGrafico acepta además {ajustes: "x.settings.xml", datos: "x.xml"}
+ * (otros nombres para esos dos archivos) e {informe: true} (sin animación y a
+ * más resolución, para imprimir). Dentro de otra página, al terminar le manda
+ * el mensaje "cereza-grafico-listo". cerezaImagen(escala) da el gráfico como
+ * imagen PNG.
+ *
  * Las páginas y los ajustes se guardan en una sola línea: su código no lleva
  * comentarios de línea y cada sentencia termina en punto y coma. Este archivo
  * se copia tal cual, pero sigue la misma regla.
@@ -647,6 +653,96 @@
     if (torta) { dibujarTorta(zona, aj, datos); } else { dibujarEvolucion(zona, aj, datos); }
   }
 
+  /* La página dentro de otra (el informe): avisa que terminó, con gráfico o
+     con aviso, para que el informe se imprima recién entonces. */
+  function avisarTerminado() {
+    if (window.parent && window.parent !== window) { window.parent.postMessage('cereza-grafico-listo', '*'); }
+  }
+
+  /* El gráfico como imagen PNG (data URL), `escala` veces más grande que en la
+     página: título, lienzo y la leyenda de las tortas o el aviso, sobre blanco.
+     El lienzo se redibuja a esa resolución y vuelve a la de la pantalla. */
+  function pintarTexto(ctx, e, origen) {
+    var r = e.getBoundingClientRect();
+    var estilo = getComputedStyle(e);
+    if (!r.width || estilo.visibility === 'hidden' || !e.textContent.trim()) { return; }
+    ctx.font = estilo.fontWeight + ' ' + estilo.fontSize + ' ' + estilo.fontFamily;
+    ctx.fillStyle = estilo.color;
+    ctx.textBaseline = 'middle';
+    var texto = e.textContent.trim();
+    var x = r.left - origen.left;
+    if (estilo.textAlign === 'right') { ctx.textAlign = 'right'; x = r.right - origen.left - parseFloat(estilo.paddingRight || 0); }
+    else { ctx.textAlign = 'left'; x += parseFloat(estilo.paddingLeft || 0); }
+    ctx.fillText(texto, x, r.top - origen.top + r.height / 2, r.width);
+  }
+
+  window.cerezaImagen = function (escala) {
+    var k = escala || 2;
+    var origen = document.body.getBoundingClientRect();
+    var salida = document.createElement('canvas');
+    salida.width = Math.round(origen.width * k);
+    salida.height = Math.round(origen.height * k);
+    var ctx = salida.getContext('2d');
+    ctx.fillStyle = '#fff';
+    ctx.fillRect(0, 0, salida.width, salida.height);
+    ctx.scale(k, k);
+    Array.prototype.forEach.call(document.querySelectorAll('.aviso'), function (a) {
+      var r = a.getBoundingClientRect();
+      ctx.fillStyle = '#f8eff0';
+      ctx.fillRect(r.left - origen.left, r.top - origen.top, r.width, r.height);
+      ctx.fillStyle = CEREZA;
+      ctx.fillRect(r.left - origen.left, r.top - origen.top, 4, r.height);
+    });
+    Array.prototype.forEach.call(document.querySelectorAll('.leyenda .muestra'), function (m) {
+      var r = m.getBoundingClientRect();
+      ctx.fillStyle = m.style.background || '#888';
+      ctx.fillRect(r.left - origen.left, r.top - origen.top, r.width, r.height);
+    });
+    Array.prototype.forEach.call(document.querySelectorAll('.leyenda tr.total'), function (f) {
+      var r = f.getBoundingClientRect();
+      ctx.fillStyle = '#c9b2b5';
+      ctx.fillRect(r.left - origen.left, r.top - origen.top, r.width, 1);
+    });
+    Array.prototype.forEach.call(document.querySelectorAll('h1, .leyenda .nombre, .leyenda td.num, .leyenda caption'),
+      function (e) { pintarTexto(ctx, e, origen); });
+    Array.prototype.forEach.call(document.querySelectorAll('.aviso'), function (a) {
+      var r = a.getBoundingClientRect();
+      var estilo = getComputedStyle(a);
+      ctx.font = estilo.fontSize + ' ' + estilo.fontFamily;
+      ctx.fillStyle = estilo.color;
+      ctx.textAlign = 'left';
+      ctx.textBaseline = 'top';
+      var renglon = '';
+      var y = r.top - origen.top + 10;
+      a.textContent.split(/\s+/).forEach(function (palabra) {
+        var prueba = renglon ? renglon + ' ' + palabra : palabra;
+        if (renglon && ctx.measureText(prueba).width > r.width - 24) {
+          ctx.fillText(renglon, r.left - origen.left + 12, y);
+          y += 18;
+          renglon = palabra;
+        } else { renglon = prueba; }
+      });
+      if (renglon) { ctx.fillText(renglon, r.left - origen.left + 12, y); }
+    });
+    Array.prototype.forEach.call(document.querySelectorAll('canvas'), function (lienzoGrafico) {
+      var chart = typeof Chart !== 'undefined' ? Chart.getChart(lienzoGrafico) : null;
+      var r = lienzoGrafico.getBoundingClientRect();
+      if (chart) {
+        chart.stop();
+        chart.options.devicePixelRatio = k;
+        chart.resize();
+        chart.update('none');
+      }
+      ctx.drawImage(lienzoGrafico, r.left - origen.left, r.top - origen.top, r.width, r.height);
+      if (chart) {
+        chart.options.devicePixelRatio = undefined;
+        chart.resize();
+        chart.update('none');
+      }
+    });
+    return salida.toDataURL('image/png');
+  };
+
   window.cerezaGrafico = function (config) {
     var cfg = config || {};
     var estilo = document.createElement('style');
@@ -665,6 +761,9 @@
       };
     }
     function seguir() {
+      try { armar(); } finally { avisarTerminado(); }
+    }
+    function armar() {
       var aj = leerAjustes(textos.ajustes);
       if (!aj) { avisar(zona, 'No se pudo leer la forma del gráfico (settings.xml).'); return; }
       if (aj.tipo === 'torta') { document.body.classList.add('torta'); }
@@ -676,6 +775,12 @@
         return;
       }
       configurarChart();
+      if (cfg.informe) {
+        /* Impreso: sin animación (se dibuja de una vez) y a tres veces la
+           resolución de la pantalla, para que el papel no lo muestre borroso. */
+        Chart.defaults.animation = false;
+        Chart.defaults.devicePixelRatio = 3;
+      }
       dibujar(zona, aj, textos.datos);
     }
     leer(cfg.ajustes || 'settings.xml', recibido('ajustes'));

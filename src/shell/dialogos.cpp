@@ -1,6 +1,8 @@
 #include "shell/dialogos.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QQueue>
@@ -83,6 +85,15 @@ std::optional<QString> Dialogos::Pedir_Archivo_Guardar(QWidget* dueno, const QSt
     const QString ruta = QFileDialog::getSaveFileName(dueno, titulo, sugerido, filtro);
     if (ruta.isEmpty()) return std::nullopt;
     return ruta;
+}
+
+bool Dialogos::Abrir_Documento(const QString& ruta) {
+    Estado& e = estado();
+    if (e.prueba) {
+        e.mostrados.append({false, Icono::Ninguno, QStringLiteral("Abrir"), ruta, {}, {}, QChar(), QMessageBox::NoButton});
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
 }
 
 void Dialogos::Entrada_Oculta(const QString& mascara) { estado().mascara = mascara.isEmpty() ? QChar('*') : mascara[0]; }

@@ -33,6 +33,11 @@ public:
     static std::optional<QString> Pedir_Archivo_Guardar(QWidget* dueno, const QString& titulo, const QString& sugerido,
                                                         const QString& filtro);
 
+    // Abre el archivo con el programa que el escritorio tiene para él; false
+    // si no hay cómo. En el modo de prueba no abre nada: queda anotado como
+    // mostrado (con la ruta en `texto`) y da false.
+    static bool Abrir_Documento(const QString& ruta);
+
     // Arma la próxima entrada como contraseña: cada carácter escrito se
     // muestra como el primer carácter de `mascara`. Lo escrito no cambia.
     static void Entrada_Oculta(const QString& mascara);

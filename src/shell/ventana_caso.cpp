@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QCloseEvent>
@@ -23,6 +25,8 @@
 #include "input/caja_campo.h"
 #include "model/modelo.h"
 #include "results/area_graficos.h"
+#include "results/impresion_informe.h"
+#include "results/informe.h"
 #include "model/exportar_xlsx.h"
 #include "results/ventana_analisis.h"
 #include "results/ventana_riesgo.h"
@@ -365,6 +369,56 @@ void VentanaCaso::Exportar_Planilla() {
     }
 }
 
+void VentanaCaso::Generar_Informe() {
+    formulario_->Ocultar_Ayuda();
+    const QString carpeta_documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const auto ruta = Dialogos::Pedir_Archivo_Guardar(this, QStringLiteral("Informe del caso"),
+                                                      QDir(carpeta_documentos).filePath(Nombre_Archivo(Nombre()) + ".pdf"),
+                                                      QStringLiteral("Informe PDF (*.pdf)"));
+    if (!ruta) return;
+    PedidoInforme pedido;
+    pedido.nombre = Nombre();
+    pedido.numero = numero_caso_.toLongLong();
+    pedido.fecha = QDate::currentDate();
+    pedido.caso = formulario_->Caso_Actual();
+    // Los estudios con las opciones que el usuario eligió en sus ventanas, si las abrió.
+    if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) pedido.analisis = analisis->Opciones();
+    if (VentanaRiesgo* riesgo = sesion_.Riesgo_Creada()) pedido.riesgo = riesgo->Opciones();
+    else pedido.riesgo.helada.con_antiheladas = Tiene_Antiheladas(Modelo());
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    try {
+        Comprobar_Destino_Pdf(*ruta);
+        QTemporaryDir carpeta;
+        if (!carpeta.isValid())
+            throw ErrorInforme(QStringLiteral("No se puede crear la carpeta temporal del informe: ") + carpeta.errorString());
+        const InformeArmado armado = Armar_Informe(
+            Modelo(), pedido,
+            [](const QString& id) -> std::optional<QString> {
+                try {
+                    if (const auto r = Leer_Resultado(id)) return r->setting;
+                } catch (const ErrorBase&) {
+                }
+                return std::nullopt;
+            },
+            Carpeta_Flash(), carpeta.path());
+        const Impresion impresion = Imprimir_Informe(armado.pagina);
+        if (!impresion.error.isEmpty()) throw ErrorInforme(impresion.error);
+        Guardar_Pdf(impresion.pdf, *ruta);
+    } catch (const ErrorInforme& e) {
+        error = e.mensaje;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!error.isEmpty()) {
+        Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), error);
+        return;
+    }
+    if (!Dialogos::Abrir_Documento(*ruta))
+        Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(),
+                          QStringLiteral("El informe quedó en %1.").arg(QDir::toNativeSeparators(*ruta)));
+}
+
 void VentanaCaso::paintEvent(QPaintEvent*) { Pintar_Fondo(this, QStringLiteral(":/arte/fondo-principal.svg")); }
 
 void VentanaCaso::Orden(const QString& /*orden*/, const QString& argumento) {
@@ -372,6 +426,7 @@ void VentanaCaso::Orden(const QString& /*orden*/, const QString& argumento) {
     else if (argumento == QLatin1String("cerrar")) Volver_Listado();
     else if (argumento == QLatin1String("manual")) Mostrar_Manual(this, Carpeta_Programa());
     else if (argumento == QLatin1String("planilla")) Exportar_Planilla();
+    else if (argumento == QLatin1String("informe")) Generar_Informe();
     else if (argumento == QLatin1String("min")) showMinimized();
     // "help", "mail", "web" y "move" no hacen nada.
 }

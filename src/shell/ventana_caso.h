@@ -99,6 +99,8 @@ private:
     void Ir_A_Lista();
     // "Exportar planilla…": el modelo del caso como .xlsx, donde diga el usuario.
     void Exportar_Planilla();
+    // "Informe…": el informe del caso en PDF, donde diga el usuario, y abierto.
+    void Generar_Informe();
 
     Sesion& sesion_;
     QString numero_caso_;

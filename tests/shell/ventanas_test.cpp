@@ -63,7 +63,7 @@ TEST_F(MarcoDelCaso, TieneSuTituloSusSolapasYSuMenu) {
     // Las ocho solapas entran sin flechas de desplazamiento.
     const QRect ultima = ventana->Solapas()->tabBar()->tabRect(7);
     EXPECT_LE(ultima.right(), ventana->Solapas()->width());
-    EXPECT_EQ(ventana->Tira_Comandos()->Palabras(), QStringList({"guardar", "cerrar", "planilla", "manual", "min"}));
+    EXPECT_EQ(ventana->Tira_Comandos()->Palabras(), QStringList({"guardar", "cerrar", "planilla", "informe", "manual", "min"}));
     // Los doce resultados, el análisis y el riesgo, que entran sin salirse de la página.
     const QStringList resultados = ventana->Tira_Resultados()->Palabras();
     EXPECT_EQ(resultados.size(), 14);

@@ -1,0 +1,37 @@
+// cereza-informe: imprime como PDF la página de un informe ya armado (la arma
+// cereza-modelo --informe). Es aparte porque necesita el navegador, que
+// cereza-modelo no carga. Sin pantalla: nunca muestra una ventana.
+#include <QApplication>
+#include <QFileInfo>
+#include <iostream>
+
+#include "results/impresion_informe.h"
+#include "results/informe.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "Uso: cereza-informe PAGINA.html SALIDA.pdf\n";
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication aplicacion(argc, argv);
+    const QString pagina = QString::fromLocal8Bit(argv[1]);
+    const QString salida = QString::fromLocal8Bit(argv[2]);
+    if (!QFileInfo(pagina).isFile()) {
+        std::cerr << "cereza-informe: no existe la página " << argv[1] << '\n';
+        return 1;
+    }
+    const cereza::Impresion impresion = cereza::Imprimir_Informe(pagina);
+    if (!impresion.error.isEmpty()) {
+        std::cerr << "cereza-informe: " << impresion.error.toStdString() << '\n';
+        return 1;
+    }
+    try {
+        cereza::Guardar_Pdf(impresion.pdf, salida);
+    } catch (const cereza::ErrorInforme& e) {
+        std::cerr << "cereza-informe: " << e.mensaje.toStdString() << '\n';
+        return 1;
+    }
+    return 0;
+}

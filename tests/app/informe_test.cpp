@@ -1,0 +1,146 @@
+// El informe en PDF desde la línea de órdenes, con los programas de verdad
+// (cereza-modelo arma la página y cereza-informe la imprime con el navegador);
+// el PDF se lee con poppler-utils.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include "comun/pdf.h"
+#include "store/casos.h"
+#include "store/conexion.h"
+#include "store/ejemplo.h"
+#include "store/esquema.h"
+
+namespace cereza {
+namespace {
+
+struct Corrida {
+    int codigo = -1;
+    QString salida, errores;
+};
+
+Corrida Cereza_Modelo(const QStringList& argumentos) {
+    QProcess p;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    // Solo para las pruebas: como root el navegador no arranca con su caja de arena.
+    entorno.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    p.setProcessEnvironment(entorno);
+    p.start(QStringLiteral(CEREZA_BINARIOS "/cereza-modelo"), argumentos);
+    if (!p.waitForFinished(180000)) return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString Valor_De(const QString& salida, const QString& rotulo) {
+    for (const QString& linea : salida.split(QLatin1Char('\n')))
+        if (linea.startsWith(rotulo + QLatin1Char('\t'))) return linea.section(QLatin1Char('\t'), 1);
+    return {};
+}
+
+class Informe : public ::testing::Test {
+protected:
+    QTemporaryDir carpeta;
+    QString base;
+    void SetUp() override {
+        ASSERT_TRUE(carpeta.isValid());
+        base = carpeta.filePath(QStringLiteral("casos.db"));
+        Crear_Base(base);
+        Usar_Archivo_Base(base);
+        Conectar_Base();
+        Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Monte de prueba");
+        Cerrar_Base();
+        Usar_Archivo_Base({});
+    }
+    QString Ruta(const QString& nombre) const { return carpeta.filePath(nombre); }
+};
+
+// El informe del caso guardado: su nombre, la TIR de "Resultados", los 21
+// periodos del flujo de fondos, los gráficos y el pie de cada hoja.
+TEST_F(Informe, DelCasoGuardadoConIndicadoresFlujoYPieEnCadaHoja) {
+    const QString pdf = Ruta(QStringLiteral("informe.pdf"));
+    const Corrida r = Cereza_Modelo({"--db", base, "--caso", "1", "--informe", pdf});
+    ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+    const QString tir = Valor_De(r.salida, QStringLiteral("TIR sin financiamiento"));
+    const QString tir_con = Valor_De(r.salida, QStringLiteral("TIR con financiamiento"));
+    ASSERT_FALSE(tir.isEmpty());
+    const PdfLeido leido = Leer_Pdf(pdf);
+    ASSERT_GT(leido.hojas, 1);
+    EXPECT_EQ(leido.textos.size(), leido.hojas);
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("Informe\t%1\t%2 páginas\n").arg(pdf).arg(leido.hojas)))
+        << r.salida.toStdString();
+
+    const QString todo = Sin_Columnas(leido.textos.join(QLatin1Char(' ')));
+    EXPECT_TRUE(todo.contains(QStringLiteral("Monte de prueba")));
+    EXPECT_TRUE(todo.contains(QStringLiteral("Caso Nº 1")));
+    EXPECT_TRUE(todo.contains(QStringLiteral("Tasa Interna de Retorno %1 %2").arg(tir, tir_con))) << todo.toStdString();
+    EXPECT_TRUE(todo.contains(QStringLiteral("PERIODO 0")));
+    for (int anio = 1; anio <= 20; ++anio)
+        EXPECT_TRUE(todo.contains(QStringLiteral("AÑO %1 ").arg(anio))) << "AÑO " << anio;
+    // Las páginas de los cuatro gráficos corrieron (los títulos los pone su
+    // script; la leyenda de la torta es texto, las de las líneas van en el dibujo).
+    for (const char* texto : {"Participación principales rubros de inversión", "Evolución del Costo Total",
+                              "Evolución de los Ingresos Brutos", "Evolución del flujo de fondos",
+                              "Inversiones en chacra"})
+        EXPECT_TRUE(todo.contains(QString::fromUtf8(texto))) << texto;
+    EXPECT_EQ(Imagenes_Pdf(pdf), 4) << "los lienzos de los cuatro gráficos";
+    for (const char* seccion : {"Punto de equilibrio", "Sensibilidad", "Riesgo", "Datos del caso", "Superficie (ha)"})
+        EXPECT_TRUE(todo.contains(QString::fromUtf8(seccion))) << seccion;
+
+    const QString pie = QStringLiteral("Cereza · Monte de prueba · ") +
+                        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    for (int i = 0; i < leido.textos.size(); ++i) {
+        const QString hoja = Sin_Columnas(leido.textos[i]);
+        EXPECT_TRUE(hoja.contains(pie)) << "hoja " << i + 1;
+        EXPECT_TRUE(hoja.contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(leido.hojas))) << "hoja " << i + 1;
+    }
+}
+
+// Después de --input el informe lleva el nombre del archivo; las opciones de
+// los estudios de la línea se usan.
+TEST_F(Informe, DeUnArchivoDeEntradasConLasOpcionesDeLaLinea) {
+    const QString pdf = Ruta(QStringLiteral("entradas.pdf"));
+    const Corrida r = Cereza_Modelo({"--db", base, "--input", CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt",
+                                     "--variacion", "10", "--informe", pdf});
+    ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+    const QString todo = Sin_Columnas(Leer_Pdf(pdf).textos.join(QLatin1Char(' ')));
+    EXPECT_TRUE(todo.contains(QStringLiteral("monte-3ha-vastel")));
+    EXPECT_TRUE(todo.contains(QStringLiteral("Caso sin guardar")));
+    EXPECT_TRUE(todo.contains(QStringLiteral("Tornado: el VAN con cada variable -10 % y +10 %"))) << todo.toStdString();
+}
+
+// Un destino que no se puede escribir: un mensaje claro, código 1 y ningún
+// archivo, ni el pedido ni uno a medias.
+TEST_F(Informe, UnDestinoImposibleNoDejaNada) {
+    QDir(carpeta.path()).mkdir(QStringLiteral("solo-lectura"));
+    const QString solo_lectura = Ruta(QStringLiteral("solo-lectura"));
+    QFile::setPermissions(solo_lectura, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    struct Caso {
+        QString destino, motivo, carpeta;
+    };
+    std::vector<Caso> casos = {
+        {Ruta(QStringLiteral("no/existe/informe.pdf")), QStringLiteral("la carpeta no existe"), {}},
+        {Ruta(QStringLiteral("solo-lectura")), QStringLiteral("es una carpeta"), {}},
+    };
+    // root escribe en cualquier carpeta: solo se prueba sin serlo.
+    if (geteuid() != 0)
+        casos.push_back({solo_lectura + QStringLiteral("/informe.pdf"),
+                         QStringLiteral("no hay permiso para escribir en la carpeta"), solo_lectura});
+    for (const Caso& c : casos) {
+        const Corrida r = Cereza_Modelo({"--db", base, "--caso", "1", "--informe", c.destino});
+        EXPECT_EQ(r.codigo, 1) << c.destino.toStdString();
+        EXPECT_TRUE(r.errores.contains(c.motivo)) << r.errores.toStdString();
+        EXPECT_TRUE(r.errores.contains(QStringLiteral("No se pudo guardar el informe"))) << r.errores.toStdString();
+        if (!c.carpeta.isEmpty()) {
+            EXPECT_TRUE(QDir(c.carpeta).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.carpeta.toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(solo_lectura).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QFile::setPermissions(solo_lectura, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+}  // namespace cereza
