@@ -12,6 +12,7 @@
 
 #include "input/caja_campo.h"
 #include "comun/modelo_ejemplo.h"
+#include "comun/pdf.h"
 #include "model/exportar_xlsx.h"
 #include "model/modelo.h"
 #include "model/puente.h"
@@ -302,6 +303,37 @@ TEST_F(TrabajoEnElCaso, ExportarPlanillaEsLaDelModeloSinVentanas) {
     }
     EXPECT_EQ(QDir(carpeta.path()).entryList({".*.xlsx*"}, QDir::Files | QDir::Hidden), QStringList())
         << "no quedan temporales";
+}
+
+// "Informe…": el PDF lleva el nombre y la TIR que muestra la página
+// "Resultados" y el pie en cada hoja; sin visor para abrirlo, dice dónde quedó.
+// Un destino imposible avisa antes de armar nada.
+TEST_F(TrabajoEnElCaso, ElInformeLlevaLoQueMuestraLaVentana) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    Dialogos::Responder_Texto(Ruta("no/existe/Ejemplo.pdf"));
+    p.Tira_Comandos()->Elegir("informe");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].defecto.endsWith("/Ejemplo.pdf")) << m[0].defecto.toStdString();
+    EXPECT_TRUE(m[1].texto.contains("la carpeta no existe")) << m[1].texto.toStdString();
+
+    p.Solapas()->setCurrentIndex(kPaginaResultados);
+    const QString tir = p.Paginas_Caso().salidas[2]->text();
+    ASSERT_FALSE(tir.isEmpty());
+    Dialogos::Responder_Texto(Ruta("Ejemplo.pdf"));
+    p.Tira_Comandos()->Elegir("informe");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[1].texto, Ruta("Ejemplo.pdf")) << "se pidió abrirlo";
+    EXPECT_EQ(m[2].texto, "El informe quedó en " + QDir::toNativeSeparators(Ruta("Ejemplo.pdf")) + ".");
+    const PdfLeido leido = Leer_Pdf(Ruta("Ejemplo.pdf"));
+    ASSERT_GT(leido.hojas, 1);
+    const QString todo = Sin_Columnas(leido.textos.join(' '));
+    EXPECT_TRUE(todo.contains("Ejemplo")) << todo.toStdString();
+    EXPECT_TRUE(todo.contains("Tasa Interna de Retorno " + tir)) << todo.toStdString();
+    for (int i = 0; i < leido.textos.size(); ++i)
+        EXPECT_TRUE(Sin_Columnas(leido.textos[i]).contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(leido.hojas)));
+    EXPECT_EQ(QDir(carpeta.path()).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden), QStringList({"Ejemplo.pdf"}));
 }
 
 // El riesgo: lo que no tiene sentido no corre; una corrida da su resumen sin
