@@ -13,6 +13,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "results/imagen_grafico.h"
 #include "results/catalogo_resultados.h"
 #include "results/exportar_grafico.h"
 
@@ -103,7 +104,7 @@ QWebEngineView* AreaGraficos::Crear_Navegador() {
         navegador_->setObjectName(QStringLiteral("navegador"));
         // La página es hija de la vista: se va con ella, antes que el perfil.
         navegador_->setPage(new PaginaGrafico(perfil_, this, navegador_));
-        navegador_->setContextMenuPolicy(Qt::NoContextMenu);
+        Agregar_Menu_Imagen(navegador_);
         delete columna_->takeAt(1);  // el estiramiento que ocupaba su lugar
         columna_->addWidget(navegador_, 1);
         recuadro_total_->raise();

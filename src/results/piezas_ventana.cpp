@@ -8,6 +8,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "results/imagen_grafico.h"
+
 namespace cereza {
 
 namespace {
@@ -84,7 +86,7 @@ QWebEngineView* Nueva_Vista_Grafico(QWidget* lugar, QWebEngineProfile*& perfil, 
     auto* vista = new QWebEngineView(lugar);
     vista->setObjectName(nombre);
     vista->setPage(new QWebEnginePage(perfil, vista));
-    vista->setContextMenuPolicy(Qt::NoContextMenu);
+    Agregar_Menu_Imagen(vista);
     lugar->layout()->addWidget(vista);
     return vista;
 }

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "model/modelo.h"
+#include "results/imagen_grafico.h"
 #include "results/ventana_analisis.h"
 #include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
@@ -18,7 +19,17 @@
 
 namespace cereza {
 
-Sesion::Sesion() : lista_(std::make_unique<VentanaLista>(*this)) {}
+Sesion::Sesion() : lista_(std::make_unique<VentanaLista>(*this)) {
+    // Los gráficos guardan su imagen con los cuadros del programa.
+    Definir_Dialogos_Imagen(
+        [](QWidget* dueno, const QString& sugerido) {
+            return Dialogos::Pedir_Archivo_Guardar(dueno, QStringLiteral("Guardar imagen"), sugerido,
+                                                   QStringLiteral("Imagen PNG (*.png)"));
+        },
+        [](QWidget* dueno, const QString& texto) {
+            Dialogos::Mensaje(dueno, Icono::Critico, Titulo_Aplicacion(), texto);
+        });
+}
 
 Sesion::~Sesion() {
     // Las ventanas de caso usan las demás: se van primero.

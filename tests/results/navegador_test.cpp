@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -13,7 +15,9 @@
 #include <QWebEngineView>
 
 #include "model/modelo.h"
+#include "comun/modelo_ejemplo.h"
 #include "results/area_graficos.h"
+#include "results/imagen_grafico.h"
 
 namespace cereza {
 namespace {
@@ -71,6 +75,73 @@ TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
     area.Elegir_Resultado("fondos0");  // la base no trae su plantilla
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos[0].contains("fondos0"));
+}
+
+// El botón derecho sobre un gráfico: la imagen es la del gráfico al doble de
+// la pantalla; se guarda como PNG donde se pidió, se copia al portapapeles, y
+// una carpeta que no existe se avisa sin dejar nada.
+TEST(Navegador, LaImagenDelGraficoSeGuardaYSeCopiaAlDoble) {
+    QTemporaryDir dir;
+    const QString flash = dir.filePath("flash");
+    QDir().mkpath(flash + "/vendor");
+    QFile::copy(CEREZA_DIR_DATOS "/graficos/vendor/chart.umd.min.js", flash + "/vendor/chart.umd.min.js");
+    QFile::copy(CEREZA_DIR_DATOS "/graficos/cereza-graficos.js", flash + "/cereza-graficos.js");
+    auto libro = Modelo_Con_Ejemplo();
+    AreaGraficos area(
+        *libro,
+        [&](const QString& id) -> std::optional<std::pair<QString, QString>> {
+            return std::make_pair(Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".settings.xml"),
+                                  Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".html"));
+        },
+        [](const QString&) {}, flash);
+    area.resize(600, 400);
+    area.show();
+    area.Elegir_Resultado("costos1");
+    ASSERT_NE(area.Navegador(), nullptr);
+    QWebEngineView* vista = area.Navegador();
+    EXPECT_EQ(vista->contextMenuPolicy(), Qt::CustomContextMenu);
+    QSignalSpy cargada(vista, &QWebEngineView::loadFinished);
+    ASSERT_TRUE(cargada.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(vista->title() == "Principales Costos Fijos (año Estabilizado)", 10000);
+
+    QImage imagen;
+    bool llego = false;
+    Pedir_Imagen_Grafico(vista, 2, [&](const QImage& i) {
+        imagen = i;
+        llego = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(llego, 10000);
+    ASSERT_FALSE(imagen.isNull());
+    EXPECT_EQ(imagen.size(), vista->size() * 2);
+    // No es una hoja en blanco: el lienzo y la leyenda tienen color.
+    int pintados = 0;
+    for (int y = 0; y < imagen.height(); y += 4)
+        for (int x = 0; x < imagen.width(); x += 4)
+            if (imagen.pixelColor(x, y) != QColor(Qt::white)) ++pintados;
+    EXPECT_GT(pintados, imagen.width() * imagen.height() / 16 / 20);
+
+    QStringList sugeridos, avisos;
+    QStringList respuestas = {dir.filePath("no/existe/x.png"), dir.filePath("costos.png")};
+    Definir_Dialogos_Imagen(
+        [&](QWidget*, const QString& sugerido) -> std::optional<QString> {
+            sugeridos << sugerido;
+            return respuestas.takeFirst();
+        },
+        [&](QWidget*, const QString& texto) { avisos << texto; });
+    Guardar_Imagen_Grafico(vista);
+    QTRY_COMPARE_WITH_TIMEOUT(avisos.size(), 1, 10000);
+    EXPECT_TRUE(avisos[0].contains("la carpeta no existe")) << avisos[0].toStdString();
+    EXPECT_TRUE(sugeridos[0].endsWith("/Principales Costos Fijos (año Estabilizado).png")) << sugeridos[0].toStdString();
+    Guardar_Imagen_Grafico(vista);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("costos.png")), 10000);
+    EXPECT_EQ(QImage(dir.filePath("costos.png")).size(), vista->size() * 2);
+
+    QApplication::clipboard()->clear();
+    Copiar_Imagen_Grafico(vista);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::clipboard()->image().isNull(), 10000);
+    EXPECT_EQ(QApplication::clipboard()->image().size(), vista->size() * 2);
+    EXPECT_EQ(avisos.size(), 1);
+    Definir_Dialogos_Imagen({}, {});
 }
 
 }  // namespace
