@@ -110,6 +110,13 @@ int main(int argc, char** argv) {
             QTimer::singleShot(1500, &espera, &QEventLoop::quit);
             espera.exec();
             guardar(ventana, "grafico-torta.png");
+            // La ventana agrandada: lo que sobra va al gráfico.
+            ventana->resize(1240, 820);
+            QTimer::singleShot(1500, &espera, &QEventLoop::quit);
+            espera.exec();
+            guardar(ventana, "grafico-grande.png");
+            ventana->resize(ventana->minimumSize());
+            QApplication::processEvents();
             VentanaTablas& tablas = sesion.Tablas();
             tablas.Abrir();
             guardar(&tablas, "tabla.png");

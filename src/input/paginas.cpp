@@ -272,10 +272,25 @@ QVBoxLayout* Preparar_Pagina(QWidget* pagina, int i) {
     titulo->setStyleSheet(
         QStringLiteral("QLabel { background: #7a1f2b; color: white; font-weight: bold; padding-left: 2px; }"));
     raiz->addWidget(titulo);
-    auto* cuerpo = new QVBoxLayout;
+    if (i == kPaginaResultados) {
+        // Los resultados toman todo el lugar que les da la ventana: lo que
+        // sobra va al gráfico y a su menú.
+        auto* cuerpo = new QVBoxLayout;
+        cuerpo->setContentsMargins(4, 4, 4, 4);
+        cuerpo->setSpacing(6);
+        raiz->addLayout(cuerpo, 1);
+        return cuerpo;
+    }
+    // Las páginas de datos guardan su disposición, centrada en la ventana agrandada.
+    auto* marco = new QWidget;
+    marco->setObjectName(QStringLiteral("marco_pagina_%1").arg(i));
+    marco->setFixedSize(kTamanoContenidoPagina);
+    auto* cuerpo = new QVBoxLayout(marco);
     cuerpo->setContentsMargins(4, 4, 4, 4);
     cuerpo->setSpacing(6);
-    raiz->addLayout(cuerpo, 1);
+    raiz->addStretch(1);
+    raiz->addWidget(marco, 0, Qt::AlignHCenter);
+    raiz->addStretch(1);
     return cuerpo;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSize>
 
 class QCheckBox;
 class QGroupBox;
@@ -15,6 +16,12 @@ class QTabWidget;
 class QWidget;
 
 namespace cereza {
+
+// Lo que ocupa cada página de datos debajo de su título, en píxeles: el lugar
+// que le deja la ventana del caso en su tamaño de siempre. En una ventana más
+// grande la página queda centrada; la de resultados crece.
+inline constexpr QSize kTamanoContenidoPagina{765, 427};
+
 
 class Campo;
 class CajaCampo;

@@ -72,11 +72,14 @@ void Llenar_Lugar(QWidget* lugar, QWidget* hijo) {
 }  // namespace
 
 VentanaCaso::VentanaCaso(Sesion& sesion)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinMaxButtonsHint),
       sesion_(sesion) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Descripcion_Aplicacion() + QStringLiteral(" bajo el Sistema de Conducción Vastel"));
-    setFixedSize(Tamano_Twips(11670, 7875));
+    // El tamaño de siempre es el menor; agrandada, la ventana da el lugar a los resultados.
+    setMinimumSize(Tamano_Twips(11670, 7875));
+    resize(minimumSize());
     setObjectName(QStringLiteral("ventana_caso"));
 
     tira_comandos_ = new TiraComandos(this);
@@ -417,6 +420,19 @@ void VentanaCaso::Generar_Informe() {
     if (!Dialogos::Abrir_Documento(*ruta))
         Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(),
                           QStringLiteral("El informe quedó en %1.").arg(QDir::toNativeSeparators(*ruta)));
+}
+
+void VentanaCaso::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (!recuadro_ayuda_) return;  // todavía armándose
+    // Lo que la ventana tiene de más sobre su tamaño de siempre: las solapas y
+    // la tira lo toman entero; la ayuda acompaña a las páginas de datos, que
+    // quedan centradas.
+    const QSize extra = size() - minimumSize();
+    tira_comandos_->setGeometry(Rect_Twips(0, -60, 11595, 855).adjusted(0, Px(60), extra.width(), 0));
+    solapas_->setGeometry(Rect_Twips(60, 720, 11535, 7095).adjusted(0, 0, extra.width(), extra.height()));
+    recuadro_ayuda_->setGeometry(
+        Rect_Twips(8460, 6240, 2895, 1335).translated(extra.width() / 2, extra.height() / 2));
 }
 
 void VentanaCaso::paintEvent(QPaintEvent*) { Pintar_Fondo(this, QStringLiteral(":/arte/fondo-principal.svg")); }

@@ -86,6 +86,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
@@ -104,11 +105,11 @@ private:
 
     Sesion& sesion_;
     QString numero_caso_;
-    TiraComandos* tira_comandos_;
-    QTabWidget* solapas_;
-    QFrame* recuadro_ayuda_;
-    QLabel* rotulo_ayuda_;
-    TiraComandos* tira_resultados_;
+    TiraComandos* tira_comandos_ = nullptr;
+    QTabWidget* solapas_ = nullptr;
+    QFrame* recuadro_ayuda_ = nullptr;
+    QLabel* rotulo_ayuda_ = nullptr;
+    TiraComandos* tira_resultados_ = nullptr;
     std::unique_ptr<Formulario> formulario_;
     Paginas paginas_;
     AreaGraficos* area_ = nullptr;

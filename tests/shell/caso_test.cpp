@@ -23,6 +23,7 @@
 #include "shell/aplicacion.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
+#include "shell/medidas.h"
 #include "shell/ventana_caso.h"
 #include "shell/tira_comandos.h"
 #include "store/ejemplo.h"
@@ -334,6 +335,37 @@ TEST_F(TrabajoEnElCaso, ElInformeLlevaLoQueMuestraLaVentana) {
     for (int i = 0; i < leido.textos.size(); ++i)
         EXPECT_TRUE(Sin_Columnas(leido.textos[i]).contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(leido.hojas)));
     EXPECT_EQ(QDir(carpeta.path()).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden), QStringList({"Ejemplo.pdf"}));
+}
+
+// Agrandada, la ventana del caso centra las páginas de datos (sin cambiar su
+// disposición) y le da todo lo que sobra al gráfico de los resultados; no se
+// achica por debajo de su tamaño de siempre.
+TEST_F(TrabajoEnElCaso, AgrandadaCentraLosDatosYLeDaLugarAlGrafico) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    const QSize base = p.size();
+    EXPECT_EQ(p.minimumSize(), base);
+    p.Solapas()->setCurrentIndex(kPaginaResultados);
+    QApplication::processEvents();
+    QWidget* lugar = p.findChild<QWidget*>("lugar_grafico");
+    ASSERT_NE(lugar, nullptr);
+    const QSize grafico_base = lugar->size();
+
+    p.resize(base + QSize(400, 300));
+    p.Solapas()->setCurrentIndex(0);
+    QApplication::processEvents();
+    QWidget* marco = p.findChild<QWidget*>("marco_pagina_0");
+    ASSERT_NE(marco, nullptr);
+    EXPECT_EQ(marco->size(), kTamanoContenidoPagina);
+    const QWidget* pagina = p.Solapas()->widget(0);
+    const QPoint en_pagina = marco->mapTo(pagina, QPoint(0, 0));
+    EXPECT_NEAR(en_pagina.x(), (pagina->width() - marco->width()) / 2, 1) << "centrada a lo ancho";
+    EXPECT_GT(en_pagina.y(), 150) << "y a lo alto";
+    EXPECT_EQ(p.Recuadro_Ayuda()->geometry().topLeft() - QPoint(200, 150),
+              Rect_Twips(8460, 6240, 2895, 1335).topLeft()) << "la ayuda sigue a la página";
+
+    p.Solapas()->setCurrentIndex(kPaginaResultados);
+    QApplication::processEvents();
+    EXPECT_EQ(lugar->size(), grafico_base + QSize(400, 300)) << "todo lo que sobra va al gráfico";
 }
 
 // El riesgo: lo que no tiene sentido no corre; una corrida da su resumen sin
