@@ -18,6 +18,7 @@
 #include "results/informe.h"
 #include "store/casos.h"
 #include "store/conexion.h"
+#include "store/esquema.h"
 #include "store/sentencias.h"
 
 namespace cereza {
@@ -29,6 +30,8 @@ namespace {
 // copia instalada). Vacío = la del programa.
 QString Archivo_Base(const std::string& base) {
     if (base.empty()) return {};
+    // Un servidor: la dirección tal cual (Conectar_Base dice si no sirve).
+    if (Es_Direccion_Servidor(QString::fromStdString(base))) return QString::fromStdString(base);
     const QFileInfo archivo(QString::fromStdString(base));
     if (!archivo.isFile())
         throw ErrorOrden("No existe la base de casos «" + QDir::toNativeSeparators(archivo.absoluteFilePath()).toStdString() +
@@ -191,6 +194,70 @@ std::vector<Caso> Leer_Para_Comparar(const std::string& lista, const std::string
     return std::move(leidos.casos);
 }
 
+// Conecta con la base de `base` (archivo o dirección); `cual` la nombra en el error.
+void Conectar_A(const std::string& base, const char* cual) {
+    try {
+        Usar_Archivo_Base(Archivo_Base(base));
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        Cerrar_Base();
+        throw ErrorOrden(std::string("No se puede abrir la base de ") + cual + ": " + e.descripcion.toStdString());
+    }
+}
+
+// Copia casos de una base a otra con números nuevos; nada se escribe si no
+// se leyó entero cada caso elegido. Una base SQLite de destino que no existe
+// se crea vacía.
+void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta, const std::string& lista,
+                              std::ostream& salida) {
+    std::vector<qlonglong> numeros;
+    if (!lista.empty()) {
+        numeros = Leer_Lista_Casos(QString::fromStdString(lista));
+        if (numeros.empty())
+            throw std::invalid_argument("«" + lista + "» no es una lista de números de caso (por ejemplo 1,3,5).");
+    }
+    Conectar_A(desde, "origen");
+    std::vector<Caso> casos;
+    try {
+        if (numeros.empty())
+            for (const CasoListado& c : Listar_Casos()) numeros.push_back(c.id);
+        for (const qlonglong n : numeros) {
+            Lectura l = Leer_Caso_Guardado(n);
+            if (!l.caso) throw ErrorOrden("No se copió ningún caso. " + l.error.simplified().toStdString());
+            if (!l.ilegibles.empty())
+                throw ErrorOrden("No se copió ningún caso. " +
+                                 Describir_Ilegibles(*l.caso, l.ilegibles).simplified().toStdString());
+            casos.push_back(std::move(*l.caso));
+        }
+    } catch (const ErrorBase& e) {
+        Cerrar_Base();
+        throw ErrorOrden("No se copió ningún caso: " + e.mensaje.toStdString());
+    } catch (...) {
+        Cerrar_Base();
+        throw;
+    }
+    Cerrar_Base();
+    if (casos.empty()) {
+        salida << "La base de origen no tiene casos: no se copió nada.\n";
+        return;
+    }
+    const QString destino = QString::fromStdString(hasta);
+    if (!Es_Direccion_Servidor(destino) && !QFileInfo::exists(destino)) {
+        try {
+            Crear_Base(destino);
+        } catch (const ErrorConexion& e) {
+            throw ErrorOrden(e.descripcion.toStdString());
+        }
+    }
+    Conectar_A(hasta, "destino");
+    const GuardadoVarios guardado = Guardar_Casos_Nuevos(casos);
+    Cerrar_Base();
+    if (!guardado.error.isEmpty()) throw ErrorOrden(guardado.error.simplified().toStdString());
+    salida << "Origen\tDestino\tNombre\n";
+    for (std::size_t i = 0; i < casos.size(); ++i)
+        salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << casos[i].nombre.toStdString() << '\n';
+}
+
 class OrdenesConBibliotecas : public OrdenesCompletas {
 public:
     void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
@@ -226,6 +293,11 @@ public:
         std::ostringstream callados;
         const Comparacion c = Comparar_Casos(Leer_Para_Comparar(lista, base, callados));
         Exportar_Comparacion_Xlsx(c, false, QString::fromStdString(archivo));
+    }
+
+    void Copiar_Casos(const std::string& desde, const std::string& hasta, const std::string& lista,
+                      std::ostream& salida) override {
+        Copiar_Casos_Entre_Bases(desde, hasta, lista, salida);
     }
 
 private:

@@ -21,7 +21,9 @@ constexpr const char* kUso =
     "  --get 'Hoja!Ref'         muestra Hoja!Ref, un tabulador y el valor de la celda\n"
     "  --dump                   todas las celdas con contenido: referencia, fórmula o constante, valor\n"
     "  --xlsx ARCHIVO           escribe el libro como planilla .xlsx\n"
-    "  --db RUTA                la base de casos de las opciones que siguen (sin --db, la del programa)\n"
+    "  --db RUTA                la base de casos de las opciones que siguen (sin --db, la del programa):\n"
+    "                           un archivo SQLite o postgresql://usuario@servidor:5432/base (la clave, en\n"
+    "                           PGPASSWORD, ~/.pgpass o los ajustes; nunca en la dirección)\n"
     "  --caso N                 abre el caso guardado N y muestra los indicadores de \"Resultados\"\n"
     "  --carpeta DIR            dónde escribe --grafico (sin --carpeta, la carpeta flash/ del programa)\n"
     "  --grafico ID             escribe data.xml, settings.xml y resultado.html del resultado ID\n"
@@ -38,6 +40,9 @@ constexpr const char* kUso =
     "                           fondos, sensibilidad, riesgo (con --riesgo-config y --semilla) y datos\n"
     "  --comparar 1,4,7         compara de 2 a 8 casos guardados: indicadores y datos que cambian;\n"
     "                           un --xlsx justo después escribe la comparación como planilla\n"
+    "  --copiar-casos DESDE HASTA [--casos 1,3,5]\n"
+    "                           copia casos (todos, o los de --casos) de una base a otra con números\n"
+    "                           nuevos; cada base es un archivo SQLite o postgresql://usuario@servidor/base\n"
     "  --ayuda                  muestra esta ayuda\n";
 
 // Una línea de --input no pasa de 64 KiB: un archivo sin saltos de línea
@@ -191,7 +196,9 @@ void Mostrar_Sensibilidad(const Libro& libro, const OpcionesAnalisis& opciones, 
 
 bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos) {
     for (const std::string& a : argumentos)
-        if (a == "--caso" || a == "--grafico" || a == "--xlsx" || a == "--comparar" || a == "--informe") return true;
+        if (a == "--caso" || a == "--grafico" || a == "--xlsx" || a == "--comparar" || a == "--informe" ||
+            a == "--copiar-casos")
+            return true;
     return false;
 }
 
@@ -277,6 +284,17 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 completa().Escribir_Informe(libro(), v, base, pedido, salida);
             } else if (opcion == "--semilla" || opcion == "--riesgo-config" || opcion == "--riesgo-csv") {
                 valor();  // las toma --riesgo, vengan antes o después
+            } else if (opcion == "--copiar-casos") {
+                const std::string desde = valor();
+                const std::string hasta = valor();
+                std::string lista;
+                if (i + 1 < argumentos.size() && argumentos[i + 1] == "--casos") {
+                    ++i;
+                    lista = valor();
+                }
+                completa().Copiar_Casos(desde, hasta, lista, salida);
+            } else if (opcion == "--casos") {
+                throw std::invalid_argument("--casos va justo después de --copiar-casos DESDE HASTA.");
             } else if (opcion == "--comparar") {
                 const std::string& v = valor();
                 completa().Comparar(v, base, salida, errores);

@@ -47,6 +47,11 @@ public:
     // El informe en PDF del caso que tiene el libro (ver PedidoInformeLinea).
     virtual void Escribir_Informe(Libro& libro, const std::string& archivo, const std::string& base,
                                   const PedidoInformeLinea& pedido, std::ostream& salida) = 0;
+    // Copia los casos de `lista` ("1,3,5"; vacía: todos) de la base `desde` a
+    // la base `hasta` (archivos o direcciones de servidor) con números nuevos, y
+    // muestra cuál quedó con qué número.
+    virtual void Copiar_Casos(const std::string& desde, const std::string& hasta, const std::string& lista,
+                              std::ostream& salida) = 0;
     // La misma comparación como planilla .xlsx.
     virtual void Exportar_Comparacion(const std::string& lista, const std::string& base,
                                       const std::string& archivo) = 0;

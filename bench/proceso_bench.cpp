@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,16 @@ void BM_Proceso_Leer_Una_Celda_Del_Ejemplo(benchmark::State& state) {
     Correr(state, {"--input", CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "--get", "cash flow!C17"});
 }
 void BM_Proceso_Ayuda(benchmark::State& state) { Correr(state, {"--ayuda"}); }
+// El informe entero: armar las hojas y que cereza-informe las imprima.
+void BM_Proceso_Informe_Del_Ejemplo(benchmark::State& state) {
+    // Como root, el navegador no arranca con su caja de arena (solo aquí, al medir).
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    Correr(state, {"--input", CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "--informe", "/tmp/cereza-bench-informe.pdf"});
+    unlink("/tmp/cereza-bench-informe.pdf");
+}
 
 }  // namespace
 
 BENCHMARK(BM_Proceso_Leer_Una_Celda_Del_Ejemplo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Proceso_Ayuda)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Proceso_Informe_Del_Ejemplo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

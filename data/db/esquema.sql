@@ -1,4 +1,5 @@
--- Base de casos de Cereza (SQLite).
+-- Base de casos de Cereza: el mismo esquema para SQLite y PostgreSQL (los
+-- tipos y las comillas de este archivo significan lo mismo en los dos).
 --
 -- Una fila de `caso` por caso guardado y, con el mismo número, una fila en
 -- cada TAB0 … TAB6 con los campos de una solapa de la ventana principal. Las
@@ -11,11 +12,21 @@
 -- cada una termina con ";" al final de la línea y los comentarios van en
 -- líneas propias. Todo corre en una sola transacción.
 
--- Número de caso (en la práctica, 1 a 32767), nombre y tasa del VAN.
+-- La versión de este esquema: el programa no abre una base de otra versión.
+-- Las bases SQLite anteriores no tienen esta tabla (son la versión 1).
+CREATE TABLE cereza_esquema (
+  version INTEGER NOT NULL
+);
+INSERT INTO cereza_esquema (version) VALUES (2);
+
+-- Número de caso (en la práctica, 1 a 32767), nombre y tasa del VAN. version
+-- cuenta los guardados del caso: quien guarda encima sabe si otro lo cambió
+-- desde que lo abrió (las bases de antes no la tienen: versión desconocida).
 CREATE TABLE caso (
   id INTEGER PRIMARY KEY,
   nombre TEXT,
-  van TEXT
+  van TEXT,
+  version INTEGER
 );
 
 -- Solapa "Datos"; la casilla de maquinaria propia no se guarda: siempre 0.

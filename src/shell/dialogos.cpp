@@ -1,5 +1,6 @@
 #include "shell/dialogos.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QUrl>
@@ -38,7 +39,8 @@ QMessageBox::Icon Icono_Qt(Icono i) {
 
 QMessageBox::StandardButton Dialogos::Mensaje(QWidget* dueno, Icono icono, const QString& titulo,
                                               const QString& texto, QMessageBox::StandardButtons botones,
-                                              QMessageBox::StandardButton predeterminado) {
+                                              QMessageBox::StandardButton predeterminado,
+                                              const QMap<QMessageBox::StandardButton, QString>& rotulos) {
     Estado& e = estado();
     if (e.prueba) {
         e.mostrados.append({false, icono, titulo, texto, {}, botones, {}, predeterminado});
@@ -49,6 +51,8 @@ QMessageBox::StandardButton Dialogos::Mensaje(QWidget* dueno, Icono icono, const
     QMessageBox caja(Icono_Qt(icono), titulo, texto, botones, dueno);
     if (predeterminado != QMessageBox::NoButton) caja.setDefaultButton(predeterminado);
     if (botones.testFlag(QMessageBox::Cancel)) caja.setEscapeButton(QMessageBox::Cancel);
+    for (auto it = rotulos.cbegin(); it != rotulos.cend(); ++it)
+        if (QAbstractButton* boton = caja.button(it.key())) boton->setText(it.value());
     return static_cast<QMessageBox::StandardButton>(caja.exec());
 }
 

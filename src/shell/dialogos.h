@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <optional>
@@ -18,10 +19,12 @@ class Dialogos {
 public:
     // Un cuadro de mensaje; devuelve el botón elegido. Esc da Cancelar si el
     // cuadro lo tiene.
+    // `rotulos` cambia el texto de algunos botones ("Usar la base local").
     static QMessageBox::StandardButton Mensaje(QWidget* dueno, Icono icono, const QString& titulo,
                                                const QString& texto,
                                                QMessageBox::StandardButtons botones = QMessageBox::Ok,
-                                               QMessageBox::StandardButton predeterminado = QMessageBox::NoButton);
+                                               QMessageBox::StandardButton predeterminado = QMessageBox::NoButton,
+                                               const QMap<QMessageBox::StandardButton, QString>& rotulos = {});
 
     // Un cuadro de entrada; nullopt si el usuario cancela.
     static std::optional<QString> Pedir_Texto(QWidget* dueno, const QString& titulo, const QString& pregunta,

@@ -240,6 +240,7 @@ bool VentanaCaso::Cargar_Caso(const QString& numero) {
         return false;
     }
     Definir_Nombre(lectura.caso->nombre);
+    version_caso_ = lectura.version;
     formulario_->Llenar_Con_Caso(*lectura.caso);
     Mostrar_Primera_Pagina();
     if (!lectura.ilegibles.empty()) Avisar_Error(Describir_Ilegibles(*lectura.caso, lectura.ilegibles));
@@ -274,11 +275,30 @@ bool VentanaCaso::Guardar_Caso() {
             caso.nombre = *copia;
         }
     }
-    const Guardado guardado = cereza::Guardar_Caso(caso, modo);
+    Guardado guardado = cereza::Guardar_Caso(caso, modo, version_caso_);
+    if (guardado.conflicto == Conflicto::Cambiado) {
+        // Otra persona lo guardó mientras tanto: se pregunta antes de pisar lo suyo.
+        if (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(),
+                              QStringLiteral("Otra persona guardó el caso %1 después de que usted lo abrió.\r\n"
+                                             "¿Desea reemplazar lo que guardó con los datos de esta ventana?")
+                                  .arg(caso.numero),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return false;
+        guardado = cereza::Guardar_Caso(caso, modo, version_caso_, true);
+    } else if (guardado.conflicto == Conflicto::Borrado) {
+        if (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(),
+                              QStringLiteral("El caso %1 ya no existe en la base de casos: otra persona lo borró.\r\n"
+                                             "¿Desea guardarlo como un caso nuevo?")
+                                  .arg(caso.numero),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+            return false;
+        guardado = cereza::Guardar_Caso(caso, ModoGuardado::Nuevo);
+    }
     if (!guardado.Ok()) {
         Avisar_Error(guardado.error);
         return false;
     }
+    version_caso_ = guardado.version;
     // La ventana queda unida al caso recién escrito (también a una copia): el
     // próximo guardado ofrece sobrescribir ese y no el de antes.
     numero_caso_ = QString::number(guardado.numero);

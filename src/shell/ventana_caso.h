@@ -105,6 +105,9 @@ private:
 
     Sesion& sesion_;
     QString numero_caso_;
+    // La versión del caso guardado con la que trabaja la ventana (al abrirlo o
+    // al guardarlo); nullopt si la base no la lleva o el caso es nuevo.
+    std::optional<qlonglong> version_caso_;
     TiraComandos* tira_comandos_ = nullptr;
     QTabWidget* solapas_ = nullptr;
     QFrame* recuadro_ayuda_ = nullptr;

@@ -100,7 +100,29 @@ bool VentanaLista::Cargar() {
         return false;
     };
     try {
-        Conectar_Base();
+        for (;;) {
+            try {
+                Conectar_Base();
+                break;
+            } catch (const ErrorConexion& e) {
+                if (e.numero != kErrorServidor) throw;
+                // El servidor no contesta: probar de nuevo o seguir con la base de esta computadora.
+                const auto r = Dialogos::Mensaje(
+                    this, Icono::Advertencia, Descripcion_Aplicacion(),
+                    e.descripcion + QStringLiteral("\r\n\r\n¿Probar de nuevo, o trabajar con la base de casos de "
+                                                   "esta computadora?"),
+                    QMessageBox::Retry | QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Retry,
+                    {{QMessageBox::Retry, QStringLiteral("Reintentar")},
+                     {QMessageBox::Open, QStringLiteral("Usar la base local")},
+                     {QMessageBox::Cancel, QStringLiteral("Salir")}});
+                if (r == QMessageBox::Open)
+                    Usar_Archivo_Base(QDir(Carpeta_Datos()).filePath(QStringLiteral("db/data.db")));
+                else if (r != QMessageBox::Retry) {
+                    Terminar_Programa(1);
+                    return false;
+                }
+            }
+        }
     } catch (const ErrorConexion& e) {
         if (e.numero != kErrorNoExisteBase) return fallar(e);
         // La base que el programa tiene que usar no está: se dice dónde se la

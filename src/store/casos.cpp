@@ -18,11 +18,11 @@ QStringList Textos_Pagina(const Caso& caso, int tabla) {
 }
 
 // Escribe las ocho filas del caso. Quien llama abre y cierra la transacción.
-void Escribir_Filas(const Caso& caso, qlonglong numero) {
+void Escribir_Filas(const Caso& caso, qlonglong numero, qlonglong version) {
     // Filas que un caso borrado a medias dejó con este número: sin esto el
     // número quedaría tomado para siempre ("UNIQUE constraint failed").
     Borrar_Filas_Sin_Caso(numero);
-    Insertar_Caso(numero, caso.nombre, caso.Texto(kTasaDescuento.pagina, kTasaDescuento.indice));
+    Insertar_Caso(numero, caso.nombre, caso.Texto(kTasaDescuento.pagina, kTasaDescuento.indice), version);
     for (int tabla = 0; tabla < static_cast<int>(Tablas_Caso().size()); ++tabla) {
         // ch_maquinaria es 1 con la casilla "Utiliza maquinaria propia" marcada;
         // metodo es 0 con "Round Up" y 1 si no.
@@ -54,33 +54,77 @@ QString Describir(const ValorIlegible& v) {
     return texto + QStringLiteral(", guardado «") + cita + QStringLiteral("»");
 }
 
+qlonglong Numero_Nuevo() {
+    const qlonglong numero = Siguiente_Numero();
+    if (numero > kMaxNumeroCaso)
+        throw ErrorBase(QStringLiteral("La base ya tiene el caso número %1: no se pueden guardar casos con "
+                                       "un número mayor. Borre casos que ya no use.")
+                            .arg(kMaxNumeroCaso));
+    return numero;
+}
+
 }  // namespace
 
-Guardado Guardar_Caso(const Caso& caso, ModoGuardado modo) {
+Guardado Guardar_Caso(const Caso& caso, ModoGuardado modo, std::optional<qlonglong> version_leida, bool pisar) {
     try {
         Iniciar_Escritura();
         qlonglong numero = 0;
+        qlonglong version = 1;
         if (modo == ModoGuardado::Sobrescribir) {
             numero = caso.numero;
             if (numero < 1 || numero > kMaxNumeroCaso)
                 throw ErrorBase(QStringLiteral("El número de caso «%1» no es válido.").arg(caso.numero));
+            // Lo que hay guardado ahora, con la tabla ya tomada: nadie lo cambia hasta el final.
+            const std::optional<DatosCaso> actual = Leer_Caso(numero);
+            if (!actual) {
+                Deshacer_Escritura();
+                return {0,
+                        QStringLiteral("El caso no se guardó.\r\nEl caso %1 ya no existe en la base de casos: otra "
+                                       "persona lo borró.")
+                            .arg(numero),
+                        Conflicto::Borrado, std::nullopt};
+            }
+            if (!pisar && version_leida && actual->version && *actual->version != *version_leida) {
+                Deshacer_Escritura();
+                return {0,
+                        QStringLiteral("El caso no se guardó.\r\nOtra persona guardó el caso %1 después de que "
+                                       "usted lo abrió.")
+                            .arg(numero),
+                        Conflicto::Cambiado, actual->version};
+            }
+            version = actual->version.value_or(0) + 1;
             // Borrar y volver a escribir dentro de la misma transacción: si algo
             // falla, el caso guardado queda como estaba.
             Borrar_Caso(numero);
         } else {
-            numero = Siguiente_Numero();
-            if (numero > kMaxNumeroCaso)
-                throw ErrorBase(QStringLiteral("La base ya tiene el caso número %1: no se pueden guardar casos con "
-                                               "un número mayor. Borre casos que ya no use.")
-                                    .arg(kMaxNumeroCaso));
+            numero = Numero_Nuevo();
         }
-        Escribir_Filas(caso, numero);
+        Escribir_Filas(caso, numero, version);
         Confirmar_Escritura();
-        return {numero, {}};
+        return {numero, {}, Conflicto::Ninguno,
+                Base_Con_Versiones() ? std::optional<qlonglong>(version) : std::nullopt};
     } catch (const ErrorBase& e) {
         Deshacer_Escritura();
-        return {0, QStringLiteral("El caso no se guardó.\r\n") + e.mensaje};
+        return {0, QStringLiteral("El caso no se guardó.\r\n") + e.mensaje, Conflicto::Ninguno, std::nullopt};
     }
+}
+
+GuardadoVarios Guardar_Casos_Nuevos(const std::vector<Caso>& casos) {
+    GuardadoVarios r;
+    try {
+        Iniciar_Escritura();
+        for (const Caso& caso : casos) {
+            const qlonglong numero = Numero_Nuevo();
+            Escribir_Filas(caso, numero, 1);
+            r.numeros.push_back(numero);
+        }
+        Confirmar_Escritura();
+    } catch (const ErrorBase& e) {
+        Deshacer_Escritura();
+        r.numeros.clear();
+        r.error = QStringLiteral("No se guardó ningún caso.\r\n") + e.mensaje;
+    }
+    return r;
 }
 
 Lectura Leer_Caso_Guardado(qlonglong numero) {
@@ -110,6 +154,7 @@ Lectura Leer_Caso_Guardado(qlonglong numero) {
     Caso caso;
     caso.numero = numero;
     caso.nombre = datos->nombre;
+    lectura.version = datos->version;
     const auto poner = [&](int pagina, int indice, const QString& guardado, bool ilegible) {
         const std::optional<QString> texto = ilegible ? std::nullopt : Texto_Legible(guardado);
         if (!texto) lectura.ilegibles.push_back({pagina, indice, ilegible ? QString() : guardado});

@@ -17,14 +17,34 @@ namespace cereza {
 // caso de `caso.numero`.
 enum class ModoGuardado { Nuevo, Sobrescribir };
 
+// Por qué no se sobrescribió un caso: otra persona lo borró, o lo guardó
+// después de que se abrió (la base lleva la cuenta de sus guardados).
+enum class Conflicto { Ninguno, Borrado, Cambiado };
+
 struct Guardado {
     qlonglong numero = 0;  // el número con el que quedó guardado
     QString error;         // vacío si se guardó
+    Conflicto conflicto = Conflicto::Ninguno;
+    std::optional<qlonglong> version;  // la del caso guardado; nullopt si la base no la lleva
     bool Ok() const { return error.isEmpty(); }
 };
 
 // Guarda el caso en la base abierta: todo o nada. El nombre es `caso.nombre`.
-Guardado Guardar_Caso(const Caso& caso, ModoGuardado modo);
+// Al sobrescribir, un caso que ya no existe no se vuelve a crear (Borrado), y
+// uno cuya versión ya no es `version_leida` (la que tenía al abrirlo o al
+// guardarlo la última vez) no se pisa salvo con `pisar` (Cambiado). Con la
+// versión desconocida de un lado o del otro no se compara.
+Guardado Guardar_Caso(const Caso& caso, ModoGuardado modo, std::optional<qlonglong> version_leida = std::nullopt,
+                      bool pisar = false);
+
+// Varios casos nuevos en una sola transacción, numerados uno más que el más
+// alto en el orden dado: todos o ninguno. Devuelve sus números; `error` dice
+// por qué no se guardó ninguno.
+struct GuardadoVarios {
+    std::vector<qlonglong> numeros;
+    QString error;
+};
+GuardadoVarios Guardar_Casos_Nuevos(const std::vector<Caso>& casos);
 
 // Un campo cuyo valor guardado no se pudo leer como número.
 struct ValorIlegible {
@@ -36,6 +56,7 @@ struct ValorIlegible {
 struct Lectura {
     std::optional<Caso> caso;  // nullopt si no se pudo leer; `error` dice por qué
     QString error;
+    std::optional<qlonglong> version;  // la de lo leído; nullopt si la base no la lleva
     // Un valor guardado que no se puede leer como número no se toma en
     // silencio: el caso se lee igual con ese campo en "0" (así el usuario lo
     // corrige y guarda) y el campo queda aquí.

@@ -11,7 +11,11 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include "store/ejemplo.h"
 #include "store/esquema.h"
@@ -22,11 +26,26 @@ namespace {
 
 constexpr auto kConexion = "cereza";
 constexpr auto kSqlite = "QSQLITE";
+constexpr auto kPostgres = "QPSQL";
 
 // Las tablas sin las que el programa no puede guardar, cargar ni graficar.
 const QStringList kTablasRequeridas = {"caso", "TAB0", "TAB1", "TAB2", "TAB3", "TAB4", "TAB5", "TAB6", "resultados"};
 
+// Las opciones de una dirección que pasan a libpq; "host" nombra el socket.
+const QStringList kOpcionesServidor = {"sslmode",          "sslrootcert", "sslcert",     "sslkey", "sslcrl",
+                                       "connect_timeout",  "application_name", "target_session_attrs"};
+
 std::optional<QString> carpeta_definida;
+bool base_en_servidor = false;
+bool base_con_versiones = false;
+
+// La dirección sin clave, para decir cuál no sirve sin mostrar un secreto.
+QString Sin_Clave(const QString& texto) {
+    QUrl url(texto);
+    if (!url.isValid()) return QStringLiteral("(dirección ilegible)");
+    url.setPassword({});
+    return url.toString();
+}
 
 // Las columnas que el programa nombra en cada tabla (sin mirar mayúsculas).
 // Sin una, SQLite leería "5" como el texto 5 y no como la columna.
@@ -55,6 +74,53 @@ QString Columnas_Faltantes(const QSqlDatabase& db) {
     return faltas.join(QStringLiteral("; "));
 }
 
+// La versión del esquema de la base abierta: la de la tabla cereza_esquema,
+// o 1 si no la tiene (las bases SQLite de antes). Una versión que no es la de
+// este programa se rechaza con lo que difiere.
+std::optional<ErrorConexion> Comprobar_Version(const QSqlDatabase& db, const QString& nombre) {
+    const QStringList tablas = Listar_Tablas(db);
+    int version = 1;
+    if (tablas.contains(QStringLiteral("cereza_esquema"), Qt::CaseInsensitive)) {
+        QSqlQuery consulta(db);
+        if (!consulta.exec(QStringLiteral("SELECT MAX(version) FROM cereza_esquema")) || !consulta.next())
+            return ErrorConexion(kErrorVersion, "No se puede leer la versión del esquema de la base de datos " + nombre +
+                                                    ": " + consulta.lastError().text());
+        version = consulta.value(0).toInt();
+    } else if (db.driverName() == QLatin1String(kPostgres)) {
+        return ErrorConexion(kErrorVersion, "La base de datos " + nombre +
+                                                " no es una base de casos de Cereza: tiene otras tablas y le falta "
+                                                "cereza_esquema, la de la versión del esquema.");
+    }
+    if (version == kVersionEsquema || (version == 1 && db.driverName() == QLatin1String(kSqlite))) return std::nullopt;
+    return ErrorConexion(kErrorVersion,
+                         QStringLiteral("La base de datos %1 tiene la versión %2 del esquema y este programa usa la "
+                                        "%3: %4.")
+                             .arg(nombre)
+                             .arg(version)
+                             .arg(kVersionEsquema)
+                             .arg(version > kVersionEsquema ? QStringLiteral("es de un programa más nuevo; actualice Cereza")
+                                                            : QStringLiteral("es de un programa anterior")));
+}
+
+// Un servidor sin tablas recibe el esquema y las plantillas, en una
+// transacción y de a uno (dos programas que lo estrenan a la vez no chocan).
+std::optional<ErrorConexion> Preparar_Servidor(QSqlDatabase& db, const QString& nombre) {
+    const auto fallar = [&](const QString& texto) {
+        db.rollback();
+        return ErrorConexion(kErrorSinNumero, "No se pudo preparar la base de datos " + nombre + ": " + texto);
+    };
+    if (!db.transaction()) return fallar(db.lastError().text());
+    QSqlQuery consulta(db);
+    if (!consulta.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7245017)"))) return fallar(consulta.lastError().text());
+    try {
+        if (Listar_Tablas(db).isEmpty()) Escribir_Esquema(db);
+    } catch (const ErrorBase& e) {
+        return fallar(e.mensaje);
+    }
+    if (!db.commit()) return fallar(db.lastError().text());
+    return std::nullopt;
+}
+
 int Numero_De(const QSqlError& error) {
     bool ok = false;
     const int numero = error.nativeErrorCode().toInt(&ok);
@@ -64,21 +130,39 @@ int Numero_De(const QSqlError& error) {
 // Abre `db` y la deja lista para el programa; el error, si lo hay, se
 // devuelve para quitar la conexión fuera de este alcance.
 std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, const QString& archivo,
-                                   const QSettings& ajustes) {
-    const QString nombre = QDir::toNativeSeparators(archivo);
+                                   const std::optional<Servidor>& servidor, const QSettings& ajustes) {
+    const QString nombre = servidor ? "«" + servidor->Texto() + "»" : QDir::toNativeSeparators(archivo);
     if (!db.isValid())
         return ErrorConexion(kErrorControlador, "No está disponible el controlador de base de datos " + driver + ".");
     db.setDatabaseName(archivo);
-    // Usuario y clave solo viajan a un servidor; SQLite no los usa.
-    if (driver != kSqlite) {
+    if (servidor) {
+        if (!servidor->servidor.isEmpty()) db.setHostName(servidor->servidor);
+        db.setPort(servidor->puerto);
+        db.setUserName(!servidor->usuario.isEmpty() ? servidor->usuario : ajustes.value("base/usuario").toString());
+        // Sin clave en los ajustes, libpq la toma de PGPASSWORD o de ~/.pgpass.
+        if (ajustes.contains("base/clave")) db.setPassword(ajustes.value("base/clave").toString());
+        QStringList opciones = servidor->opciones;
+        // Un servidor caído no deja la ventana esperando para siempre.
+        if (opciones.filter(QRegularExpression(QStringLiteral("^connect_timeout="))).isEmpty())
+            opciones << QStringLiteral("connect_timeout=10");
+        db.setConnectOptions(opciones.join(QLatin1Char(';')));
+    } else if (driver != kSqlite) {
+        // Usuario y clave solo viajan a un servidor; SQLite no los usa.
         db.setUserName(ajustes.value("base/usuario", "Administrador").toString());
         db.setPassword(ajustes.value("base/clave", "quelbrantox7214").toString());
     }
-    if (!db.open())
+    if (!db.open()) {
+        if (servidor)
+            return ErrorConexion(kErrorServidor, "No se pudo conectar con el servidor de la base de casos " + nombre +
+                                                     ": " + db.lastError().text().trimmed());
         return ErrorConexion(Numero_De(db.lastError()),
                              "No se pudo abrir la base de datos " + nombre + ": " + db.lastError().text());
+    }
+    if (servidor)
+        if (auto error = Preparar_Servidor(db, nombre)) return error;
     try {
         if (driver == kSqlite) Activar_Claves_Foraneas(db);
+        if (auto error = Comprobar_Version(db, nombre)) return error;
         const QStringList tablas = Listar_Tablas(db);
         for (const QString& requerida : kTablasRequeridas)
             if (!tablas.contains(requerida, Qt::CaseInsensitive))
@@ -88,6 +172,9 @@ std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, cons
         if (!faltantes.isEmpty())
             return ErrorConexion(kErrorFaltaColumna,
                                  "A la base de datos " + nombre + " le faltan columnas: " + faltantes + ".");
+        base_con_versiones = Listar_Columnas(db, QStringLiteral("caso")).contains(QStringLiteral("version"),
+                                                                                    Qt::CaseInsensitive);
+        base_en_servidor = servidor.has_value();
     } catch (const ErrorBase& e) {
         return ErrorConexion(e.numero != 0 ? e.numero : kErrorSinNumero,
                              "No se puede usar la base de datos " + nombre + ". " + e.mensaje);
@@ -142,14 +229,36 @@ QString& Archivo_Elegido() {
 // Dónde está la base y cómo se llegó a ella.
 struct Ubicacion {
     QString driver;
-    QString archivo;  // con QSQLITE, ruta absoluta
+    QString archivo;  // con QSQLITE, ruta absoluta; con un servidor, el nombre de la base
     bool de_siempre;  // ni --db ni base/archivo: db/data.db de la carpeta de datos
+    std::optional<Servidor> servidor = std::nullopt;
 };
 
+// Un archivo SQLite (relativo a la carpeta de trabajo) o una dirección de servidor.
+Ubicacion Ubicar_Texto(const QString& texto) {
+    if (Es_Direccion_Servidor(texto)) {
+        Servidor s = Leer_Direccion(texto);
+        return {kPostgres, s.base, false, s};
+    }
+    return {kSqlite, QDir::cleanPath(QFileInfo(texto).absoluteFilePath()), false};
+}
+
 Ubicacion Ubicar_Base(const QSettings& ajustes) {
-    // Un archivo elegido para la corrida es siempre una base SQLite.
-    if (!Archivo_Elegido().isEmpty()) return {kSqlite, Archivo_Elegido(), false};
+    if (!Archivo_Elegido().isEmpty()) return Ubicar_Texto(Archivo_Elegido());
+    if (const QString entorno = qEnvironmentVariable("CEREZA_BASE"); !entorno.isEmpty()) return Ubicar_Texto(entorno);
+    if (const QString servidor = ajustes.value("base/servidor").toString(); !servidor.isEmpty()) {
+        Servidor s = Leer_Direccion(servidor);
+        return {kPostgres, s.base, false, s};
+    }
     Ubicacion u{ajustes.value("base/driver", kSqlite).toString(), ajustes.value("base/archivo").toString(), false};
+    if (u.driver == QLatin1String(kPostgres)) {
+        // Un servidor dado por partes: el de la máquina (socket) si no se dice otro.
+        Servidor s;
+        s.base = u.archivo.isEmpty() ? QStringLiteral("cereza") : u.archivo;
+        u.archivo = s.base;
+        u.servidor = s;
+        return u;
+    }
     if (u.archivo.isEmpty()) {
         u.archivo = QStringLiteral("db/data.db");
         u.de_siempre = true;
@@ -192,10 +301,67 @@ void Copiar_Base(const QString& origen, const QString& destino) {
 }  // namespace
 
 void Usar_Archivo_Base(const QString& archivo) {
-    Archivo_Elegido() = archivo.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(archivo).absoluteFilePath());
+    if (archivo.isEmpty() || Es_Direccion_Servidor(archivo)) Archivo_Elegido() = archivo;
+    else Archivo_Elegido() = QDir::cleanPath(QFileInfo(archivo).absoluteFilePath());
 }
 
-QString Archivo_Base_Configurado() { return Ubicar_Base(QSettings()).archivo; }
+QString Archivo_Base_Configurado() {
+    const Ubicacion u = Ubicar_Base(QSettings());
+    return u.servidor ? u.servidor->Texto() : u.archivo;
+}
+
+bool Es_Direccion_Servidor(const QString& texto) {
+    return texto.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           texto.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+Servidor Leer_Direccion(const QString& texto) {
+    const QUrl url(texto, QUrl::StrictMode);
+    const auto fallar = [&](const QString& motivo) {
+        return ErrorConexion(kErrorDireccion,
+                             "La dirección de la base de casos «" + Sin_Clave(texto) + "» no sirve: " + motivo);
+    };
+    if (!Es_Direccion_Servidor(texto) || !url.isValid())
+        throw fallar(QStringLiteral("se escribe postgresql://usuario@servidor:puerto/base."));
+    if (!url.password().isEmpty())
+        throw fallar(QStringLiteral("no puede llevar la clave. Póngala en los ajustes del programa (base/clave), en "
+                                    "la variable PGPASSWORD o en el archivo ~/.pgpass."));
+    Servidor s;
+    s.servidor = url.host();
+    s.puerto = url.port(5432);
+    s.usuario = url.userName();
+    s.base = url.path().mid(1);
+    if (s.base.isEmpty() || s.base.contains(QLatin1Char('/')))
+        throw fallar(QStringLiteral("falta el nombre de la base al final (…/cereza)."));
+    // Los valores van tal cual a libpq: nada que pueda agregar otra opción.
+    static const QRegularExpression valor_sano(QStringLiteral("^[A-Za-z0-9_.:/@~+-]+$"));
+    for (const auto& [clave, valor] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (!valor_sano.match(valor).hasMatch())
+            throw fallar(QStringLiteral("el valor de «%1» tiene caracteres que no se aceptan.").arg(clave));
+        if (clave == QLatin1String("host")) s.servidor = valor;
+        else if (clave == QLatin1String("port") && valor.toInt() > 0) s.puerto = valor.toInt();
+        else if (kOpcionesServidor.contains(clave)) s.opciones << clave + QLatin1Char('=') + valor;
+        else throw fallar(QStringLiteral("la opción «%1» no se usa (se aceptan host, port, %2).")
+                              .arg(clave, kOpcionesServidor.join(QStringLiteral(", "))));
+    }
+    return s;
+}
+
+QString Servidor::Texto() const {
+    const bool socket = servidor.startsWith(QLatin1Char('/'));
+    QString texto = QStringLiteral("postgresql://");
+    if (!usuario.isEmpty()) texto += QString::fromUtf8(QUrl::toPercentEncoding(usuario)) + QLatin1Char('@');
+    if (!socket) texto += servidor + QLatin1Char(':') + QString::number(puerto);
+    texto += QLatin1Char('/') + base;
+    QStringList consulta;
+    if (socket) consulta << QStringLiteral("host=") + servidor << QStringLiteral("port=%1").arg(puerto);
+    consulta << opciones;
+    if (!consulta.isEmpty()) texto += QLatin1Char('?') + consulta.join(QLatin1Char('&'));
+    return texto;
+}
+
+bool Base_En_Servidor() { return base_en_servidor; }
+bool Base_Con_Versiones() { return base_con_versiones; }
 
 void Crear_Base_Con_Ejemplo(const QString& archivo) {
     const QString destino = QDir::cleanPath(QFileInfo(archivo).absoluteFilePath());
@@ -239,7 +405,7 @@ void Conectar_Base() {
     const Ubicacion base = Ubicar_Base(ajustes);
     const QString& driver = base.driver;
     const QString& archivo = base.archivo;
-    if (driver == kSqlite && !QFileInfo::exists(archivo)) {
+    if (driver == QLatin1String(kSqlite) && !QFileInfo::exists(archivo)) {
         // Solo la primera vez en la carpeta del usuario se toma la base del
         // programa; en cualquier otro caso una base que falta es un error que
         // el usuario tiene que ver, nunca una base vacía o ajena en su lugar.
@@ -253,7 +419,7 @@ void Conectar_Base() {
     std::optional<ErrorConexion> error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, kConexion);
-        error = Abrir(db, driver, archivo, ajustes);
+        error = Abrir(db, driver, archivo, base.servidor, ajustes);
         if (error) db.close();
     }
     if (error) {
@@ -263,6 +429,8 @@ void Conectar_Base() {
 }
 
 void Cerrar_Base() {
+    base_en_servidor = false;
+    base_con_versiones = false;
     if (!QSqlDatabase::contains(kConexion)) return;
     QSqlDatabase::database(kConexion, false).close();
     QSqlDatabase::removeDatabase(kConexion);

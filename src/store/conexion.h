@@ -3,6 +3,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include "store/errores.h"
 
@@ -22,6 +23,27 @@ QString Carpeta_Datos();
 // fijas de sus páginas (las del programa) al día.
 QString Carpeta_Graficos();
 
+// Una base de casos en un servidor PostgreSQL, dada por su dirección:
+// postgresql://usuario@servidor:5432/cereza?sslmode=require. Un socket local
+// va en la opción host (postgresql://usuario@/cereza?host=/var/run/postgresql).
+struct Servidor {
+    QString servidor;    // nombre, dirección o carpeta del socket
+    int puerto = 5432;
+    QString base;
+    QString usuario;     // vacío: el de la sesión (como psql)
+    QStringList opciones;  // "sslmode=require", "connect_timeout=10"… tal cual a libpq
+    // La dirección para los mensajes (nunca lleva clave).
+    QString Texto() const;
+};
+
+// ¿Es `texto` una dirección postgresql:// (o postgres://)?
+bool Es_Direccion_Servidor(const QString& texto);
+// La dirección leída. Lanza ErrorConexion kErrorDireccion si está mal
+// escrita, nombra una opción que el programa no pasa, o trae la clave: la
+// clave va en los ajustes (base/clave), en PGPASSWORD o en ~/.pgpass, nunca en
+// la línea de órdenes ni en una dirección que se muestra.
+Servidor Leer_Direccion(const QString& texto);
+
 // Para toda la corrida, usa este archivo en lugar del de la configuración
 // (la línea de órdenes lo recibe en --db). Una ruta relativa es relativa a la
 // carpeta de trabajo, como en toda orden. Vacío vuelve a la configuración.
@@ -31,12 +53,20 @@ void Usar_Archivo_Base(const QString& archivo);
 // no); con un servidor, el nombre de la base tal como está en los ajustes.
 QString Archivo_Base_Configurado();
 
-// Abre la base, o la vuelve a abrir reemplazando la conexión anterior. Lee de
-// QSettings:
+// Abre la base, o la vuelve a abrir reemplazando la conexión anterior. La
+// base es, en este orden: la de Usar_Archivo_Base (un archivo SQLite o una
+// dirección postgresql://), la de la variable de entorno CEREZA_BASE (igual),
+// o la de QSettings:
+//   base/servidor la dirección postgresql:// de un servidor (usa QPSQL);
 //   base/driver   controlador de Qt Sql, "QSQLITE" si falta;
 //   base/archivo  archivo (o nombre de base), "<carpeta de datos>/db/data.db"
 //                 si falta; una ruta relativa cuelga de la carpeta de datos;
-//   base/usuario, base/clave  solo para controladores de servidor.
+//   base/usuario, base/clave  solo para controladores de servidor. Con un
+//                 servidor PostgreSQL la clave se manda solo si base/clave
+//                 está escrita; si no, libpq la busca en PGPASSWORD o ~/.pgpass.
+// Una base PostgreSQL vacía recibe el esquema y las plantillas de los gráficos
+// en una transacción; una con otra versión del esquema se rechaza
+// (kErrorVersion) diciendo qué difiere.
 // Con QSQLITE nunca crea una base en silencio: si el archivo no existe lanza
 // ErrorConexion kErrorNoExisteBase, con la ruta absoluta en la descripción
 // (la ventana pregunta y llama a Crear_Base_Con_Ejemplo). La excepción es la
@@ -56,6 +86,12 @@ void Conectar_Base();
 // Deja la conexión cerrada: después se llama a Conectar_Base. Lanza
 // ErrorConexion si no puede, sin dejar un archivo a medias.
 void Crear_Base_Con_Ejemplo(const QString& archivo);
+
+// ¿Es la base abierta un servidor PostgreSQL? (si no, SQLite)
+bool Base_En_Servidor();
+// ¿Guarda la base abierta la versión de cada caso? Una base SQLite anterior
+// no tiene la columna: sus casos tienen versión desconocida.
+bool Base_Con_Versiones();
 
 // Cierra y quita la conexión, si hay una.
 void Cerrar_Base();

@@ -21,6 +21,9 @@ inline constexpr int kErrorArchivoExiste = 9003;  // crear una base sobre un arc
 inline constexpr int kErrorFaltaTabla = 9004;     // la base no tiene una de las tablas del programa
 inline constexpr int kErrorNoExisteBase = 9005;   // no está el archivo de la base que se pidió usar
 inline constexpr int kErrorFaltaColumna = 9006;   // a una tabla del programa le faltan columnas
+inline constexpr int kErrorDireccion = 9007;      // una dirección de servidor mal escrita (o con la clave)
+inline constexpr int kErrorServidor = 9008;       // no se pudo conectar con el servidor
+inline constexpr int kErrorVersion = 9009;        // la base tiene otra versión del esquema
 
 // No se pudo abrir, crear o reconocer la base. Quien la recibe avisa
 // "(numero) descripcion" y termina el programa.

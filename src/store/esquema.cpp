@@ -28,32 +28,38 @@ std::optional<ErrorConexion> Aplicar_Esquema(QSqlDatabase& db, const QString& ar
     db.setDatabaseName(archivo);
     if (!db.open()) return Error_Creacion(db.lastError(), archivo);
     if (!db.transaction()) return Error_Creacion(db.lastError(), archivo);
-    QSqlQuery consulta(db);
-    for (const QString& sentencia : Sentencias_Esquema(Esquema_Base_Sql())) {
-        if (!consulta.exec(sentencia)) {
-            auto error = Error_Creacion(consulta.lastError(), archivo);
-            db.rollback();
-            return error;
-        }
-    }
-    // Las plantillas de los gráficos que trae el programa.
-    QSqlQuery plantilla(db);
-    plantilla.prepare(QStringLiteral("UPDATE resultados SET setting = ?, html = ? WHERE id = ?"));
-    for (const PlantillaGrafico& p : Plantillas_Graficos()) {
-        plantilla.addBindValue(QString::fromUtf8(p.setting.data(), static_cast<qsizetype>(p.setting.size())));
-        plantilla.addBindValue(QString::fromUtf8(p.html.data(), static_cast<qsizetype>(p.html.size())));
-        plantilla.addBindValue(QString::fromLatin1(p.id));
-        if (!plantilla.exec()) {
-            auto error = Error_Creacion(plantilla.lastError(), archivo);
-            db.rollback();
-            return error;
-        }
+    try {
+        Escribir_Esquema(db);
+    } catch (const ErrorBase& e) {
+        db.rollback();
+        return ErrorConexion(e.numero != 0 ? e.numero : kErrorSinNumero,
+                             "No se pudo crear la base de datos " + QDir::toNativeSeparators(archivo) + ": " + e.mensaje);
     }
     if (!db.commit()) return Error_Creacion(db.lastError(), archivo);
     return std::nullopt;
 }
 
 }  // namespace
+
+void Escribir_Esquema(QSqlDatabase& db) {
+    const auto fallar = [](const QSqlQuery& consulta) {
+        bool ok = false;
+        const int numero = consulta.lastError().nativeErrorCode().toInt(&ok);
+        throw ErrorBase(consulta.lastError().text(), ok ? numero : 0);
+    };
+    QSqlQuery consulta(db);
+    for (const QString& sentencia : Sentencias_Esquema(Esquema_Base_Sql()))
+        if (!consulta.exec(sentencia)) fallar(consulta);
+    // Las plantillas de los gráficos que trae el programa.
+    QSqlQuery plantilla(db);
+    if (!plantilla.prepare(QStringLiteral("UPDATE resultados SET setting = ?, html = ? WHERE id = ?"))) fallar(plantilla);
+    for (const PlantillaGrafico& p : Plantillas_Graficos()) {
+        plantilla.addBindValue(QString::fromUtf8(p.setting.data(), static_cast<qsizetype>(p.setting.size())));
+        plantilla.addBindValue(QString::fromUtf8(p.html.data(), static_cast<qsizetype>(p.html.size())));
+        plantilla.addBindValue(QString::fromLatin1(p.id));
+        if (!plantilla.exec()) fallar(plantilla);
+    }
+}
 
 QStringList Sentencias_Esquema(std::string_view sql) {
     QStringList sentencias;

@@ -110,21 +110,32 @@ void Borrar_Caso(qlonglong id) {
 
 std::optional<DatosCaso> Leer_Caso(qlonglong id) {
     const QString que = "leer el caso " + QString::number(id);
-    QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT nombre, van FROM caso WHERE id = ?"), que);
+    const bool con_version = Base_Con_Versiones();
+    QSqlQuery consulta = Preparar(Base(),
+                                  con_version ? QStringLiteral("SELECT nombre, van, version FROM caso WHERE id = ?")
+                                              : QStringLiteral("SELECT nombre, van FROM caso WHERE id = ?"),
+                                  que);
     consulta.addBindValue(id);
     Ejecutar(consulta, que);
     if (!consulta.next()) return std::nullopt;
     const std::optional<QString> van = Texto_Guardado(consulta.value(1));
-    return DatosCaso{consulta.value(0).toString(), van.value_or(QString()), !van};
+    DatosCaso datos{consulta.value(0).toString(), van.value_or(QString()), !van, std::nullopt};
+    if (con_version && !consulta.value(2).isNull()) datos.version = consulta.value(2).toLongLong();
+    return datos;
 }
 
-void Insertar_Caso(qlonglong id, const QString& nombre, const QString& van) {
+void Insertar_Caso(qlonglong id, const QString& nombre, const QString& van, qlonglong version) {
     const QString que = "guardar el caso " + QString::number(id);
+    const bool con_version = Base_Con_Versiones();
     QSqlQuery consulta =
-        Preparar(Base(), QStringLiteral("INSERT INTO caso (id, nombre, van) VALUES (?, ?, ?)"), que);
+        Preparar(Base(),
+                 con_version ? QStringLiteral("INSERT INTO caso (id, nombre, van, version) VALUES (?, ?, ?, ?)")
+                             : QStringLiteral("INSERT INTO caso (id, nombre, van) VALUES (?, ?, ?)"),
+                 que);
     consulta.addBindValue(id);
     consulta.addBindValue(Texto(nombre));
     consulta.addBindValue(Texto(van));
+    if (con_version) consulta.addBindValue(version);
     Ejecutar(consulta, que);
 }
 
@@ -168,7 +179,16 @@ void Insertar_Fila_Tab(int tabla, qlonglong id, const QStringList& textos, int e
 
 void Iniciar_Escritura() {
     QSqlQuery consulta(Base());
-    if (!consulta.exec(QStringLiteral("BEGIN IMMEDIATE"))) Fallar(consulta, "comenzar a guardar");
+    if (!Base_En_Servidor()) {
+        if (!consulta.exec(QStringLiteral("BEGIN IMMEDIATE"))) Fallar(consulta, "comenzar a guardar");
+        return;
+    }
+    if (!consulta.exec(QStringLiteral("BEGIN"))) Fallar(consulta, "comenzar a guardar");
+    // SHARE ROW EXCLUSIVE choca consigo mismo y deja leer: un guardado por vez.
+    if (!consulta.exec(QStringLiteral("LOCK TABLE caso IN SHARE ROW EXCLUSIVE MODE"))) {
+        Deshacer_Escritura();
+        Fallar(consulta, "comenzar a guardar");
+    }
 }
 
 void Confirmar_Escritura() {
@@ -247,6 +267,19 @@ QStringList Listar_Tablas(const QSqlDatabase& db) {
 }
 
 QStringList Listar_Columnas(const QSqlDatabase& db, const QString& tabla) {
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        // Los nombres sin comillas del esquema quedan en minúsculas en el servidor.
+        QSqlQuery consulta(db);
+        consulta.setForwardOnly(true);
+        if (!consulta.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                             "current_schema() AND table_name = lower(?) ORDER BY ordinal_position")))
+            Fallar(consulta, "leer las columnas de " + tabla);
+        consulta.addBindValue(tabla);
+        if (!consulta.exec()) Fallar(consulta, "leer las columnas de " + tabla);
+        QStringList columnas;
+        while (consulta.next()) columnas << consulta.value(0).toString();
+        return columnas;
+    }
     if (db.driverName() != QLatin1String("QSQLITE")) {
         const QSqlRecord registro = db.record(tabla);
         QStringList columnas;

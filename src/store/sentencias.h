@@ -47,6 +47,7 @@ struct DatosCaso {
     QString nombre;
     QString van;
     bool van_ilegible = false;
+    std::optional<qlonglong> version;  // nullopt: la base no la guarda o el caso no la tiene
 };
 
 // Una fila de TABn: `textos[i]` es la columna numerada i (tamaño ultima + 1;
@@ -74,7 +75,8 @@ void Borrar_Caso(qlonglong id);
 
 // La fila de `caso`, si existe.
 std::optional<DatosCaso> Leer_Caso(qlonglong id);
-void Insertar_Caso(qlonglong id, const QString& nombre, const QString& van);
+// `version` se escribe solo si la base la guarda (Base_Con_Versiones).
+void Insertar_Caso(qlonglong id, const QString& nombre, const QString& van, qlonglong version = 1);
 
 // Lee o inserta la fila del caso `id` en TAB`tabla` (0 a 6). Insertar pide
 // exactamente ultima + 1 textos; con otra cantidad, o una tabla fuera de
@@ -90,9 +92,10 @@ std::vector<qlonglong> Listar_Numeros_Sin_Caso();
 // guardado lo hace antes de escribir, dentro de su transacción.
 void Borrar_Filas_Sin_Caso(qlonglong id);
 
-// Guardado: todo dentro de una transacción de escritura que toma la base desde
-// el comienzo (BEGIN IMMEDIATE), así dos copias del programa no pueden tomar
-// el mismo número ni ver un caso a medio escribir.
+// Guardado: todo dentro de una transacción de escritura que toma la tabla de
+// los casos desde el comienzo (SQLite: BEGIN IMMEDIATE; PostgreSQL: LOCK TABLE
+// caso, que deja leer pero no guardar a otro), así dos copias del programa no
+// pueden tomar el mismo número ni ver un caso a medio escribir.
 void Iniciar_Escritura();
 void Confirmar_Escritura();
 void Deshacer_Escritura();  // no lanza: se usa al recuperarse de otro error

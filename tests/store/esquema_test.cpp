@@ -19,7 +19,7 @@ TEST_F(Esquema, UnaBaseNuevaTieneCadaTablaConSusColumnasEnOrden) {
         const char* tabla;
         QStringList columnas;
     } casos[] = {
-        {"caso", {"id INTEGER", "nombre TEXT", "van TEXT"}},
+        {"caso", {"id INTEGER", "nombre TEXT", "van TEXT", "version INTEGER"}},
         {"TAB0", Columnas_Numeradas(0, 22, {"ch_maquinaria INTEGER"})},
         {"TAB1", Columnas_Numeradas(0, 50)},
         {"TAB2", Columnas_Numeradas(0, 29)},
@@ -29,6 +29,7 @@ TEST_F(Esquema, UnaBaseNuevaTieneCadaTablaConSusColumnasEnOrden) {
         {"TAB6", Columnas_Numeradas(0, 23)},
         {"resultados", {"id TEXT", "setting TEXT", "html TEXT"}},
     };
+    EXPECT_EQ(Consultar("SELECT version FROM cereza_esquema"), QStringList{QString::number(kVersionEsquema)});
     for (const auto& c : casos) {
         const QString tabla = QString::fromLatin1(c.tabla);
         EXPECT_EQ(Consultar("SELECT name || ' ' || type FROM pragma_table_info('" + tabla + "') ORDER BY cid"),

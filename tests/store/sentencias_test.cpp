@@ -109,7 +109,7 @@ TEST_F(Sentencias, LosTextosPeligrososSeGuardanYVuelvenIgualesSinDaniarNada) {
         EXPECT_EQ(caso->van, nombres[i]);
         EXPECT_EQ(Leer_Fila_Tab(1, i + 1)->textos, QStringList(51, nombres[i]));
     }
-    EXPECT_EQ(Listar_Tablas(Base()).size(), 9);
+    EXPECT_EQ(Listar_Tablas(Base()).size(), 10);
     EXPECT_EQ(Consultar("SELECT COUNT(*) FROM resultados"), QStringList{"12"});
 }
 
