@@ -11,8 +11,10 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "base_temporal.h"
+#include "caso_lleno.h"
 #include "servidor_prueba.h"
 #include "store/casos.h"
 #include "store/esquema.h"
@@ -192,6 +194,61 @@ TEST_F(Servidor, UnGuardadoMatadoNoDejaCasosAMedias) {
     const Guardado g = Guardar_Caso(Caso(), ModoGuardado::Nuevo);
     ASSERT_TRUE(g.Ok()) << g.error.toStdString();
     EXPECT_EQ(g.numero, enteros + 1);
+}
+
+// cereza-modelo copia casos de un archivo SQLite al servidor y de vuelta a un
+// archivo nuevo, con números nuevos y la lista de cuál quedó con qué número;
+// si uno de los elegidos no se puede leer, no escribe nada. --db acepta la
+// dirección del servidor.
+TEST_F(Servidor, CereZaModeloCopiaCasosEntreLasDosBases) {
+    const auto correr = [&](const QStringList& argumentos) {
+        QProcess p;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert("PGPASSWORD", s.clave);
+        p.setProcessEnvironment(entorno);
+        p.start(CEREZA_MODELO, argumentos);
+        p.waitForFinished(60000);
+        return std::make_tuple(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                               QString::fromUtf8(p.readAllStandardError()));
+    };
+    const QString origen = Ruta("origen.db");
+    Crear_Base(origen);
+    Usar_Archivo_Base(origen);
+    Conectar_Base();
+    for (const char* nombre : {"Uno", "Dos", "Tres"}) ASSERT_TRUE(Guardar_Caso(Caso_Lleno(nombre), ModoGuardado::Nuevo).Ok());
+    Borrar_Caso(2);
+    Cerrar_Base();
+    // El servidor ya tiene un caso: los copiados siguen después de él.
+    qputenv("PGPASSWORD", s.clave.toUtf8());
+    Usar_Archivo_Base(s.uri);
+    Conectar_Base();
+    ASSERT_TRUE(Guardar_Caso(Caso_Lleno("Del servidor"), ModoGuardado::Nuevo).Ok());
+    Cerrar_Base();
+
+    auto [codigo, salida, errores] = correr({"--copiar-casos", origen, s.uri, "--casos", "1,2,3"});
+    EXPECT_EQ(codigo, 1);
+    EXPECT_TRUE(errores.contains("No se copió ningún caso")) << errores.toStdString();
+    EXPECT_TRUE(errores.contains("No existe el caso 2")) << errores.toStdString();
+
+    std::tie(codigo, salida, errores) = correr({"--copiar-casos", origen, s.uri});
+    ASSERT_EQ(codigo, 0) << errores.toStdString();
+    EXPECT_EQ(salida, "Origen\tDestino\tNombre\n1\t2\tUno\n3\t3\tTres\n");
+    Conectar_Base();
+    Caso tres = Caso_Lleno("Tres");
+    tres.numero = 3;
+    EXPECT_EQ(*Leer_Caso_Guardado(3).caso, tres) << "entero, con todos sus campos";
+    Cerrar_Base();
+
+    const QString vuelta = Ruta("vuelta.db");
+    std::tie(codigo, salida, errores) = correr({"--copiar-casos", s.uri, vuelta, "--casos", "3,1"});
+    ASSERT_EQ(codigo, 0) << errores.toStdString();
+    EXPECT_EQ(salida, "Origen\tDestino\tNombre\n3\t1\tTres\n1\t2\tDel servidor\n");
+    std::tie(codigo, salida, errores) = correr({"--db", s.uri, "--caso", "2"});
+    EXPECT_EQ(codigo, 0) << errores.toStdString();
+    EXPECT_TRUE(salida.startsWith("Caso\t2 Uno\n")) << salida.toStdString();
+    std::tie(codigo, salida, errores) = correr({"--db", QString(s.uri).replace("cereza@", "cereza:x@"), "--caso", "1"});
+    EXPECT_EQ(codigo, 1);
+    EXPECT_TRUE(errores.contains("no puede llevar la clave")) << errores.toStdString();
 }
 
 }  // namespace
