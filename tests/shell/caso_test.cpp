@@ -26,6 +26,7 @@
 #include "shell/medidas.h"
 #include "shell/ventana_caso.h"
 #include "shell/tira_comandos.h"
+#include "store/casos.h"
 #include "store/ejemplo.h"
 #include "store/sentencias.h"
 #include "ventanas_temporales.h"
@@ -366,6 +367,46 @@ TEST_F(TrabajoEnElCaso, AgrandadaCentraLosDatosYLeDaLugarAlGrafico) {
     p.Solapas()->setCurrentIndex(kPaginaResultados);
     QApplication::processEvents();
     EXPECT_EQ(lugar->size(), grafico_base + QSize(400, 300)) << "todo lo que sobra va al gráfico";
+}
+
+// Guardar encima de un caso que otra persona guardó o borró después de abrirlo:
+// se pregunta antes de pisar lo suyo, y uno borrado se ofrece como caso nuevo.
+TEST_F(TrabajoEnElCaso, GuardarEncimaDeLoQueOtroCambioOBorroPregunta) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    // Otro programa guarda el mismo caso con otro nombre.
+    Lectura suya = Leer_Caso_Guardado(1);
+    ASSERT_TRUE(suya.caso);
+    suya.caso->nombre = "De otra persona";
+    ASSERT_TRUE(cereza::Guardar_Caso(*suya.caso, ModoGuardado::Sobrescribir, suya.version).Ok());
+
+    Dialogos::Responder(QMessageBox::Yes);  // sobrescribir
+    Dialogos::Responder(QMessageBox::No);   // pero no encima de lo del otro
+    EXPECT_FALSE(p.Guardar_Caso());
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[1].texto.startsWith("Otra persona guardó el caso 1 después de que usted lo abrió.")) << m[1].texto.toStdString();
+    EXPECT_EQ(m[1].predeterminado, QMessageBox::No);
+    EXPECT_EQ(Leer_Caso_Guardado(1).caso->nombre, "De otra persona");
+
+    Dialogos::Responder(QMessageBox::Yes);
+    Dialogos::Responder(QMessageBox::Yes);
+    EXPECT_TRUE(p.Guardar_Caso());
+    Dialogos::Tomar_Mostrados();
+    EXPECT_EQ(Leer_Caso_Guardado(1).caso->nombre, "Ejemplo");
+    // Ahora la ventana tiene la última versión: guardar de nuevo no pregunta por otros.
+    Dialogos::Responder(QMessageBox::Yes);
+    EXPECT_TRUE(p.Guardar_Caso());
+    EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 2) << "sobrescribir y el aviso de guardado";
+
+    Borrar_Caso(1);
+    Dialogos::Responder(QMessageBox::Yes);  // sobrescribir
+    Dialogos::Responder(QMessageBox::Yes);  // guardarlo como nuevo
+    EXPECT_TRUE(p.Guardar_Caso());
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_GE(m.size(), 2);
+    EXPECT_TRUE(m[1].texto.startsWith("El caso 1 ya no existe en la base de casos: otra persona lo borró.")) << m[1].texto.toStdString();
+    EXPECT_EQ(p.Numero_Caso(), "1") << "uno más que el más alto: la base quedó vacía";
+    EXPECT_EQ(Listar_Casos().size(), 1u);
 }
 
 // El riesgo: lo que no tiene sentido no corre; una corrida da su resumen sin

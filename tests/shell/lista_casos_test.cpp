@@ -16,6 +16,7 @@
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
 #include "store/casos.h"
+#include "store/ejemplo.h"
 #include "store/sentencias.h"
 #include "ventanas_temporales.h"
 
@@ -295,6 +296,36 @@ TEST_F(ListaCasos, SinBaseAvisaYTermina) {
             << m[0].texto.toStdString();
         EXPECT_EQ(terminado, 1) << c.que;
     }
+}
+
+// Un servidor que no contesta al empezar: la lista lo dice y ofrece probar de
+// nuevo, trabajar con la base de esta computadora o salir.
+TEST_F(ListaCasos, ConElServidorCaidoOfreceReintentarOUsarLaBaseLocal) {
+    Conectar_Base();
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Local");
+    Cerrar_Base();
+    // Un puerto donde nadie escucha: el servidor "caído" contesta enseguida que no.
+    QSettings().setValue("base/servidor", "postgresql://cereza@127.0.0.1:1/cereza?connect_timeout=2");
+    {
+        Sesion sesion_salir;
+        Dialogos::Responder(QMessageBox::Retry);
+        Dialogos::Responder(QMessageBox::Cancel);
+        EXPECT_FALSE(sesion_salir.Lista().Cargar());
+        const auto m = Dialogos::Tomar_Mostrados();
+        ASSERT_EQ(m.size(), 2) << "una vez por intento";
+        EXPECT_TRUE(m[0].texto.contains("No se pudo conectar con el servidor de la base de casos")) << m[0].texto.toStdString();
+        EXPECT_TRUE(m[0].texto.contains("127.0.0.1:1/cereza"));
+        EXPECT_EQ(m[0].botones, QMessageBox::Retry | QMessageBox::Open | QMessageBox::Cancel);
+        EXPECT_EQ(terminado, 1);
+    }
+    terminado = -1;
+    Sesion sesion_local;
+    Dialogos::Responder(QMessageBox::Open);
+    ASSERT_TRUE(sesion_local.Lista().Cargar());
+    EXPECT_FALSE(Base_En_Servidor());
+    EXPECT_EQ(sesion_local.Lista().Grilla_Casos()->rowCount(), 1) << "los casos de la base local";
+    EXPECT_EQ(terminado, -1);
+    Usar_Archivo_Base({});
 }
 
 TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
