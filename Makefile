@@ -28,6 +28,7 @@ bench: compilar
 	$(BUILD_DIR)/bench/bench_proceso
 	$(BUILD_DIR)/bench/bench_comparacion
 	$(BUILD_DIR)/bench/bench_informe
+	$(BUILD_DIR)/bench/bench_base
 
 # Las pruebas con AddressSanitizer y UndefinedBehaviorSanitizer, en su propia
 # carpeta y sin mediciones. Toda falla detiene la prueba. Quedan afuera las del

@@ -145,6 +145,9 @@ std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, cons
         // Un servidor caído no deja la ventana esperando para siempre.
         if (opciones.filter(QRegularExpression(QStringLiteral("^connect_timeout="))).isEmpty())
             opciones << QStringLiteral("connect_timeout=10");
+        // Ni una sentencia ni la espera de otro guardado pasan de unos segundos:
+        // un servidor lento da un error claro en vez de una ventana colgada.
+        opciones << QStringLiteral("options='-c lock_timeout=10000 -c statement_timeout=30000'");
         db.setConnectOptions(opciones.join(QLatin1Char(';')));
     } else if (driver != kSqlite) {
         // Usuario y clave solo viajan a un servidor; SQLite no los usa.

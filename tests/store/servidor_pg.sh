@@ -22,7 +22,11 @@ case "$orden" in
     if [ -f "$carpeta/datos/postmaster.pid" ]; then como "$bin/pg_ctl" -D "$carpeta/datos" -m immediate stop >/dev/null 2>&1 || true; fi
     rm -rf "$carpeta"
     mkdir -p "$carpeta"
-    [ "$(id -u)" -eq 0 ] && chown postgres "$carpeta"
+    if [ "$(id -u)" -eq 0 ]; then
+      chown postgres "$carpeta"
+      runuser -u postgres -- test -w "$carpeta" || {
+        echo "El usuario postgres no puede escribir en $carpeta (¿una carpeta de más arriba es privada?)." >&2; exit 1; }
+    fi
     clave=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
     printf '%s\n' "$clave" > "$carpeta/clave"
     como "$bin/initdb" -D "$carpeta/datos" -U cereza -E UTF8 --locale=C --no-sync \
