@@ -72,14 +72,14 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     return *lectura.caso;
 }
 
-// Los ajustes de los gráficos del informe, leídos de una vez de la base.
-std::map<QString, QString> Leer_Ajustes_Informe(const std::string& base) {
+// Las plantillas de gráfico de esos resultados que trae la base de --db.
+std::map<QString, Resultado> Leer_Plantillas(const std::string& base, const QStringList& ids) {
     Usar_Archivo_Base(Archivo_Base(base));
-    std::map<QString, QString> ajustes;
+    std::map<QString, Resultado> plantillas;
     try {
         Conectar_Base();
-        for (const char* id : kGraficosInforme)
-            if (const auto fila = Leer_Resultado(QString::fromLatin1(id))) ajustes[QString::fromLatin1(id)] = fila->setting;
+        for (const QString& id : ids)
+            if (auto fila = Leer_Resultado(id)) plantillas[id] = std::move(*fila);
     } catch (const ErrorConexion& e) {
         throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
     } catch (const ErrorBase& e) {
@@ -87,6 +87,15 @@ std::map<QString, QString> Leer_Ajustes_Informe(const std::string& base) {
         throw ErrorOrden(e.mensaje.toStdString());
     }
     Cerrar_Base();
+    return plantillas;
+}
+
+// Los ajustes de los gráficos del informe, leídos de una vez de la base.
+std::map<QString, QString> Leer_Ajustes_Informe(const std::string& base) {
+    QStringList ids;
+    for (const char* id : kGraficosInforme) ids << QString::fromLatin1(id);
+    std::map<QString, QString> ajustes;
+    for (auto& [id, fila] : Leer_Plantillas(base, ids)) ajustes[id] = fila.setting;
     return ajustes;
 }
 
@@ -146,19 +155,9 @@ void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::
         throw ErrorOrden("No hay un resultado «" + id + "». Los resultados son: " + ids + ".");
     }
     // La plantilla del gráfico (su página y su configuración) está en la base de casos.
-    Usar_Archivo_Base(Archivo_Base(base));
-    std::optional<Resultado> fila;
-    try {
-        Conectar_Base();
-        fila = Leer_Resultado(QString::fromStdString(id));
-    } catch (const ErrorConexion& e) {
-        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
-    } catch (const ErrorBase& e) {
-        Cerrar_Base();
-        throw ErrorOrden(e.mensaje.toStdString());
-    }
-    Cerrar_Base();
-    if (!fila) throw ErrorOrden("La base de casos no trae la plantilla del gráfico «" + id + "».");
+    const auto plantillas = Leer_Plantillas(base, {QString::fromStdString(id)});
+    if (plantillas.empty()) throw ErrorOrden("La base de casos no trae la plantilla del gráfico «" + id + "».");
+    const Resultado* fila = &plantillas.begin()->second;
     const QString dir = carpeta.empty() ? Carpeta_Graficos() : QString::fromStdString(carpeta);
     try {
         const Exportado e = Exportar_Grafico(libro, *g, fila->setting, fila->html, dir);

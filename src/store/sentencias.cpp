@@ -267,32 +267,24 @@ QStringList Listar_Tablas(const QSqlDatabase& db) {
 }
 
 QStringList Listar_Columnas(const QSqlDatabase& db, const QString& tabla) {
-    if (db.driverName() == QLatin1String("QPSQL")) {
+    QString sql;
+    if (db.driverName() == QLatin1String("QPSQL"))
         // Los nombres sin comillas del esquema quedan en minúsculas en el servidor.
-        QSqlQuery consulta(db);
-        consulta.setForwardOnly(true);
-        if (!consulta.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
-                                             "current_schema() AND table_name = lower(?) ORDER BY ordinal_position")))
-            Fallar(consulta, "leer las columnas de " + tabla);
-        consulta.addBindValue(tabla);
-        if (!consulta.exec()) Fallar(consulta, "leer las columnas de " + tabla);
-        QStringList columnas;
-        while (consulta.next()) columnas << consulta.value(0).toString();
-        return columnas;
-    }
-    if (db.driverName() != QLatin1String("QSQLITE")) {
+        sql = QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                             "AND table_name = lower(?) ORDER BY ordinal_position");
+    else if (db.driverName() == QLatin1String("QSQLITE"))
+        sql = QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    QStringList columnas;
+    if (sql.isEmpty()) {
         const QSqlRecord registro = db.record(tabla);
-        QStringList columnas;
         for (int i = 0; i < registro.count(); ++i) columnas << registro.fieldName(i);
         return columnas;
     }
     QSqlQuery consulta(db);
     consulta.setForwardOnly(true);
-    if (!consulta.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid")))
-        Fallar(consulta, "leer las columnas de " + tabla);
+    if (!consulta.prepare(sql)) Fallar(consulta, "leer las columnas de " + tabla);
     consulta.addBindValue(tabla);
     if (!consulta.exec()) Fallar(consulta, "leer las columnas de " + tabla);
-    QStringList columnas;
     while (consulta.next()) columnas << consulta.value(0).toString();
     return columnas;
 }

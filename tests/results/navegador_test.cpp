@@ -27,12 +27,18 @@ QString Leer_Texto(const QString& ruta) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
-    QTemporaryDir dir;
+// Una carpeta flash/ con las piezas fijas de las páginas de los gráficos.
+QString Preparar_Flash(const QTemporaryDir& dir) {
     const QString flash = dir.filePath("flash");
     QDir().mkpath(flash + "/vendor");
     QFile::copy(CEREZA_DIR_DATOS "/graficos/vendor/chart.umd.min.js", flash + "/vendor/chart.umd.min.js");
     QFile::copy(CEREZA_DIR_DATOS "/graficos/cereza-graficos.js", flash + "/cereza-graficos.js");
+    return flash;
+}
+
+TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
+    QTemporaryDir dir;
+    const QString flash = Preparar_Flash(dir);
     auto libro = Crear_Modelo();
     QStringList avisos;
     // Una página propia con dos vínculos: el de la tabla y uno que solo se le parece.
@@ -82,10 +88,7 @@ TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
 // una carpeta que no existe se avisa sin dejar nada.
 TEST(Navegador, LaImagenDelGraficoSeGuardaYSeCopiaAlDoble) {
     QTemporaryDir dir;
-    const QString flash = dir.filePath("flash");
-    QDir().mkpath(flash + "/vendor");
-    QFile::copy(CEREZA_DIR_DATOS "/graficos/vendor/chart.umd.min.js", flash + "/vendor/chart.umd.min.js");
-    QFile::copy(CEREZA_DIR_DATOS "/graficos/cereza-graficos.js", flash + "/cereza-graficos.js");
+    const QString flash = Preparar_Flash(dir);
     auto libro = Modelo_Con_Ejemplo();
     AreaGraficos area(
         *libro,

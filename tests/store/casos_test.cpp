@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "base_temporal.h"
+#include "caso_lleno.h"
 #include "model/libro.h"
 #include "model/modelo.h"
 #include "model/puente.h"
@@ -20,14 +21,7 @@ protected:
         Abrir_Base_Nueva();
     }
     // Un caso con un texto en cada campo: la página, el índice y una marca.
-    static Caso Lleno(const QString& nombre, const QString& marca = "1") {
-        Caso caso;
-        caso.nombre = nombre;
-        for (const DefCampo& d : Catalogo())
-            caso.Definir_Texto(d.pagina, d.indice, QStringLiteral("%1%2%3,5").arg(marca).arg(d.pagina).arg(d.indice));
-        caso.metodo = 0;
-        return caso;
-    }
+    static Caso Lleno(const QString& nombre, const QString& marca = "1") { return Caso_Lleno(nombre, marca); }
     static qlonglong Guardar(const Caso& caso, ModoGuardado modo = ModoGuardado::Nuevo) {
         const Guardado g = Guardar_Caso(caso, modo);
         EXPECT_TRUE(g.Ok()) << g.error.toStdString();
