@@ -197,8 +197,13 @@ void Confirmar_Escritura() {
 }
 
 void Deshacer_Escritura() {
-    QSqlQuery consulta(Base());
-    consulta.exec(QStringLiteral("ROLLBACK"));
+    // Sin conexión (el servidor la cortó) no hay nada que deshacer: el
+    // servidor ya descartó la transacción.
+    try {
+        QSqlQuery consulta(Base());
+        consulta.exec(QStringLiteral("ROLLBACK"));
+    } catch (const ErrorBase&) {
+    }
 }
 
 std::vector<qlonglong> Listar_Numeros_Sin_Caso() {

@@ -127,6 +127,57 @@ TEST_F(Servidor, LaClaveLlegaDeDondeCorrespondeYNuncaSeMuestra) {
     EXPECT_FALSE(error->descripcion.contains(s.clave));
 }
 
+// Las opciones de la dirección llegan a libpq: sslmode=require contra un
+// servidor sin TLS no se conecta, y lo dice. Una opción desconocida, o un valor
+// que podría agregar otra, se rechaza antes.
+TEST_F(Servidor, LasOpcionesDeLaDireccionPasanALibpq) {
+    qputenv("PGPASSWORD", s.clave.toUtf8());
+    Usar_Archivo_Base(s.uri + "?sslmode=require&connect_timeout=5");
+    auto error = Conectar();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->numero, kErrorServidor);
+    EXPECT_TRUE(error->descripcion.contains("SSL", Qt::CaseInsensitive)) << error->what();
+    for (const QString& mala : {s.uri + "?nada=1", s.uri + "?sslmode=disable%20host=otro"}) {
+        try {
+            Usar_Archivo_Base(mala);
+            error = Conectar();
+        } catch (const ErrorConexion& e) {
+            error = e;
+        }
+        ASSERT_TRUE(error) << mala.toStdString();
+        EXPECT_EQ(error->numero, kErrorDireccion) << error->what();
+    }
+    Usar_Archivo_Base(s.uri + "?sslmode=disable");
+    EXPECT_FALSE(Conectar());
+}
+
+// Si el servidor corta la conexión, el guardado siguiente no escribe nada y lo
+// dice; al reconectar, la base está como antes.
+TEST_F(Servidor, ConLaConexionCortadaNoSeGuardaNada) {
+    qputenv("PGPASSWORD", s.clave.toUtf8());
+    Usar_Archivo_Base(s.uri);
+    ASSERT_FALSE(Conectar());
+    ASSERT_TRUE(Guardar_Caso(Caso_Lleno("Antes"), ModoGuardado::Nuevo).Ok());
+    const QString propio = Consultar("SELECT pg_backend_pid()")[0];
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cortar"));
+        db.setHostName(s.carpeta);
+        db.setPort(s.puerto);
+        db.setDatabaseName(QStringLiteral("cereza"));
+        db.setUserName(QStringLiteral("cereza"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(" + propio + ")"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cortar"));
+    const Guardado g = Guardar_Caso(Caso_Lleno("Después"), ModoGuardado::Nuevo);
+    EXPECT_FALSE(g.Ok());
+    EXPECT_TRUE(g.error.startsWith("El caso no se guardó.")) << g.error.toStdString();
+    ASSERT_FALSE(Conectar());
+    ASSERT_EQ(Listar_Casos().size(), 1u);
+    EXPECT_EQ(Listar_Casos()[0].nombre, "Antes");
+}
+
 // Una base vacía recibe el esquema y las plantillas; una de otra versión, o
 // con tablas ajenas, se rechaza diciendo qué difiere.
 TEST_F(Servidor, UnaBaseVaciaRecibeElEsquemaYOtraVersionSeRechaza) {
