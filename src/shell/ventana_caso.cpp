@@ -35,6 +35,7 @@
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
 #include "shell/sesion.h"
+#include "shell/sin_congelar.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
 #include "shell/medidas.h"
@@ -251,12 +252,20 @@ bool VentanaCaso::Cargar_Caso(const QString& numero) {
 bool VentanaCaso::Guardar_Caso() {
     // Lo que se está escribiendo en un campo cuenta: se guarda el valor a la vista.
     formulario_->Confirmar_Edicion();
-    try {
-        Conectar_Base();
-    } catch (const ErrorConexion& e) {
-        Avisar_Error(QStringLiteral("No se pudo abrir la base de casos: (%1) %2").arg(e.numero).arg(e.descripcion));
-        return false;
-    }
+    // Cada guardado corre en otro hilo con su propia conexión: un servidor lento
+    // no congela la ventana, y una conexión que se cortó se vuelve a abrir.
+    const auto guardar = [this](const Caso& c, ModoGuardado m, bool pisar) -> std::optional<Guardado> {
+        Guardado g;
+        try {
+            Sin_Congelar([&] { g = cereza::Guardar_Caso(c, m, version_caso_, pisar); });
+        } catch (const ErrorConexion& e) {
+            Avisar_Error(QStringLiteral("El caso no se guardó: no se pudo abrir la base de casos.\r\n(%1) %2")
+                             .arg(e.numero)
+                             .arg(e.descripcion));
+            return std::nullopt;
+        }
+        return g;
+    };
     Caso caso = formulario_->Caso_Actual();
     caso.nombre = Nombre();
     ModoGuardado modo = ModoGuardado::Nuevo;
@@ -275,7 +284,9 @@ bool VentanaCaso::Guardar_Caso() {
             caso.nombre = *copia;
         }
     }
-    Guardado guardado = cereza::Guardar_Caso(caso, modo, version_caso_);
+    std::optional<Guardado> intento = guardar(caso, modo, false);
+    if (!intento) return false;
+    Guardado guardado = *intento;
     if (guardado.conflicto == Conflicto::Cambiado) {
         // Otra persona lo guardó mientras tanto: se pregunta antes de pisar lo suyo.
         if (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(),
@@ -284,7 +295,9 @@ bool VentanaCaso::Guardar_Caso() {
                                   .arg(caso.numero),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return false;
-        guardado = cereza::Guardar_Caso(caso, modo, version_caso_, true);
+        intento = guardar(caso, modo, true);
+        if (!intento) return false;
+        guardado = *intento;
     } else if (guardado.conflicto == Conflicto::Borrado) {
         if (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(),
                               QStringLiteral("El caso %1 ya no existe en la base de casos: otra persona lo borró.\r\n"
@@ -292,7 +305,9 @@ bool VentanaCaso::Guardar_Caso() {
                                   .arg(caso.numero),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
             return false;
-        guardado = cereza::Guardar_Caso(caso, ModoGuardado::Nuevo);
+        intento = guardar(caso, ModoGuardado::Nuevo, false);
+        if (!intento) return false;
+        guardado = *intento;
     }
     if (!guardado.Ok()) {
         Avisar_Error(guardado.error);

@@ -13,6 +13,7 @@
 
 #include "shell/aplicacion.h"
 #include "shell/barra_progreso.h"
+#include "shell/sin_congelar.h"
 #include "shell/dialogos.h"
 #include "shell/sesion.h"
 #include "shell/ventana_acerca.h"
@@ -102,6 +103,9 @@ bool VentanaLista::Cargar() {
     try {
         for (;;) {
             try {
+                // Primero en otro hilo: un servidor lento o caído no congela la
+                // lista mientras tanto. Después, la conexión de las ventanas.
+                Sin_Congelar([] {}, progreso_);
                 Conectar_Base();
                 break;
             } catch (const ErrorConexion& e) {
@@ -171,7 +175,8 @@ void VentanaLista::Llenar_Grilla() {
     grilla_casos_->setRowCount(0);
     int fila_elegida = 0;
     try {
-        const auto casos = Listar_Casos();
+        std::vector<CasoListado> casos;
+        Sin_Congelar([&casos] { casos = Listar_Casos(); }, progreso_);
         for (const CasoListado& c : casos) {
             const int k = grilla_casos_->rowCount();
             grilla_casos_->insertRow(k);
@@ -184,6 +189,9 @@ void VentanaLista::Llenar_Grilla() {
     } catch (const ErrorBase& e) {
         Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),
                           QStringLiteral("No se pudo leer la lista de casos.\r\n") + e.mensaje);
+    } catch (const ErrorConexion& e) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),
+                          QStringLiteral("No se pudo leer la lista de casos.\r\n") + e.descripcion);
     }
     llenando_ = false;
     // Queda elegido el caso de antes si sigue en la lista; si no, el primero.

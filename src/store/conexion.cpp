@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,8 +37,18 @@ const QStringList kOpcionesServidor = {"sslmode",          "sslrootcert", "sslce
                                        "connect_timeout",  "application_name", "target_session_attrs"};
 
 std::optional<QString> carpeta_definida;
-bool base_en_servidor = false;
-bool base_con_versiones = false;
+// Cada hilo tiene su propia conexión (Qt Sql no comparte una entre hilos), y
+// con ella lo que se supo al abrirla.
+thread_local bool base_en_servidor = false;
+thread_local bool base_con_versiones = false;
+
+// La conexión del hilo: "cereza" la del hilo de las ventanas, otra por cada
+// hilo de trabajo.
+QString Nombre_Conexion() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) return QString::fromLatin1(kConexion);
+    return QStringLiteral("%1-hilo-%2").arg(QLatin1String(kConexion)).arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+}
 
 // La dirección sin clave, para decir cuál no sirve sin mostrar un secreto.
 QString Sin_Clave(const QString& texto) {
@@ -421,12 +432,12 @@ void Conectar_Base() {
 
     std::optional<ErrorConexion> error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, kConexion);
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, Nombre_Conexion());
         error = Abrir(db, driver, archivo, base.servidor, ajustes);
         if (error) db.close();
     }
     if (error) {
-        QSqlDatabase::removeDatabase(kConexion);
+        QSqlDatabase::removeDatabase(Nombre_Conexion());
         throw *error;
     }
 }
@@ -434,13 +445,14 @@ void Conectar_Base() {
 void Cerrar_Base() {
     base_en_servidor = false;
     base_con_versiones = false;
-    if (!QSqlDatabase::contains(kConexion)) return;
-    QSqlDatabase::database(kConexion, false).close();
-    QSqlDatabase::removeDatabase(kConexion);
+    const QString nombre = Nombre_Conexion();
+    if (!QSqlDatabase::contains(nombre)) return;
+    QSqlDatabase::database(nombre, false).close();
+    QSqlDatabase::removeDatabase(nombre);
 }
 
 QSqlDatabase Base() {
-    QSqlDatabase db = QSqlDatabase::database(kConexion, false);
+    QSqlDatabase db = QSqlDatabase::database(Nombre_Conexion(), false);
     if (!db.isOpen()) throw ErrorBase("No hay conexión abierta con la base de datos.");
     return db;
 }

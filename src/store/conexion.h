@@ -53,6 +53,10 @@ void Usar_Archivo_Base(const QString& archivo);
 // no); con un servidor, el nombre de la base tal como está en los ajustes.
 QString Archivo_Base_Configurado();
 
+// Cada hilo usa su propia conexión: Conectar_Base, Cerrar_Base y Base actúan
+// sobre la del hilo que llama (las ventanas, la suya; un trabajo en otro hilo
+// abre y cierra la propia).
+//
 // Abre la base, o la vuelve a abrir reemplazando la conexión anterior. La
 // base es, en este orden: la de Usar_Archivo_Base (un archivo SQLite o una
 // dirección postgresql://), la de la variable de entorno CEREZA_BASE (igual),

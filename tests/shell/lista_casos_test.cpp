@@ -7,9 +7,12 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "shell/barra_progreso.h"
 #include "shell/sesion.h"
+#include "shell/sin_congelar.h"
 #include "shell/ventana_caso.h"
 #include "shell/ventana_comparacion.h"
 #include "shell/ventana_lista.h"
@@ -326,6 +329,38 @@ TEST_F(ListaCasos, ConElServidorCaidoOfreceReintentarOUsarLaBaseLocal) {
     EXPECT_EQ(sesion_local.Lista().Grilla_Casos()->rowCount(), 1) << "los casos de la base local";
     EXPECT_EQ(terminado, -1);
     Usar_Archivo_Base({});
+}
+
+// Un trabajo con la base que tarda (un servidor lento) corre en otro hilo con
+// su propia conexión: la ventana sigue atendiendo sus eventos, a poco de empezar
+// se ve la barra avanzando, y lo que el trabajo lanza vuelve a la ventana.
+TEST_F(ListaCasos, UnTrabajoLentoNoCongelaLaVentanaYMuestraLaBarra) {
+    auto lista = Abrir_Lista({{1, "Uno"}});
+    auto* barra = lista->findChild<BarraProgreso*>("progreso");
+    ASSERT_NE(barra, nullptr);
+    barra->hide();
+    int latidos = 0;
+    bool barra_vista = false;
+    QTimer latido;
+    QObject::connect(&latido, &QTimer::timeout, [&] {
+        ++latidos;
+        barra_vista = barra_vista || barra->isVisible();
+    });
+    latido.start(50);
+    std::size_t casos = 0;
+    Sin_Congelar(
+        [&] {
+            QThread::msleep(900);
+            casos = Listar_Casos().size();
+        },
+        barra);
+    latido.stop();
+    EXPECT_EQ(casos, 1u) << "con su propia conexión a la misma base";
+    EXPECT_GE(latidos, 8) << "la ventana siguió atendiendo sus eventos";
+    EXPECT_TRUE(barra_vista);
+    EXPECT_FALSE(barra->isVisible());
+    EXPECT_NO_THROW(Listar_Casos()) << "la conexión de las ventanas sigue abierta";
+    EXPECT_THROW(Sin_Congelar([] { throw ErrorBase("lejos"); }), ErrorBase);
 }
 
 TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
