@@ -54,10 +54,6 @@ QString Preparar(const std::string& motor) {
         return sqlite;
     }
     if (servidor.isEmpty()) {
-        // Como root el servidor corre como postgres, que tiene que poder entrar.
-        QFile::setPermissions(carpeta.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                  QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         const QString dir = carpeta.filePath(QStringLiteral("pg"));
         if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral(CEREZA_SERVIDOR_PG), QStringLiteral("arrancar"), dir}) != 0)
             return {};

@@ -15,11 +15,12 @@ namespace cereza {
 
 struct ServidorPrueba {
     QString carpeta, uri, clave;
+    QString socket;  // la carpeta del socket del servidor
     int puerto = 0;
     bool Hay() const { return !uri.isEmpty(); }
     // La dirección por el socket de la carpeta (sin clave).
     QString Uri_Socket() const {
-        return QStringLiteral("postgresql://cereza@/cereza?host=%1&port=%2").arg(carpeta).arg(puerto);
+        return QStringLiteral("postgresql://cereza@/cereza?host=%1&port=%2").arg(socket).arg(puerto);
     }
 };
 
@@ -34,6 +35,7 @@ inline ServidorPrueba Servidor_De_Pruebas() {
     s.uri = Leer_Linea(s.carpeta + QStringLiteral("/uri"));
     s.clave = Leer_Linea(s.carpeta + QStringLiteral("/clave"));
     s.puerto = Leer_Linea(s.carpeta + QStringLiteral("/puerto")).toInt();
+    s.socket = Leer_Linea(s.carpeta + QStringLiteral("/socket"));
     return s;
 }
 
@@ -42,7 +44,7 @@ inline ServidorPrueba Servidor_De_Pruebas() {
 inline void Vaciar_Servidor(const ServidorPrueba& s) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vaciar"));
-        db.setHostName(s.carpeta);
+        db.setHostName(s.socket);
         db.setPort(s.puerto);
         db.setDatabaseName(QStringLiteral("cereza"));
         db.setUserName(QStringLiteral("cereza"));

@@ -161,7 +161,7 @@ TEST_F(Servidor, ConLaConexionCortadaNoSeGuardaNada) {
     const QString propio = Consultar("SELECT pg_backend_pid()")[0];
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cortar"));
-        db.setHostName(s.carpeta);
+        db.setHostName(s.socket);
         db.setPort(s.puerto);
         db.setDatabaseName(QStringLiteral("cereza"));
         db.setUserName(QStringLiteral("cereza"));
