@@ -8,6 +8,7 @@
 
 #include "analysis/textos.h"
 #include "model/citar.h"
+#include "model/lineas.h"
 #include "model/numeros.h"
 #include "model/puente.h"
 
@@ -74,13 +75,10 @@ void Leer_Archivo(Libro& libro, const std::string& ruta) {
     Lote lote(libro);  // un solo recálculo para todo el archivo
     while (Leer_Linea(*archivo.rdbuf(), linea, ruta, numero + 1)) {
         ++numero;
-        // Los editores de Windows empiezan el archivo con la marca de orden de bytes.
-        if (numero == 1 && linea.starts_with("\xEF\xBB\xBF")) linea.erase(0, 3);
-        if (!linea.empty() && linea.back() == '\r') linea.pop_back();
-        const auto inicio = linea.find_first_not_of(" \t");
-        if (inicio == std::string::npos || linea[inicio] == '#') continue;
+        const auto inicio = Inicio_Linea_Util(linea, numero);
+        if (!inicio) continue;
         try {
-            Asignar_Celda(libro, linea.substr(inicio));
+            Asignar_Celda(libro, linea.substr(*inicio));
         } catch (const ErrorPuente& e) {
             throw ErrorOrden(ruta + ", línea " + std::to_string(numero) + ": " + e.what());
         }

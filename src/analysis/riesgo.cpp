@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "caso/catalogo.h"
+#include "model/lineas.h"
 #include "model/numeros.h"
 #include "model/referencia.h"
 
@@ -330,10 +331,9 @@ void Leer_Config_Riesgo(std::string_view texto, OpcionesRiesgo& o) {
         std::string linea(texto.substr(desde, fin == std::string_view::npos ? std::string_view::npos : fin - desde));
         desde = fin == std::string_view::npos ? texto.size() + 1 : fin + 1;
         ++numero;
-        if (numero == 1 && linea.starts_with("\xEF\xBB\xBF")) linea.erase(0, 3);
-        if (!linea.empty() && linea.back() == '\r') linea.pop_back();
-        const auto inicio = linea.find_first_not_of(" \t");
-        if (inicio == std::string::npos || linea[inicio] == '#') continue;
+        const auto util = Inicio_Linea_Util(linea, numero);
+        if (!util) continue;
+        const std::size_t inicio = *util;
         try {
             const auto igual = linea.find('=');
             if (igual == std::string::npos) throw std::invalid_argument("se espera clave=valor.");

@@ -178,12 +178,7 @@ TEST_F(Campos, AbrirUnCasoBorradoAvisaYLaListaSigue) {
 }
 
 TEST_F(Campos, ResultadosMuestraLosIndicadoresDelCaso) {
-    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
-    lista->Llenar_Grilla();
-    ASSERT_TRUE(lista->Elegir_Caso("1"));
-    lista->Orden("op1");
-    VentanaCaso* p = sesion->Ventana_Caso();
-    ASSERT_NE(p, nullptr);
+    VentanaCaso* p = &Abrir_Ejemplo();
     p->Solapas()->setCurrentIndex(7);
     EXPECT_FALSE(p->Recuadro_Ayuda()->isVisible());
     EXPECT_EQ(p->Paginas_Caso().salidas[1]->text(), "$ 288.580,33");
@@ -199,12 +194,7 @@ namespace cereza {
 namespace {
 
 TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
-    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
-    lista->Llenar_Grilla();
-    ASSERT_TRUE(lista->Elegir_Caso("1"));
-    lista->Orden("op1");
-    VentanaCaso* p = sesion->Ventana_Caso();
-    ASSERT_NE(p, nullptr);
+    VentanaCaso* p = &Abrir_Ejemplo();
     VentanaTablas& t = sesion->Tablas();
     // Antes de elegir un resultado no se arma nada.
     t.Abrir();
@@ -233,12 +223,7 @@ TEST_F(Campos, LaVentanaDeTablasSigueAlUltimoResultado) {
 // grilla con sus encabezados, con números que vuelven a dar los del modelo, y
 // exporta; a una carpeta que no existe avisa y no deja nada.
 TEST_F(Campos, LaTablaSeCopiaYSeExporta) {
-    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
-    lista->Llenar_Grilla();
-    ASSERT_TRUE(lista->Elegir_Caso("1"));
-    lista->Orden("op1");
-    VentanaCaso* p = sesion->Ventana_Caso();
-    ASSERT_NE(p, nullptr);
+    VentanaCaso* p = &Abrir_Ejemplo();
     p->Area_Graficos()->Elegir_Resultado("fondos0");
     VentanaTablas& t = sesion->Tablas();
     t.Abrir(p);

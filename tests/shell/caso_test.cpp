@@ -36,12 +36,6 @@ namespace {
 
 class TrabajoEnElCaso : public ConLista {
 protected:
-    VentanaCaso& Abrir_Ejemplo() {
-        Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
-        lista->Llenar_Grilla();
-        lista->Orden("op1");
-        return Activa(sesion->Ventana_Caso());
-    }
     // Escribe en el campo y lo deja con Intro, como el usuario.
     void Escribir(VentanaCaso& p, int pagina, int indice, const char* texto) {
         if (p.Solapas()->currentIndex() != pagina) p.Solapas()->setCurrentIndex(pagina);

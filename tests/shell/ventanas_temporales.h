@@ -22,6 +22,7 @@
 #include "shell/ventana_lista.h"
 #include "shell/ventana_caso.h"
 #include "store/conexion.h"
+#include "store/ejemplo.h"
 #include "store/esquema.h"
 
 namespace cereza {
@@ -90,6 +91,13 @@ protected:
         Dialogos::Responder_Texto(nombre);
         lista->Orden("op2");
         Dialogos::Tomar_Mostrados();
+        return Activa(sesion->Ventana_Caso());
+    }
+    // El caso de ejemplo guardado como caso 1 y abierto desde la lista.
+    VentanaCaso& Abrir_Ejemplo() {
+        Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+        lista->Llenar_Grilla();
+        lista->Orden("op1");
         return Activa(sesion->Ventana_Caso());
     }
     CajaCampo* Caja(VentanaCaso& p, int pagina, int indice) {
