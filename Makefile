@@ -4,7 +4,10 @@ BUILD_DIR ?= build
 JOBS ?= 2
 TIPO ?= RelWithDebInfo
 
-.PHONY: all deps configurar compilar run test bench capturas paquete sanitizers fuzz clean
+.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz clean
+
+# Sin los "Entering directory" de cada make anidado.
+MAKEFLAGS += --no-print-directory
 
 all: compilar
 
@@ -17,8 +20,13 @@ configurar: deps
 compilar: configurar
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-run: compilar
-	$(BUILD_DIR)/cereza
+# Solo el programa y sus compañeros, sin pruebas ni mediciones: la primera
+# vez tarda la mitad.
+compilar-programa: configurar
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target cereza cereza-modelo
+
+run: compilar-programa
+	@$(BUILD_DIR)/cereza
 
 test: compilar
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
