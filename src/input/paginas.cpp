@@ -549,6 +549,8 @@ void Pagina_Resultados(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     a.p_.nota_tasa->setObjectName(QStringLiteral("nota_tasa"));
     a.p_.nota_tasa->setWordWrap(true);
     a.p_.nota_tasa->setStyleSheet(QStringLiteral("color: #800000;"));
+    // Toma el ancho de la columna, sin ensancharla: aparecer no corre los indicadores.
+    a.p_.nota_tasa->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tasa->addWidget(a.p_.nota_tasa, 4, 0, 1, 2, Qt::AlignTop);
     tasa->setRowStretch(4, 1);
     tira->addLayout(tasa);

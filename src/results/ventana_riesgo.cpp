@@ -108,8 +108,10 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     tabla_recupero_ = Nueva_Tabla_Texto("tabla_recupero_riesgo");
     tabla_resumen_->installEventFilter(this);
     tabla_recupero_->installEventFilter(this);
-    l->addWidget(tabla_resumen_, 3);
-    l->addWidget(tabla_recupero_, 2);
+    // El recupero es angosto (año y probabilidad): lo demás, para las columnas del VAN y la TIR.
+    tabla_recupero_->setFixedWidth(320);
+    l->addWidget(tabla_resumen_, 1);
+    l->addWidget(tabla_recupero_);
     resultados_->addTab(resumen, QStringLiteral("Resumen"));
     lugar_grafico_ = new QWidget;
     lugar_grafico_->setObjectName(QStringLiteral("lugar_grafico_riesgo"));
@@ -135,7 +137,7 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     reloj_ = new QTimer(this);
     reloj_->setInterval(50);
     connect(reloj_, &QTimer::timeout, this, &VentanaRiesgo::Revisar_Corrida);
-    resize(900, 760);
+    resize(1000, 760);
 }
 
 VentanaRiesgo::~VentanaRiesgo() {
