@@ -285,7 +285,7 @@ public:
     void Exportar_Planilla(Libro& libro, const std::string& archivo) override { Exportar_Xlsx(libro, archivo); }
     void Comparar(const std::string& lista, const std::string& base, std::ostream& salida,
                   std::ostream& errores) override {
-        salida << Con_Tabuladores(Tabla_Comparacion(Comparar_Casos(Leer_Para_Comparar(lista, base, errores)), false));
+        salida << Texto_Comparacion(Comparar_Casos(Leer_Para_Comparar(lista, base, errores)), false);
     }
     void Exportar_Comparacion(const std::string& lista, const std::string& base, const std::string& archivo) override {
         // Los avisos ya salieron con --comparar.

@@ -68,6 +68,8 @@ void Agregar_Indicador(Comparacion& c, const char* rotulo, IndicadorComparado::C
 
 void Armar_Indicadores(Comparacion& c) {
     using K = IndicadorComparado::Clase;
+    // Un VAN a otra tasa no es mejor ni peor: es otra cuenta.
+    const Sentido descontado = c.tasas_distintas ? Sentido::Ninguno : Sentido::Mayor;
     Agregar_Indicador(c, "Inversión total", K::Importe, Sentido::Menor, [](const Cifras& x) { return x.inversion; });
     for (int con = 0; con < 2; ++con) {
         const auto parte = [con](const Cifras& x) -> const CifrasFlujo& { return con ? x.con : x.sin; };
@@ -80,7 +82,7 @@ void Armar_Indicadores(Comparacion& c) {
              "Renta anual equivalente con financiamiento", ""}};
         const auto& r = rotulos[con];
         Agregar_Indicador(c, r[0], K::Tasa, Sentido::Mayor, [&](const Cifras& x) { return parte(x).tir; });
-        Agregar_Indicador(c, r[1], K::Importe, Sentido::Mayor, [&](const Cifras& x) { return parte(x).van; });
+        Agregar_Indicador(c, r[1], K::Importe, descontado, [&](const Cifras& x) { return parte(x).van; });
         Agregar_Indicador(c, r[2], K::Anio, Sentido::Menor,
                           [&](const Cifras& x) { return Anio(parte(x).anios.recupero); });
         Agregar_Indicador(c, r[3], K::Anio, Sentido::Ninguno,
@@ -93,7 +95,7 @@ void Armar_Indicadores(Comparacion& c) {
                 return a.maxima_exposicion >= 0 ? Valor::Numero(a.monto_exposicion) : Valor{};
             },
             0.0);
-        Agregar_Indicador(c, r[5], K::Importe, Sentido::Mayor, [&](const Cifras& x) { return parte(x).renta_anual; });
+        Agregar_Indicador(c, r[5], K::Importe, descontado, [&](const Cifras& x) { return parte(x).renta_anual; });
     }
 }
 
@@ -151,6 +153,9 @@ Comparacion Comparar_Casos(const std::vector<Caso>& casos) {
         Escribir_Caso(libro, caso);
         c.casos.push_back({caso.numero, caso.nombre, Leer_Cifras(libro), Serie(libro, flujo, 14), Serie(libro, flujo, 23)});
     }
+    c.tasas_distintas = std::adjacent_find(c.casos.begin(), c.casos.end(), [](const auto& a, const auto& b) {
+                            return a.cifras.tasa != b.cifras.tasa;
+                        }) != c.casos.end();
     Armar_Indicadores(c);
     Armar_Datos(c, casos);
     return c;
@@ -174,6 +179,13 @@ TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos) {
         t.filas.push_back(std::move(fila));
     }
     return t;
+}
+
+std::string Aviso_Comparacion(const Comparacion& c) { return c.tasas_distintas ? kAvisoTasasDistintas : ""; }
+
+std::string Texto_Comparacion(const Comparacion& c, bool todos_los_datos) {
+    const std::string aviso = Aviso_Comparacion(c);
+    return (aviso.empty() ? std::string() : aviso + "\n") + Con_Tabuladores(Tabla_Comparacion(c, todos_los_datos));
 }
 
 std::vector<qlonglong> Leer_Lista_Casos(const QString& texto) {

@@ -45,6 +45,9 @@ struct DatoComparado {
 
 struct Comparacion {
     std::vector<CasoComparado> casos;
+    // Con tasas de descuento distintas, los VAN (y la renta anual, que sale
+    // de ellos) no se comparan: ninguno es "el mejor".
+    bool tasas_distintas = false;
     std::vector<IndicadorComparado> indicadores;
     std::vector<DatoComparado> datos;  // todos, en el orden del catálogo
     std::size_t Distintos() const;
@@ -59,6 +62,14 @@ Comparacion Comparar_Casos(const std::vector<Caso>& casos);
 // (solo los distintos, o todos).
 inline constexpr const char* kTituloDatosComparados = "Lo que cambia entre los casos";
 TablaTexto Tabla_Comparacion(const Comparacion& comparacion, bool todos_los_datos);
+
+// Lo que se dice arriba de la tabla cuando los casos no se comparan a la misma tasa.
+inline constexpr const char* kAvisoTasasDistintas =
+    "Los casos usan tasas de descuento distintas: el VAN no se compara a la misma tasa";
+// El aviso de arriba de la tabla; vacío si no hay.
+std::string Aviso_Comparacion(const Comparacion& comparacion);
+// La tabla con tabuladores, con su aviso (si hay) en la primera línea.
+std::string Texto_Comparacion(const Comparacion& comparacion, bool todos_los_datos);
 
 // "1,4,7" → {1, 4, 7}; vacío si el texto no es una lista de números de caso.
 std::vector<qlonglong> Leer_Lista_Casos(const QString& texto);

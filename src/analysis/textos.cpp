@@ -133,7 +133,8 @@ TablaTexto Texto_Resumen_Riesgo(const ResumenRiesgo& r) {
     t.filas.push_back({"P5", importe(r.van.p5), tasa(r.tir.p5)});
     t.filas.push_back({"P50 (mediana)", importe(r.van.p50), tasa(r.tir.p50)});
     t.filas.push_back({"P95", importe(r.van.p95), tasa(r.tir.p95)});
-    t.filas.push_back({"Simulaciones sin TIR (#NUM!)", "", Formatear(static_cast<double>(r.tir_sin_valor), "#,##0")});
+    t.filas.push_back({"Simulaciones sin TIR (ningún descuento hace el VAN igual a 0)", "",
+                       Formatear(static_cast<double>(r.tir_sin_valor), "#,##0")});
     t.filas.push_back({"VAN del caso, sin sortear", importe(r.van_caso), ""});
     return t;
 }

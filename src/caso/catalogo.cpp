@@ -541,7 +541,16 @@ const DefCampo* Buscar_Campo(int pagina, int indice) {
 
 const DefCampo* Buscar_Campo(ClaveCampo clave) { return Buscar_Campo(clave.pagina, clave.indice); }
 
-std::string Titulo_Completo(const DefCampo& campo) {
+namespace {
+
+std::string Recortar(std::string_view texto) {
+    while (!texto.empty() && texto.front() == ' ') texto.remove_prefix(1);
+    while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
+    return std::string(texto);
+}
+
+// El título con lo que lo distingue de sus vecinos del mismo título.
+std::string Titulo_En_Su_Tramo(const DefCampo& campo) {
     std::string_view titulo = campo.titulo;
     while (!titulo.empty() && titulo.front() == ' ') titulo.remove_prefix(1);
     while (!titulo.empty() && titulo.back() == ' ') titulo.remove_suffix(1);
@@ -569,6 +578,19 @@ std::string Titulo_Completo(const DefCampo& campo) {
     }
     // Una serie por año: el índice es el año.
     return t + ", año " + std::to_string(campo.indice);
+}
+
+}  // namespace
+
+std::string Titulo_Completo(const DefCampo& campo) {
+    std::string titulo = Titulo_En_Su_Tramo(campo);
+    // El mismo título en otro grupo de la página (el glifosato de cada método
+    // de preplantación, los otros gastos de cosecha y de comercialización):
+    // se nombra el grupo.
+    for (const DefCampo& otro : Campos_Pagina(campo.pagina))
+        if (&otro != &campo && Titulo_En_Su_Tramo(otro) == titulo)
+            return titulo + " (" + Recortar(campo.grupo) + ")";
+    return titulo;
 }
 
 const DefCampo* Buscar_Campo_De_Celda(std::string_view celda) {

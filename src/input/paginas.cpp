@@ -545,6 +545,13 @@ void Pagina_Resultados(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     a.p_.salidas[1] = Nueva_Salida(1, Qt::AlignRight);
     tasa->addWidget(Nuevo_Rotulo(QStringLiteral("Inversión total")), 3, 0);
     tasa->addWidget(a.p_.salidas[1], 3, 1);
+    a.p_.nota_tasa = new QLabel;
+    a.p_.nota_tasa->setObjectName(QStringLiteral("nota_tasa"));
+    a.p_.nota_tasa->setWordWrap(true);
+    a.p_.nota_tasa->setStyleSheet(QStringLiteral("color: #800000;"));
+    // Toma el ancho de la columna, sin ensancharla: aparecer no corre los indicadores.
+    a.p_.nota_tasa->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    tasa->addWidget(a.p_.nota_tasa, 4, 0, 1, 2, Qt::AlignTop);
     tasa->setRowStretch(4, 1);
     tira->addLayout(tasa);
 

@@ -37,6 +37,7 @@ struct Paginas {
     // Las cajas de los indicadores: 1 la inversión total; TIR 2 y 4, VAN 3 y 5,
     // recupero 6 y 7, máxima exposición 8 y 9 (sin y con financiamiento). El 0 no se usa.
     QLineEdit* salidas[14] = {};
+    QLabel* nota_tasa = nullptr;                  // junto al VAN, lo que dice una tasa de descuento de 0 %
     QWidget* lugar_tira_resultados = nullptr;     // hueco del menú de resultados (página de resultados)
     QWidget* lugar_grafico = nullptr;             // hueco del gráfico (página de resultados)
 };

@@ -80,10 +80,15 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
     lxw_format* negrita = p.Formato("", true);
     worksheet_set_column(hoja, 0, 0, 48, nullptr);
     worksheet_set_column(hoja, 1, static_cast<lxw_col_t>(c.casos.size()), 20, nullptr);
-    worksheet_write_string(hoja, 0, 0, "Indicador", negrita);
+    // El aviso de las tasas distintas va arriba de la tabla, con una fila en blanco.
+    const std::string aviso = Aviso_Comparacion(c);
+    const lxw_row_t arriba = aviso.empty() ? 0 : 2;
+    if (!aviso.empty()) worksheet_write_string(hoja, 0, 0, aviso.c_str(), negrita);
+    worksheet_write_string(hoja, arriba, 0, "Indicador", negrita);
     for (std::size_t k = 0; k < c.casos.size(); ++k)
-        worksheet_write_string(hoja, 0, static_cast<lxw_col_t>(k + 1), c.casos[k].nombre.toUtf8().constData(), negrita);
-    lxw_row_t fila = 1;
+        worksheet_write_string(hoja, arriba, static_cast<lxw_col_t>(k + 1), c.casos[k].nombre.toUtf8().constData(),
+                               negrita);
+    lxw_row_t fila = arriba + 1;
     for (const IndicadorComparado& i : c.indicadores) {
         worksheet_write_string(hoja, fila, 0, i.rotulo.toUtf8().constData(), nullptr);
         for (std::size_t k = 0; k < i.valores.size(); ++k) {
@@ -172,6 +177,7 @@ void Exportar_Comparacion_Csv(const Comparacion& c, bool todos, const QString& r
         for (const std::string& celda : celdas) partes << Celda_Csv(celda);
         texto += partes.join(QLatin1Char(';')) + kFin;
     };
+    if (const std::string aviso = Aviso_Comparacion(c); !aviso.empty()) Linea({aviso});
     Linea(tabla.encabezados);
     for (const auto& fila : tabla.filas) Linea(fila);
     Escribir(ruta, QByteArray("\xEF\xBB\xBF") + texto.toUtf8());

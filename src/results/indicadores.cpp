@@ -54,7 +54,7 @@ void Poner_Anios(const Cifras& c, CajasIndicadores& cajas) {
 
 }  // namespace
 
-void Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas) {
+Cifras Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas) {
     cajas[1] = Leer(modelo, "E47", "Inversiones", kMascaraImporte);
     cajas[2] = Leer(modelo, "C17", "cash flow", "##.00 %");
     cajas[4] = Leer(modelo, "C24", "cash flow", "##.00 %");
@@ -64,6 +64,11 @@ void Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas) {
     Poner_Anios(c, cajas);
     cajas[12] = Importe(c.sin.renta_anual);
     cajas[13] = Importe(c.con.renta_anual);
+    return c;
+}
+
+QString Nota_Tasa(double tasa) {
+    return tasa == 0 ? QStringLiteral("Tasa de descuento 0 %: el VAN es la suma simple de los flujos") : QString();
 }
 
 void Calcular_Recupero_Y_Exposicion(Libro& modelo, CajasIndicadores& cajas) { Poner_Anios(Leer_Cifras(modelo), cajas); }

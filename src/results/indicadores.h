@@ -21,8 +21,11 @@ inline constexpr int kCajasIndicadores = 14;
 using CajasIndicadores = std::array<QString, kCajasIndicadores>;
 
 // Llena las trece casillas. Las de años y montos de exposición quedan vacías
-// cuando ningún año califica.
-void Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas);
+// cuando ningún año califica. Devuelve las cifras leídas.
+Cifras Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas);
+// Lo que se dice junto al VAN con esa tasa de descuento (en tanto por uno):
+// con 0 % el VAN no descuenta nada. Vacío con cualquier otra.
+QString Nota_Tasa(double tasa);
 // Solo las de años y montos (6 a 11): recupero de la inversión (PRI) y máxima
 // exposición (ME), sin y con financiamiento.
 void Calcular_Recupero_Y_Exposicion(Libro& modelo, CajasIndicadores& cajas);

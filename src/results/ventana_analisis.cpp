@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,18 +39,22 @@ QString Texto_Opcion(double valor) { return Q(Texto_Corto(valor)); }
 
 }  // namespace
 
-VentanaAnalisis::VentanaAnalisis(Libro& modelo, QString carpeta_analisis, std::function<QString()> nombre_caso,
+VentanaAnalisis::VentanaAnalisis(Libro& modelo, QString carpeta_analisis, std::function<CasoVisto()> caso_visto,
                                  QWidget* padre)
     : QWidget(padre, Qt::Window),
       modelo_(modelo),
       carpeta_analisis_(std::move(carpeta_analisis)),
-      nombre_caso_(std::move(nombre_caso)) {
+      caso_visto_(std::move(caso_visto)) {
     setWindowTitle(QStringLiteral("Análisis"));
     setObjectName(QStringLiteral("VentanaAnalisis"));
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(8, 8, 8, 8);
     titulo_ = Nuevo_Titulo_Ventana(QStringLiteral("Análisis"), QStringLiteral("titulo_analisis"));
     columna->addWidget(titulo_);
+    origen_rotulo_ = new QLabel;
+    origen_rotulo_->setObjectName(QStringLiteral("origen_analisis"));
+    origen_rotulo_->setWordWrap(true);
+    columna->addWidget(origen_rotulo_);
 
     solapas_ = new QTabWidget;
     solapas_->setObjectName(QStringLiteral("solapas_analisis"));
@@ -190,22 +195,45 @@ void VentanaAnalisis::Abrir(QWidget* sobre) {
 }
 
 void VentanaAnalisis::Recalcular() {
-    const QString nombre = nombre_caso_ ? nombre_caso_() : QString();
-    titulo_->setText(nombre.isEmpty() ? QStringLiteral("Análisis del caso")
-                                      : QStringLiteral("Análisis del caso: %1").arg(nombre));
+    const CasoVisto caso = caso_visto_ ? caso_visto_() : CasoVisto{};
+    titulo_->setText(QStringLiteral("Análisis: %1").arg(Texto_Caso(caso)));
     try {
         analisis_ = Analizar(modelo_, opciones_);
     } catch (const ErrorLibro& e) {
         aviso_->setText(QString::fromUtf8(e.what()));
         aviso_->show();
+        // Lo que queda a la vista es de antes del cambio.
+        if (origen_) {
+            origen_->desactualizado = true;
+            origen_rotulo_->setText(QStringLiteral("Resultados: ") +
+                                    Texto_Origen(*origen_, QStringLiteral("vuelva a abrir el análisis")));
+        }
         return;
     }
+    origen_ = OrigenResultados{caso, QDateTime::currentDateTime(), false};
+    origen_rotulo_->setText(QStringLiteral("Resultados: ") + Texto_Origen(*origen_, QStringLiteral("vuelva a abrir el análisis")));
     Mostrar_Cifras();
     Mostrar_Equilibrios();
     Mostrar_Sensibilidad();
     Mostrar_Tornado();
     tornado_viejo_ = true;
     if (isVisible() && solapas_->currentIndex() == 3) Dibujar_Tornado();
+}
+
+void VentanaAnalisis::Olvidar_Caso() {
+    origen_.reset();
+    origen_rotulo_->clear();
+    analisis_ = {};
+    titulo_->setText(QStringLiteral("Análisis"));
+    for (QTableWidget* t : {cifras_, equilibrios_, sensibilidad_, tornado_}) {
+        t->clear();
+        t->setRowCount(0);
+        t->setColumnCount(0);
+    }
+    aviso_->clear();
+    aviso_->hide();
+    if (navegador_) navegador_->setHtml(QString());
+    tornado_viejo_ = true;
 }
 
 void VentanaAnalisis::Tomar_Opcion(OpcionAnalisis cual) {
@@ -275,7 +303,8 @@ void VentanaAnalisis::Dibujar_Tornado() {
     navegador_->load(QUrl::fromLocalFile(QDir(carpeta_analisis_).absoluteFilePath(QStringLiteral("tornado.html"))));
 }
 
-void VentanaAnalisis::Copiar() {
+QString VentanaAnalisis::Texto_Copia() const {
+    if (!origen_) return {};
     TablaTexto texto;
     switch (solapas_->currentIndex()) {
         case 0: texto = Texto_Cifras(analisis_.cifras); break;
@@ -283,7 +312,13 @@ void VentanaAnalisis::Copiar() {
         case 2: texto = Texto_Tabla(analisis_.tabla, indicador_->currentIndex() == 1); break;
         default: texto = Texto_Tornado(analisis_.tornado); break;
     }
-    QApplication::clipboard()->setText(Q(Con_Tabuladores(texto)));
+    // Pegada en otro lado, la tabla dice de qué caso es.
+    return QStringLiteral("%1. ").arg(solapas_->tabText(solapas_->currentIndex())) +
+           Texto_Origen(*origen_, QStringLiteral("vuelva a abrir el análisis")) + "\n\n" + Q(Con_Tabuladores(texto));
+}
+
+void VentanaAnalisis::Copiar() {
+    if (origen_) QApplication::clipboard()->setText(Texto_Copia());
 }
 
 bool VentanaAnalisis::eventFilter(QObject* objeto, QEvent* e) {

@@ -7,8 +7,10 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "analysis/estudio.h"
+#include "results/origen_resultados.h"
 
 class QComboBox;
 class QLabel;
@@ -23,9 +25,9 @@ namespace cereza {
 class VentanaAnalisis : public QWidget {
     Q_OBJECT
 public:
-    // `nombre_caso` da el nombre del caso a la vista; `carpeta_analisis`, la
-    // carpeta de la página del tornado (flash/analisis).
-    VentanaAnalisis(Libro& modelo, QString carpeta_analisis, std::function<QString()> nombre_caso,
+    // `caso_visto` da el número y el nombre del caso a la vista;
+    // `carpeta_analisis`, la carpeta de la página del tornado (flash/analisis).
+    VentanaAnalisis(Libro& modelo, QString carpeta_analisis, std::function<CasoVisto()> caso_visto,
                     QWidget* padre = nullptr);
     ~VentanaAnalisis() override;
 
@@ -33,6 +35,8 @@ public:
     void Abrir(QWidget* sobre = nullptr);
     // Vuelve a calcular todo con el modelo del momento.
     void Recalcular();
+    // Se abre otro caso (o uno nuevo): nada de lo calculado es de él.
+    void Olvidar_Caso();
 
     const Analisis& Ultimo() const { return analisis_; }
     const OpcionesAnalisis& Opciones() const { return opciones_; }
@@ -45,6 +49,10 @@ public:
     QLineEdit* Campo_Opcion(OpcionAnalisis cual) const { return campos_[static_cast<int>(cual)]; }
     // El aviso de la última opción rechazada (vacío si la última se tomó).
     QLabel* Aviso() const { return aviso_; }
+    // De qué caso y de cuándo son las tablas; vacío sin cálculo.
+    QLabel* Origen() const { return origen_rotulo_; }
+    // Lo que copia "Copiar tabla": el caso y el momento, y la tabla de la solapa a la vista.
+    QString Texto_Copia() const;
     // Nulo hasta que se muestra el tornado.
     QWebEngineView* Navegador() const { return navegador_; }
 
@@ -73,12 +81,14 @@ private:
 
     Libro& modelo_;
     QString carpeta_analisis_;
-    std::function<QString()> nombre_caso_;
+    std::function<CasoVisto()> caso_visto_;
+    std::optional<OrigenResultados> origen_;
     OpcionesAnalisis opciones_;
     Analisis analisis_;
     bool tornado_viejo_ = true;
 
     QLabel* titulo_;
+    QLabel* origen_rotulo_;
     QTabWidget* solapas_;
     QTableWidget* cifras_ = nullptr;
     QTableWidget* equilibrios_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,12 +50,12 @@ QLabel* Rotulo(const QString& texto, bool negrita = false) {
 
 }  // namespace
 
-VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::function<QString()> nombre_caso,
+VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::function<CasoVisto()> caso_visto,
                              QWidget* padre)
     : QWidget(padre, Qt::Window),
       modelo_(modelo),
       carpeta_(std::move(carpeta_riesgo)),
-      nombre_caso_(std::move(nombre_caso)) {
+      caso_visto_(std::move(caso_visto)) {
     setWindowTitle(QStringLiteral("Riesgo"));
     setObjectName(QStringLiteral("VentanaRiesgo"));
     auto* columna = new QVBoxLayout(this);
@@ -63,7 +64,13 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     columna->addWidget(titulo_);
     columna->addWidget(Pagina_Opciones());
 
+    // Una línea fija para los avisos: que aparezca uno no mueve los botones.
     aviso_ = Nuevo_Aviso(QStringLiteral("aviso_riesgo"));
+    QFont negrita = aviso_->font();
+    negrita.setBold(true);
+    aviso_->setFixedHeight(2 * QFontMetrics(negrita).lineSpacing() + 2);
+    aviso_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    aviso_->show();
     columna->addWidget(aviso_);
 
     auto* corrida = new QHBoxLayout;
@@ -89,6 +96,10 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     estado_->setObjectName(QStringLiteral("estado_riesgo"));
     estado_->setWordWrap(true);
     columna->addWidget(estado_);
+    origen_rotulo_ = new QLabel;
+    origen_rotulo_->setObjectName(QStringLiteral("origen_riesgo"));
+    origen_rotulo_->setWordWrap(true);
+    columna->addWidget(origen_rotulo_);
 
     resultados_ = new QTabWidget;
     auto* resumen = new QWidget;
@@ -97,8 +108,10 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     tabla_recupero_ = Nueva_Tabla_Texto("tabla_recupero_riesgo");
     tabla_resumen_->installEventFilter(this);
     tabla_recupero_->installEventFilter(this);
-    l->addWidget(tabla_resumen_, 3);
-    l->addWidget(tabla_recupero_, 2);
+    // El recupero es angosto (año y probabilidad): lo demás, para las columnas del VAN y la TIR.
+    tabla_recupero_->setFixedWidth(320);
+    l->addWidget(tabla_resumen_, 1);
+    l->addWidget(tabla_recupero_);
     resultados_->addTab(resumen, QStringLiteral("Resumen"));
     lugar_grafico_ = new QWidget;
     lugar_grafico_->setObjectName(QStringLiteral("lugar_grafico_riesgo"));
@@ -124,7 +137,7 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     reloj_ = new QTimer(this);
     reloj_->setInterval(50);
     connect(reloj_, &QTimer::timeout, this, &VentanaRiesgo::Revisar_Corrida);
-    resize(900, 760);
+    resize(1000, 760);
 }
 
 VentanaRiesgo::~VentanaRiesgo() {
@@ -141,16 +154,18 @@ QLineEdit* VentanaRiesgo::Nuevo_Campo(const QString& nombre, double* valor, int 
     connect(c, &QLineEdit::editingFinished, this, [this, c, valor] {
         const auto n = Leer_Numero(c->text().trimmed().toStdString());
         if (!n) {
-            // El valor de antes sigue: el campo vuelve a mostrarlo.
+            // Lo escrito queda a la vista, elegido, con el aviso: volver en
+            // silencio al valor de antes lo haría pasar por tomado. "Simular"
+            // no corre hasta que se corrija.
             const QString motivo = QStringLiteral("«%1» no es un número; se escribe con coma decimal (2,5).").arg(c->text());
-            c->setText(Texto_Numero(*valor));
+            c->selectAll();
             aviso_->setText(motivo);
-            aviso_->show();
             if (c->isVisible()) QToolTip::showText(c->mapToGlobal(QPoint(0, c->height())), motivo, c);
             return;
         }
         *valor = *n;
         c->setText(Texto_Numero(*n));
+        aviso_->clear();
     });
     campos_.push_back({c, valor});
     return c;
@@ -239,8 +254,12 @@ QWidget* VentanaRiesgo::Pagina_Opciones() {
 }
 
 void VentanaRiesgo::Abrir(QWidget* sobre) {
-    const QString nombre = nombre_caso_ ? nombre_caso_() : QString();
-    titulo_->setText(nombre.isEmpty() ? QStringLiteral("Riesgo del caso") : QStringLiteral("Riesgo del caso: %1").arg(nombre));
+    const CasoVisto caso = caso_visto_ ? caso_visto_() : CasoVisto{};
+    titulo_->setText(QStringLiteral("Riesgo: %1").arg(Texto_Caso(caso)));
+    // Los resultados a la vista son de este caso (otro caso los borra): un
+    // guardado le pudo dar número o nombre nuevos.
+    if (origen_) origen_->caso = caso;
+    Mostrar_Origen();
     if (!antiheladas_tocada_) {
         // De partida, lo que tiene el caso; el usuario puede cambiarlo.
         antiheladas_->setChecked(Tiene_Antiheladas(modelo_));
@@ -253,18 +272,55 @@ void VentanaRiesgo::Abrir(QWidget* sobre) {
 }
 
 void VentanaRiesgo::Caso_Cambiado() {
-    if (resumen_)
-        estado_->setText(QStringLiteral("El caso cambió después de esta simulación: vuelva a simular para verlo con "
-                                        "los datos nuevos."));
+    if (Corriendo()) cambio_en_corrida_ = true;  // corre con los datos de antes
+    if (!origen_ || origen_->desactualizado) return;
+    origen_->desactualizado = true;
+    Mostrar_Origen();
+}
+
+void VentanaRiesgo::Olvidar_Caso() {
+    Cancelar();
+    Esperar();
+    resumen_.reset();
+    origen_.reset();
+    estado_resultados_.clear();
+    estado_->clear();
+    aviso_->clear();
+    avance_->setValue(0);
+    tabla_resumen_->clear();
+    tabla_resumen_->setRowCount(0);
+    tabla_resumen_->setColumnCount(0);
+    tabla_recupero_->clear();
+    tabla_recupero_->setRowCount(0);
+    tabla_recupero_->setColumnCount(0);
+    if (navegador_) navegador_->setHtml(QString());
+    // El equipo antiheladas de partida vuelve a ser el del caso que se abra.
+    antiheladas_tocada_ = false;
+    Mostrar_Origen();
+}
+
+void VentanaRiesgo::Mostrar_Origen() {
+    if (!origen_) {
+        origen_rotulo_->clear();
+        return;
+    }
+    origen_rotulo_->setText(QStringLiteral("Resultados: ") + Texto_Origen(*origen_, QStringLiteral("vuelva a simular")));
+    origen_rotulo_->setStyleSheet(origen_->desactualizado ? QStringLiteral("color: #a00000; font-weight: bold;")
+                                                          : QString());
+}
+
+void VentanaRiesgo::Rechazar(const QString& aviso) {
+    aviso_->setText(aviso);
+    estado_->setText(estado_resultados_);
 }
 
 bool VentanaRiesgo::Leer_Campos() {
     for (const CampoNumero& c : campos_) {
         const auto n = Leer_Numero(c.caja->text().trimmed().toStdString());
         if (!n) {
-            aviso_->setText(QStringLiteral("«%1» no es un número; se escribe con coma decimal (2,5).").arg(c.caja->text()));
-            aviso_->show();
+            Rechazar(QStringLiteral("«%1» no es un número; se escribe con coma decimal (2,5).").arg(c.caja->text()));
             c.caja->setFocus();
+            c.caja->selectAll();
             return false;
         }
         *c.valor = *n;
@@ -285,12 +341,13 @@ bool VentanaRiesgo::Simular() {
     opciones_.semilla = static_cast<std::uint64_t>(std::max(0.0, semilla_));
     if (aviso.empty()) aviso = Validar_Riesgo(opciones_);
     if (!aviso.empty()) {
-        aviso_->setText(Q(aviso));
-        aviso_->show();
+        Rechazar(Q(aviso));
         QApplication::beep();
         return false;
     }
-    aviso_->hide();
+    aviso_->clear();
+    caso_corrida_ = caso_visto_ ? caso_visto_() : CasoVisto{};
+    cambio_en_corrida_ = false;
     // La copia se toma aquí, en el hilo de la ventana: la corrida no ve los
     // cambios que el usuario haga mientras tanto.
     auto copia = std::make_shared<const Libro>(modelo_);
@@ -349,9 +406,12 @@ void VentanaRiesgo::Terminar_Corrida() {
     }
     avance_->setValue(100);
     resumen_ = Resumir(s, van_caso_);
-    estado_->setText(QStringLiteral("%1 simulaciones con la semilla %2.")
-                         .arg(Q(Formatear(static_cast<double>(opciones_.simulaciones), "#,##0")))
-                         .arg(opciones_.semilla));
+    origen_ = OrigenResultados{caso_corrida_, QDateTime::currentDateTime(), cambio_en_corrida_};
+    estado_resultados_ = QStringLiteral("%1 simulaciones con la semilla %2.")
+                             .arg(Q(Formatear(static_cast<double>(opciones_.simulaciones), "#,##0")))
+                             .arg(opciones_.semilla);
+    estado_->setText(estado_resultados_);
+    Mostrar_Origen();
     Mostrar_Resumen();
 }
 
@@ -366,17 +426,23 @@ void VentanaRiesgo::Dibujar() {
         Exportar_Riesgo(*resumen_, carpeta_);
     } catch (const ErrorGrafico& e) {
         aviso_->setText(e.mensaje);
-        aviso_->show();
         return;
     }
     if (!navegador_) navegador_ = Nueva_Vista_Grafico(lugar_grafico_, perfil_, this, QStringLiteral("navegador_riesgo"));
     navegador_->load(QUrl::fromLocalFile(QDir(carpeta_).absoluteFilePath(QStringLiteral("riesgo.html"))));
 }
 
+QString VentanaRiesgo::Texto_Copia() const {
+    if (!resumen_ || !origen_) return {};
+    // Pegado en otro lado, el resumen dice de qué caso es y si sigue al día.
+    return QStringLiteral("Riesgo. ") + Texto_Origen(*origen_, QStringLiteral("vuelva a simular")) + "\n" +
+           estado_resultados_ + "\n\n" + Q(Con_Tabuladores(Texto_Resumen_Riesgo(*resumen_))) + "\n" +
+           Q(Con_Tabuladores(Texto_Recupero_Riesgo(*resumen_)));
+}
+
 void VentanaRiesgo::Copiar() {
     if (!resumen_) return;
-    QApplication::clipboard()->setText(Q(Con_Tabuladores(Texto_Resumen_Riesgo(*resumen_)) + "\n" +
-                                         Con_Tabuladores(Texto_Recupero_Riesgo(*resumen_))));
+    QApplication::clipboard()->setText(Texto_Copia());
 }
 
 bool VentanaRiesgo::eventFilter(QObject* objeto, QEvent* e) {

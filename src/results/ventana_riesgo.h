@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/riesgo.h"
+#include "results/origen_resultados.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,12 +33,16 @@ namespace cereza {
 class VentanaRiesgo : public QWidget {
     Q_OBJECT
 public:
-    VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::function<QString()> nombre_caso, QWidget* padre = nullptr);
+    // `caso_visto` da el número y el nombre del caso a la vista.
+    VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::function<CasoVisto()> caso_visto, QWidget* padre = nullptr);
     ~VentanaRiesgo() override;
 
     void Abrir(QWidget* sobre = nullptr);
-    // El caso cambió: lo que se muestra ya no es de él.
+    // El caso cambió: lo que se muestra queda marcado como desactualizado.
     void Caso_Cambiado();
+    // Se abre otro caso (o uno nuevo): nada de lo simulado es de él. Cancela
+    // la corrida en curso y borra los resultados.
+    void Olvidar_Caso();
 
     // Empieza una corrida con lo que dicen los campos; false (con el aviso a
     // la vista) si algo no tiene sentido.
@@ -50,6 +55,12 @@ public:
     const OpcionesRiesgo& Opciones() const { return opciones_; }
     const std::optional<ResumenRiesgo>& Resumen() const { return resumen_; }
     QLabel* Aviso() const { return aviso_; }
+    QLabel* Estado() const { return estado_; }
+    // De qué caso y de cuándo es lo que se muestra; vacío sin resultados.
+    QLabel* Origen() const { return origen_rotulo_; }
+    const std::optional<OrigenResultados>& Origen_Resultados() const { return origen_; }
+    // Lo que copia "Copiar resumen": el caso y el momento, y las dos tablas.
+    QString Texto_Copia() const;
     QTableWidget* Tabla_Resumen() const { return tabla_resumen_; }
     QLineEdit* Campo(const QString& nombre) const;
     QWebEngineView* Navegador() const { return navegador_; }
@@ -65,12 +76,16 @@ private:
     void Revisar_Corrida();
     void Terminar_Corrida();
     void Mostrar_Resumen();
+    void Mostrar_Origen();
+    // Un pedido rechazado: el aviso en su línea, y el estado vuelve a hablar
+    // de lo que se muestra (no de una corrida cancelada antes).
+    void Rechazar(const QString& aviso);
     void Dibujar();
     void Copiar();
 
     Libro& modelo_;
     QString carpeta_;
-    std::function<QString()> nombre_caso_;
+    std::function<CasoVisto()> caso_visto_;
     OpcionesRiesgo opciones_;
     double simulaciones_ = 10000, semilla_ = 1;
     bool antiheladas_tocada_ = false;
@@ -88,10 +103,15 @@ private:
     std::atomic<bool> cancelar_{false};
     double van_caso_ = 0;
     std::optional<ResumenRiesgo> resumen_;
+    std::optional<OrigenResultados> origen_;
+    CasoVisto caso_corrida_;       // el caso cuando empezó la corrida
+    bool cambio_en_corrida_ = false;  // el caso cambió mientras corría
+    QString estado_resultados_;   // lo que dice el estado de los resultados a la vista
 
     QLabel* titulo_;
     QLabel* aviso_;
     QLabel* estado_;
+    QLabel* origen_rotulo_;
     QComboBox* sorteo_rendimiento_;
     QCheckBox* antiheladas_;
     QPushButton* simular_;

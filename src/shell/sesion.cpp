@@ -43,6 +43,17 @@ VentanaCaso& Sesion::Armar_Ventana_Caso() {
     // Cada caso en una ventana recién cargada, aunque la activación de la lista
     // todavía no haya descargado la anterior.
     Descartar_Ventana_Caso();
+    // Lo que muestran los estudios es del caso anterior: con otro caso (o uno
+    // nuevo) se borra, para no verlo bajo el nombre del que se abre.
+    if (riesgo_) {
+        riesgo_->Olvidar_Caso();
+        riesgo_->hide();
+    }
+    if (analisis_) {
+        analisis_->Olvidar_Caso();
+        analisis_->hide();
+    }
+    if (tablas_) tablas_->hide();  // se rearma al pedirla desde el caso nuevo
     ventana_caso_ = new VentanaCaso(*this);
     return *ventana_caso_;
 }
@@ -61,6 +72,11 @@ void Sesion::Descartar_Ventana_Caso() {
     descartadas_.removeAll(nullptr);
     descartadas_.append(ventana_caso_);
     ventana_caso_ = nullptr;
+}
+
+CasoVisto Sesion::Caso_Visto() const {
+    const VentanaCaso* caso = Ventana_Caso();
+    return caso ? CasoVisto{caso->Numero_Caso(), caso->Nombre()} : CasoVisto{};
 }
 
 VentanaInspeccion& Sesion::Inspeccion() {
@@ -94,10 +110,7 @@ VentanaTablas& Sesion::Tablas() {
 VentanaAnalisis& Sesion::Ventana_Analisis() {
     if (!analisis_)
         analisis_ = std::make_unique<VentanaAnalisis>(
-            Modelo(), QDir(Carpeta_Flash()).filePath(QStringLiteral("analisis")), [this] {
-                const VentanaCaso* caso = Ventana_Caso();
-                return caso ? caso->Nombre() : QString();
-            });
+            Modelo(), QDir(Carpeta_Flash()).filePath(QStringLiteral("analisis")), [this] { return Caso_Visto(); });
     return *analisis_;
 }
 
@@ -109,10 +122,8 @@ VentanaComparacion& Sesion::Comparacion() {
 
 VentanaRiesgo& Sesion::Ventana_Riesgo() {
     if (!riesgo_)
-        riesgo_ = std::make_unique<VentanaRiesgo>(Modelo(), QDir(Carpeta_Flash()).filePath(QStringLiteral("riesgo")), [this] {
-            const VentanaCaso* caso = Ventana_Caso();
-            return caso ? caso->Nombre() : QString();
-        });
+        riesgo_ = std::make_unique<VentanaRiesgo>(Modelo(), QDir(Carpeta_Flash()).filePath(QStringLiteral("riesgo")),
+                                                  [this] { return Caso_Visto(); });
     return *riesgo_;
 }
 

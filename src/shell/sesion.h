@@ -17,6 +17,7 @@ class VentanaInspeccion;
 class VentanaLista;
 class VentanaRiesgo;
 class VentanaTablas;
+struct CasoVisto;
 
 class Sesion {
 public:
@@ -32,6 +33,9 @@ public:
     // Descarta la ventana del caso anterior, si queda, y arma una nueva.
     VentanaCaso& Armar_Ventana_Caso();
     void Descartar_Ventana_Caso();
+
+    // El número y el nombre del caso a la vista (vacíos sin caso).
+    CasoVisto Caso_Visto() const;
 
     // Se crean la primera vez que se piden.
     VentanaInspeccion& Inspeccion();

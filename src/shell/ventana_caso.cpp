@@ -388,9 +388,10 @@ void VentanaCaso::Avisar_Campo(Campo& campo, const QString& texto) {
 
 void VentanaCaso::Mostrar_Indicadores() {
     formulario_->Ocultar_Ayuda();
-    Calcular_Indicadores(Modelo(), indicadores_);
+    const Cifras cifras = Calcular_Indicadores(Modelo(), indicadores_);
     for (int i = 1; i < kCajasIndicadores; ++i)
         if (paginas_.salidas[i]) paginas_.salidas[i]->setText(indicadores_[static_cast<std::size_t>(i)]);
+    if (paginas_.nota_tasa) paginas_.nota_tasa->setText(Nota_Tasa(cifras.tasa));
 }
 
 void VentanaCaso::Exportar_Planilla() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,6 +58,8 @@ VentanaComparacion::VentanaComparacion(QString carpeta, QWidget* padre)
     todos_->setObjectName(QStringLiteral("casilla_todos"));
     connect(todos_, &QCheckBox::toggled, this, [this] { Llenar_Tabla(); });
     l->addWidget(todos_);
+    aviso_ = Nuevo_Aviso(QStringLiteral("aviso_comparacion"));
+    l->addWidget(aviso_);
     tabla_ = new QTableWidget;
     tabla_->setObjectName(QStringLiteral("tabla_comparacion"));
     tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -105,7 +108,13 @@ void VentanaComparacion::Mostrar(Comparacion comparacion, QWidget* sobre) {
     comparacion_ = std::move(comparacion);
     QStringList nombres;
     for (const CasoComparado& c : comparacion_.casos) nombres << c.nombre;
-    titulo_->setText(QStringLiteral("Comparación de %1 casos").arg(comparacion_.casos.size()));
+    // Los casos se leyeron de la base ahora: un cambio guardado después no está en la tabla.
+    const QDateTime ahora = QDateTime::currentDateTime();
+    titulo_->setText(QStringLiteral("Comparación de %1 casos, leídos de la base el %2 a las %3")
+                         .arg(comparacion_.casos.size())
+                         .arg(ahora.toString(QStringLiteral("dd/MM/yyyy")), ahora.toString(QStringLiteral("HH:mm"))));
+    aviso_->setText(QString::fromStdString(Aviso_Comparacion(comparacion_)));
+    aviso_->setVisible(!aviso_->text().isEmpty());
     setWindowTitle(QStringLiteral("Comparación de casos: ") + nombres.join(QStringLiteral(", ")));
     Llenar_Tabla();
     if (sobre && !isVisible()) move(sobre->frameGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -192,7 +201,7 @@ void VentanaComparacion::Dibujar_Graficos() {
 }
 
 void VentanaComparacion::Copiar() {
-    QApplication::clipboard()->setText(QString::fromStdString(Con_Tabuladores(Tabla_Vista())));
+    QApplication::clipboard()->setText(QString::fromStdString(Texto_Comparacion(comparacion_, todos_->isChecked())));
 }
 
 QString VentanaComparacion::Nombre_Sugerido(const QString& extension) const {

@@ -30,6 +30,8 @@ public:
     const Comparacion& Actual() const { return comparacion_; }
     QTableWidget* Tabla() const { return tabla_; }
     QCheckBox* Casilla_Todos() const { return todos_; }
+    // El aviso de arriba de la tabla (tasas de descuento distintas); vacío si no hay.
+    QLabel* Aviso() const { return aviso_; }
     // Nulos hasta que se muestra la primera comparación.
     QWebEngineView* Grafico_Acumulado() const { return acumulado_; }
     QWebEngineView* Grafico_Van() const { return van_; }
@@ -57,6 +59,7 @@ private:
     QString carpeta_;
     Comparacion comparacion_;
     QLabel* titulo_;
+    QLabel* aviso_;
     QTableWidget* tabla_;
     QCheckBox* todos_;
     QWidget* lugar_graficos_;

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <set>
 
 #include "analysis/comparacion.h"
 #include "model/exportar_xlsx.h"
@@ -94,6 +95,57 @@ QString Hoja_Planilla(const QString& ruta, int hoja) {
     unzip.start("unzip", {"-p", ruta, QStringLiteral("xl/worksheets/sheet%1.xml").arg(hoja)});
     unzip.waitForFinished();
     return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// A tasas de descuento distintas los VAN son cuentas distintas: se dice arriba
+// de la tabla (ventana, copia, CSV, planilla) y ninguno es "el mejor".
+TEST(Comparacion, TasasDistintasLoDicenYNoEligenMejorVan) {
+    QTemporaryDir dir;
+    Caso otro = Ejemplo("A otra tasa");
+    otro.Definir_Texto(kTasaDescuento.pagina, kTasaDescuento.indice, "4");
+    otro.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, "8");
+    const Comparacion c = Comparar_Casos({Ejemplo("Ejemplo"), otro});
+    ASSERT_TRUE(c.tasas_distintas);
+    const std::string aviso = "Los casos usan tasas de descuento distintas: el VAN no se compara a la misma tasa";
+    EXPECT_EQ(Aviso_Comparacion(c), aviso);
+    for (const char* rotulo : {"Valor Actual Neto sin financiamiento", "Valor Actual Neto con financiamiento",
+                               "Renta anual equivalente sin financiamiento", "Renta anual equivalente con financiamiento"})
+        EXPECT_EQ(Indicador(c, rotulo).mejores, (std::vector<bool>{false, false})) << rotulo;
+    EXPECT_EQ(Indicador(c, "TIR sin financiamiento").mejores, (std::vector<bool>{false, true}))
+        << "la TIR no depende de la tasa";
+    EXPECT_TRUE(Texto_Comparacion(c, false).starts_with(aviso + "\nIndicador\tEjemplo\tA otra tasa\n"));
+
+    const QString csv = dir.filePath("c.csv");
+    Exportar_Comparacion_Csv(c, false, csv);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(f.readAll().mid(3));
+    EXPECT_TRUE(texto.startsWith(QString::fromStdString(aviso) + "\r\nIndicador;")) << texto.left(200).toStdString();
+    const QString planilla = dir.filePath("c.xlsx");
+    Exportar_Comparacion_Xlsx(c, false, planilla);
+    const QString hoja = Hoja_Planilla(planilla, 1);
+    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="B6" s="\d+"><v>222978\.238)"))) << "la tabla, dos filas más abajo";
+    QProcess unzip;
+    unzip.start("unzip", {"-p", planilla, "xl/sharedStrings.xml"});
+    unzip.waitForFinished();
+    EXPECT_TRUE(QString::fromUtf8(unzip.readAllStandardOutput()).contains(QString::fromStdString(aviso)));
+
+    // A la misma tasa no hay aviso.
+    EXPECT_EQ(Aviso_Comparacion(Comparar_Casos({Ejemplo("A"), Ejemplo("B")})), "");
+}
+
+// "Lo que cambia" nombra cada dato de una sola manera: el glifosato de cada
+// método y los otros gastos de cosecha y de comercialización, con su grupo.
+TEST(Comparacion, CadaDatoConSuPropioRotulo) {
+    const Comparacion c = Comparar_Casos({Ejemplo("A"), Ejemplo("B")});
+    const TablaTexto t = Tabla_Comparacion(c, true);
+    std::set<std::string> rotulos;
+    for (const auto& fila : t.filas) EXPECT_TRUE(rotulos.insert(fila[0]).second) << fila[0];
+    for (const char* rotulo : {"Cálculo costo fertilización: Glifosato (Pre plantación Round Up)",
+                               "Cálculo costo fertilización: Glifosato (Pre plantación verdeo)",
+                               "Costos operativos: Otros gastos (Gastos de cosecha y postcosecha)",
+                               "Costos operativos: Otros gastos (Gastos de comercialización)"})
+        EXPECT_TRUE(rotulos.count(rotulo)) << rotulo;
 }
 
 TEST(Comparacion, PlanillaConNumerosYCsvConLaTabla) {

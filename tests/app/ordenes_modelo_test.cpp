@@ -147,6 +147,9 @@ TEST_F(Temporal, ComparaCasosGuardadosYEscribeSuPlanilla) {
     otro.nombre = "Exportación a 8";
     otro.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, "8");
     ASSERT_EQ(Guardar_Caso(otro, ModoGuardado::Nuevo).numero, 2);
+    otro.nombre = "Tasa 0";
+    otro.Definir_Texto(kTasaDescuento.pagina, kTasaDescuento.indice, "0");
+    ASSERT_EQ(Guardar_Caso(otro, ModoGuardado::Nuevo).numero, 3);
     Cerrar_Base();
     Usar_Archivo_Base({});
 
@@ -158,6 +161,11 @@ TEST_F(Temporal, ComparaCasosGuardadosYEscribeSuPlanilla) {
         << r.salida;
     EXPECT_TRUE(r.salida.ends_with("Lo que cambia entre los casos\t\t\nDatos: Cereza exportación ($ / kg)\t7,00\t8,00\n"))
         << r.salida;
+    const auto tasas = Correr({"--db", base, "--comparar", "1,3"});
+    ASSERT_EQ(tasas.codigo, 0) << tasas.errores;
+    EXPECT_TRUE(tasas.salida.starts_with("Los casos usan tasas de descuento distintas: el VAN no se compara a la misma "
+                                         "tasa\nIndicador\tEjemplo\tTasa 0\n"))
+        << tasas.salida;
     std::ifstream f(planilla, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(f)), {});
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4)) << "la comparación como planilla";
@@ -227,6 +235,9 @@ TEST_F(Temporal, RiesgoConSemillaDaSiempreLoMismoYEscribeCadaSimulacion) {
                                      "Simulaciones\t300\t\nProbabilidad de VAN negativo\t"))
         << r.salida;
     EXPECT_NE(r.salida.find("VAN del caso, sin sortear\t$ 222.978,24\t\n"), std::string::npos);
+    // Dicho con palabras, no con el código de error de la planilla.
+    EXPECT_NE(r.salida.find("\nSimulaciones sin TIR (ningún descuento hace el VAN igual a 0)\t\t"), std::string::npos)
+        << r.salida;
     EXPECT_NE(r.salida.find("Año\tProbabilidad de haber recuperado la inversión\n0\t0,00 %\n"), std::string::npos);
     EXPECT_EQ(Correr({"--input", ejemplo, "--riesgo", "300", "--semilla", "3"}).salida, r.salida) << "la misma semilla";
     std::ifstream f(csv);

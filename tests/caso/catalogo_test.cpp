@@ -361,3 +361,29 @@ TEST(Catalogo, CadaCampoLlegaASuCeldaDelModelo) {
 
 }  // namespace
 }  // namespace cereza
+
+namespace cereza {
+namespace {
+
+// Fuera de su página (la comparación de casos, el informe) un campo se nombra
+// con su página y su título completo: dos campos nunca se llaman igual.
+TEST(Catalogo, CadaCampoTieneSuTituloCompletoPropio) {
+    std::set<std::pair<int, std::string>> vistos;
+    for (const DefCampo& d : Catalogo())
+        EXPECT_TRUE(vistos.insert({d.pagina, Titulo_Completo(d)}).second)
+            << "página " << d.pagina << ": «" << Titulo_Completo(d) << "» se repite";
+    const struct {
+        ClaveCampo campo;
+        const char* titulo;
+    } casos[] = {
+        {{4, 0}, "Glifosato (Pre plantación Round Up)"},
+        {{4, 3}, "Glifosato (Pre plantación verdeo)"},
+        {{5, 32}, "Otros gastos (Gastos de cosecha y postcosecha)"},
+        {{5, 33}, "Otros gastos (Gastos de comercialización)"},
+        {{1, 1}, "Otras mejoras (%)"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(Titulo_Completo(*Buscar_Campo(c.campo)), c.titulo);
+}
+
+}  // namespace
+}  // namespace cereza

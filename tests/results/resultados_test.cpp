@@ -11,6 +11,7 @@
 #include "model/puente.h"
 #include "results/exportar_grafico.h"
 #include "results/indicadores.h"
+#include "results/origen_resultados.h"
 
 namespace cereza {
 namespace {
@@ -159,6 +160,30 @@ TEST(Tablas, RubrosYAnios) {
     const Grilla v = Armar_Tabla(*vacio, *Buscar_Tabla("inversiones0"));
     EXPECT_EQ(v.filas[0][1], "0,00") << "un error del modelo se muestra como 0,00";
     EXPECT_EQ(v.ancho, 5350);
+}
+
+}  // namespace
+}  // namespace cereza
+
+namespace cereza {
+namespace {
+
+TEST(Resultados, ElOrigenDiceElCasoElMomentoYSiQuedoViejo) {
+    const QDateTime momento(QDate(2026, 12, 14), QTime(4, 55));
+    EXPECT_EQ(Texto_Origen({{"2", "Ejemplo"}, momento, false}, "vuelva a simular"),
+              "Caso 2 «Ejemplo», calculado el 14/12/2026 a las 04:55.");
+    EXPECT_EQ(Texto_Origen({{"", "Modelo 14 dic 2026"}, momento, true}, "vuelva a simular"),
+              "Caso sin guardar «Modelo 14 dic 2026», calculado el 14/12/2026 a las 04:55. Desactualizado: el caso "
+              "cambió después de este cálculo; vuelva a simular para verlo con los datos nuevos.");
+    EXPECT_EQ(Texto_Caso({"", " "}), "Caso sin guardar «sin nombre»");
+}
+
+TEST(Resultados, ConTasaCeroElVanEsLaSumaDeLosFlujos) {
+    EXPECT_EQ(Nota_Tasa(0), "Tasa de descuento 0 %: el VAN es la suma simple de los flujos");
+    for (double tasa : {0.1, 0.0001, -0.02}) EXPECT_EQ(Nota_Tasa(tasa), "") << tasa;
+    auto libro = Crear_Modelo();
+    CajasIndicadores cajas;
+    EXPECT_EQ(Calcular_Indicadores(*libro, cajas).tasa, 0) << "un caso nuevo empieza con tasa 0";
 }
 
 }  // namespace

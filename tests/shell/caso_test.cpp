@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -423,9 +424,20 @@ TEST_F(TrabajoEnElCaso, ElRiesgoCorreSobreUnaCopiaYSeCancela) {
     EXPECT_FALSE(riesgo->Simular());
     EXPECT_TRUE(riesgo->Aviso()->text().startsWith("Precio exportación: el mínimo (10 %) no puede ser mayor"));
     Escribir_Campo("minimo_exportacion", "-20");
+    // Lo que no es un número no se toma, y se dice: el aviso queda en su
+    // línea (los botones no se mueven) y "Simular" no corre con el valor de antes.
+    QPushButton* simular = riesgo->findChild<QPushButton*>("boton_simular");
+    QApplication::processEvents();
+    const QPoint boton = simular->mapTo(riesgo, QPoint());
     Escribir_Campo("simulaciones", "mil");
-    EXPECT_EQ(riesgo->Campo("simulaciones")->text(), "10.000") << "lo que no es un número no se toma";
+    QApplication::processEvents();
+    EXPECT_EQ(riesgo->Aviso()->text(), "«mil» no es un número; se escribe con coma decimal (2,5).");
+    EXPECT_EQ(simular->mapTo(riesgo, QPoint()), boton) << "el aviso no empuja los botones";
+    EXPECT_FALSE(riesgo->Simular());
+    EXPECT_EQ(riesgo->Aviso()->text(), "«mil» no es un número; se escribe con coma decimal (2,5).");
+    EXPECT_EQ(riesgo->Opciones().simulaciones, 10000);
     Escribir_Campo("simulaciones", "500");
+    EXPECT_EQ(riesgo->Aviso()->text(), "");
 
     const std::string van = Celda("cash flow!C18");
     ASSERT_TRUE(riesgo->Simular());
@@ -433,6 +445,8 @@ TEST_F(TrabajoEnElCaso, ElRiesgoCorreSobreUnaCopiaYSeCancela) {
     ASSERT_TRUE(riesgo->Resumen());
     EXPECT_EQ(riesgo->Resumen()->simulaciones, 500u);
     EXPECT_EQ(riesgo->Tabla_Resumen()->item(0, 0)->text(), "500");
+    EXPECT_EQ(riesgo->Tabla_Resumen()->verticalHeaderItem(7)->text(),
+              "Simulaciones sin TIR (ningún descuento hace el VAN igual a 0)");
     EXPECT_EQ(Celda("cash flow!C18"), van) << "el modelo del caso no cambia";
 
     // Una corrida larga cancelada enseguida: queda el resumen de antes.
@@ -442,6 +456,104 @@ TEST_F(TrabajoEnElCaso, ElRiesgoCorreSobreUnaCopiaYSeCancela) {
     riesgo->Esperar();
     EXPECT_EQ(riesgo->Resumen()->simulaciones, 500u);
     EXPECT_EQ(riesgo->findChild<QLabel*>("estado_riesgo")->text(), "Simulación cancelada: no se muestra nada de ella.");
+    // Un pedido rechazado después ya no habla de esa corrida cancelada.
+    Escribir_Campo("simulaciones", "50");
+    EXPECT_FALSE(riesgo->Simular());
+    EXPECT_EQ(riesgo->Estado()->text(), "500 simulaciones con la semilla 1.");
+}
+
+// Los resultados de los estudios son de un caso: se muestran con su número,
+// su nombre y el momento del cálculo; otro caso los borra; un cambio del
+// mismo caso los marca, también en lo que se copia.
+TEST_F(TrabajoEnElCaso, LosResultadosDeLosEstudiosSonDeUnCaso) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Segundo");
+    lista->Llenar_Grilla();
+    const auto Abrir_Caso = [&](const char* numero) -> VentanaCaso& {
+        EXPECT_TRUE(lista->Elegir_Caso(numero));
+        lista->Orden("op1");
+        VentanaCaso& p = Activa(sesion->Ventana_Caso());
+        p.Solapas()->setCurrentIndex(7);
+        return p;
+    };
+    const auto Volver = [&](VentanaCaso& p) {
+        Dialogos::Responder(QMessageBox::Yes);
+        p.Tira_Comandos()->Elegir("cerrar");
+        Dialogos::Tomar_Mostrados();
+        QApplication::processEvents();
+    };
+    const auto Simular = [&](VentanaCaso& p) -> VentanaRiesgo& {
+        EXPECT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("riesgo")));
+        VentanaRiesgo& riesgo = sesion->Ventana_Riesgo();
+        riesgo.Campo("simulaciones")->setText("100");
+        emit riesgo.Campo("simulaciones")->editingFinished();
+        EXPECT_TRUE(riesgo.Simular());
+        riesgo.Esperar();
+        return riesgo;
+    };
+
+    VentanaCaso* p = &Abrir_Caso("2");
+    VentanaRiesgo* riesgo = &Simular(*p);
+    ASSERT_TRUE(riesgo->Resumen());
+    EXPECT_TRUE(riesgo->Origen()->text().startsWith("Resultados: Caso 2 «Segundo», calculado el "))
+        << riesgo->Origen()->text().toStdString();
+    EXPECT_TRUE(riesgo->Texto_Copia().startsWith("Riesgo. Caso 2 «Segundo», calculado el "));
+    ASSERT_TRUE(p->Tira_Resultados()->Elegir(QStringLiteral("analisis")));
+    VentanaAnalisis* analisis = sesion->Analisis_Abierta();
+    ASSERT_NE(analisis, nullptr);
+    EXPECT_TRUE(analisis->Texto_Copia().startsWith("Indicadores. Caso 2 «Segundo», calculado el "));
+    Volver(*p);
+
+    // Otro caso: nada de lo del caso 2 queda a la vista.
+    p = &Abrir_Caso("1");
+    EXPECT_FALSE(riesgo->Resumen()) << "la simulación era del caso 2";
+    EXPECT_EQ(riesgo->Tabla_Resumen()->rowCount(), 0);
+    EXPECT_TRUE(riesgo->Texto_Copia().isEmpty());
+    ASSERT_TRUE(p->Tira_Resultados()->Elegir(QStringLiteral("riesgo")));
+    EXPECT_EQ(riesgo->findChild<QLabel*>("titulo_riesgo")->text(), "Riesgo: Caso 1 «Ejemplo»");
+    EXPECT_EQ(riesgo->Origen()->text(), "");
+    ASSERT_TRUE(p->Tira_Resultados()->Elegir(QStringLiteral("analisis")));
+    EXPECT_TRUE(analisis->Texto_Copia().startsWith("Indicadores. Caso 1 «Ejemplo», calculado el "));
+
+    // Un cambio del mismo caso: lo simulado queda marcado, también en la copia.
+    riesgo = &Simular(*p);
+    Activa(p);
+    Escribir(*p, 0, 6, "8");
+    QApplication::processEvents();
+    EXPECT_TRUE(riesgo->Resumen());
+    EXPECT_TRUE(riesgo->Origen()->text().contains("Desactualizado: el caso cambió después de este cálculo"));
+    EXPECT_TRUE(riesgo->Texto_Copia().startsWith("Riesgo. Caso 1 «Ejemplo», calculado el "));
+    EXPECT_TRUE(riesgo->Texto_Copia().contains("Desactualizado: el caso cambió después de este cálculo"));
+    Dialogos::Responder(QMessageBox::Yes);      // volver al listado
+    Dialogos::Responder(QMessageBox::Discard);  // sin guardar el cambio
+    p->Tira_Comandos()->Elegir("cerrar");
+    Dialogos::Tomar_Mostrados();
+    QApplication::processEvents();
+
+    // Un caso nuevo, sin guardar, tampoco hereda nada.
+    VentanaCaso& nuevo = Nuevo("Nuevo");
+    EXPECT_FALSE(riesgo->Resumen());
+    nuevo.Solapas()->setCurrentIndex(7);
+    riesgo = &Simular(nuevo);
+    EXPECT_TRUE(riesgo->Origen()->text().startsWith("Resultados: Caso sin guardar «Nuevo», calculado el "));
+}
+
+// Con la tasa de descuento en 0 el VAN no descuenta nada: la página de
+// resultados lo dice junto a él, y deja de decirlo con otra tasa.
+TEST_F(TrabajoEnElCaso, UnaTasaDeCeroLoDiceJuntoAlVan) {
+    VentanaCaso& p = Nuevo("Sin tasa");
+    p.Solapas()->setCurrentIndex(7);
+    QApplication::processEvents();
+    QLabel* nota = p.findChild<QLabel*>("nota_tasa");
+    ASSERT_NE(nota, nullptr);
+    EXPECT_EQ(nota->text(), "Tasa de descuento 0 %: el VAN es la suma simple de los flujos");
+    EXPECT_TRUE(nota->isVisible());
+    Escribir(p, 7, 0, "12");
+    Activa(&p);
+    QTest::mouseClick(Caja(p, 7, 0), Qt::LeftButton);
+    QTest::keyClick(Caja(p, 7, 0), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(nota->text(), "");
 }
 
 }  // namespace
