@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "model/libro.h"
 #include "results/impresion_informe.h"
