@@ -7,6 +7,7 @@
 
 #include "results/impresion_informe.h"
 #include "results/informe.h"
+#include "results/navegador_raiz.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    cereza::Preparar_Navegador_Como_Raiz();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication aplicacion(argc, argv);
     const QString pagina = QString::fromLocal8Bit(argv[1]);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "results/exportar_grafico.h"
 #include "results/indicadores.h"
 #include "results/informe.h"
+#include "results/navegador_raiz.h"
 #include "store/casos.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
@@ -137,10 +139,22 @@ void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::s
         impresora.waitForFinished();
         throw ErrorOrden("cereza-informe no terminó de imprimir el informe en tres minutos.");
     }
+    // De lo que escribió, pasan el aviso de root y sus propios motivos; el
+    // resto es del navegador (en inglés) y queda solo como detalle de una falla.
+    QStringList motivos, ajenas;
+    for (const QString& linea : QString::fromLocal8Bit(impresora.readAllStandardError()).split(QLatin1Char('\n'))) {
+        const QString limpia = linea.trimmed();
+        if (limpia.isEmpty()) continue;
+        if (limpia == QString::fromUtf8(kAvisoNavegadorRaiz)) std::cerr << kAvisoNavegadorRaiz << '\n';
+        else if (limpia.startsWith(QLatin1String("cereza-informe: "))) motivos << limpia.mid(16);
+        else ajenas << limpia;
+    }
     if (impresora.exitStatus() != QProcess::NormalExit || impresora.exitCode() != 0) {
-        QString motivo = QString::fromLocal8Bit(impresora.readAllStandardError()).trimmed();
-        motivo.remove(QStringLiteral("cereza-informe: "));
-        if (motivo.isEmpty()) motivo = QStringLiteral("cereza-informe no pudo imprimir el informe.");
+        QString motivo = motivos.join(QLatin1Char(' '));
+        if (motivo.isEmpty()) {
+            motivo = QStringLiteral("El navegador no pudo arrancar para imprimir el informe.");
+            if (!ajenas.isEmpty()) motivo += QStringLiteral(" Detalle del navegador: «%1»").arg(ajenas.constLast());
+        }
         throw ErrorOrden(motivo.toStdString());
     }
     salida << "Informe\t" << QDir::toNativeSeparators(destino).toStdString() << '\t' << armado.hojas << " páginas\n";

@@ -25,6 +25,11 @@ AvisarImagen& Avisar() {
     return avisar;
 }
 
+AvisarImagen& Guardada() {
+    static AvisarImagen guardada;
+    return guardada;
+}
+
 void Avisar_Falla(QWidget* dueno, const QString& texto) {
     if (Avisar()) Avisar()(dueno, texto);
 }
@@ -43,9 +48,10 @@ QString Nombre_Sugerido(QWebEngineView* vista) {
 
 }  // namespace
 
-void Definir_Dialogos_Imagen(PedirArchivoImagen pedir, AvisarImagen avisar) {
+void Definir_Dialogos_Imagen(PedirArchivoImagen pedir, AvisarImagen avisar, AvisarImagen guardada) {
     Pedir() = std::move(pedir);
     Avisar() = std::move(avisar);
+    Guardada() = std::move(guardada);
 }
 
 void Agregar_Menu_Imagen(QWebEngineView* vista) {
@@ -98,6 +104,8 @@ void Guardar_Imagen_Grafico(QWebEngineView* vista) {
         if (!motivo.isEmpty())
             Avisar_Falla(dueno, QStringLiteral("No se pudo guardar la imagen en «%1»: %2.")
                                     .arg(QDir::toNativeSeparators(destino), motivo));
+        else if (Guardada())
+            Guardada()(dueno, destino);
     });
 }
 

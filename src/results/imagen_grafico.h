@@ -14,11 +14,12 @@ class QWidget;
 
 namespace cereza {
 
-// Cómo se pregunta dónde guardar y cómo se avisa una falla: los pone la
-// ventana principal al empezar (aquí no se abre ningún cuadro).
+// Cómo se pregunta dónde guardar, cómo se avisa una falla y cómo se dice
+// dónde quedó la imagen (con su ruta): los pone la ventana principal al
+// empezar (aquí no se abre ningún cuadro).
 using PedirArchivoImagen = std::function<std::optional<QString>(QWidget* dueno, const QString& sugerido)>;
 using AvisarImagen = std::function<void(QWidget* dueno, const QString& texto)>;
-void Definir_Dialogos_Imagen(PedirArchivoImagen pedir, AvisarImagen avisar);
+void Definir_Dialogos_Imagen(PedirArchivoImagen pedir, AvisarImagen avisar, AvisarImagen guardada = {});
 
 // El menú del botón derecho sobre la vista del gráfico.
 void Agregar_Menu_Imagen(QWebEngineView* vista);

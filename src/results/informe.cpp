@@ -62,7 +62,7 @@ th { background: #f3e8ea; color: #3a1016; font-weight: bold; text-align: right; 
 th:first-child, td:first-child { text-align: left; }
 td { text-align: right; border-bottom: 0.2mm solid #eee2e4; }
 tr.dos { height: 9.2mm; }
-tr.dos td { white-space: normal; line-height: 1.15; }
+tr.dos td, tr.dos th { white-space: normal; line-height: 1.15; }
 td.base { font-weight: bold; background: #f8eff0; }
 .chica th, .chica td { font-size: 6.5pt; padding: 0 0.8mm; }
 .mini th, .mini td { font-size: 5.5pt; padding: 0 0.5mm; }
@@ -129,16 +129,55 @@ private:
     double usado_ = 0;
 };
 
+// Las letras de las tablas (ver kEstilo): la clase, su tamaño en puntos y el
+// relleno a cada lado de una celda, en mm.
+struct Letra {
+    const char* clase;
+    double puntos;
+    double relleno;
+};
+constexpr Letra kLetras[] = {{"", 8, 1.6}, {"chica", 6.5, 0.8}, {"mini", 5.5, 0.5}};
+constexpr double kAnchoUtil = 178;  // entre los márgenes de 16 mm
+
+// El ancho de un texto en mm, algo holgado: en Liberation Sans los dígitos
+// miden 0,556 em y las letras algo parecido en promedio; la negrita, más.
+double Ancho_Texto(const QString& t, double puntos, bool negrita) {
+    return static_cast<double>(t.size()) * (negrita ? 0.62 : 0.57) * puntos * 25.4 / 72;
+}
+
+// La letra más grande con la que la tabla entra entre los márgenes. Con los
+// encabezados en dos renglones, cada uno pide la mitad (o su palabra más larga).
+QString Clase_Que_Entra(const TablaTexto& t, bool encabezados_dos_renglones) {
+    for (const Letra& l : kLetras) {
+        double total = 0;
+        for (std::size_t c = 0; c < t.encabezados.size(); ++c) {
+            const QString encabezado = QString::fromStdString(t.encabezados[c]);
+            double ancho = Ancho_Texto(encabezado, l.puntos, true);
+            if (encabezados_dos_renglones) {
+                double palabra = 0;
+                for (const QString& p : encabezado.split(QLatin1Char(' ')))
+                    palabra = std::max(palabra, Ancho_Texto(p, l.puntos, true));
+                ancho = std::max(ancho / 2 + Ancho_Texto(QStringLiteral("xxxx"), l.puntos, true), palabra);
+            }
+            for (const auto& fila : t.filas)
+                if (c < fila.size()) ancho = std::max(ancho, Ancho_Texto(QString::fromStdString(fila[c]), l.puntos, false));
+            total += ancho + 2 * l.relleno;
+        }
+        if (total <= kAnchoUtil) return QString::fromLatin1(l.clase);
+    }
+    return QStringLiteral("mini");
+}
+
 // Una tabla de textos: la primera columna a la izquierda, las demás a la
 // derecha. `base` marca una celda (fila, columna) en negrita.
 Bloque Tabla(const TablaTexto& t, const QString& clase = {}, std::pair<int, int> base = {-1, -1},
-             std::size_t largo_dos_renglones = 0) {
+             std::size_t largo_dos_renglones = 0, bool encabezados_dos_renglones = false) {
     Bloque b;
     QString html = clase.isEmpty() ? QStringLiteral("<table>") : QStringLiteral("<table class=\"%1\">").arg(clase);
-    html += QStringLiteral("<tr>");
+    html += encabezados_dos_renglones ? QStringLiteral("<tr class=\"dos\">") : QStringLiteral("<tr>");
     for (const std::string& e : t.encabezados) html += QStringLiteral("<th>") + H(e) + QStringLiteral("</th>");
     html += QStringLiteral("</tr>");
-    b.alto = kFila;
+    b.alto = encabezados_dos_renglones ? 2 * kFila : kFila;
     for (std::size_t f = 0; f < t.filas.size(); ++f) {
         const auto& fila = t.filas[f];
         const bool dos = largo_dos_renglones > 0 && std::any_of(fila.begin(), fila.end(), [&](const std::string& c) {
@@ -264,6 +303,16 @@ void Copiar(const QString& desde, const QString& hasta) {
                                .arg(QDir::toNativeSeparators(desde)));
 }
 
+// La página de un gráfico de un estudio (tornado, riesgo): sus ajustes son
+// los de la ventana del estudio, en `subcarpeta` de la de los gráficos.
+void Escribir_Grafico_Estudio(const QDir& graficos, const QDir& destino, const QString& subcarpeta, const QString& id,
+                              const QString& datos) {
+    Copiar(graficos.filePath(subcarpeta + QLatin1Char('/') + id + QStringLiteral(".settings.xml")),
+           destino.filePath(id + QStringLiteral(".settings.xml")));
+    Escribir(destino.filePath(id + QStringLiteral(".xml")), datos);
+    Escribir(destino.filePath(QStringLiteral("grafico-") + id + QStringLiteral(".html")), Pagina_Grafico(id));
+}
+
 // El flujo de fondos, un renglón por periodo, con los rótulos de la hoja.
 Bloque Flujo_De_Fondos(Libro& modelo) {
     struct Columna {
@@ -294,9 +343,11 @@ Bloque Flujo_De_Fondos(Libro& modelo) {
         }
         t.filas.push_back(std::move(fila));
     }
+    // Los encabezados en dos renglones: así las columnas son las de los importes.
     return Seccion(QStringLiteral("Flujo de fondos"),
-                   Con_Nota(Tabla(t, QStringLiteral("chica")),
-                            QStringLiteral("Importes en $, sin decimales. Las inversiones y los costos restan.")));
+                   Con_Nota(Con_Nota(Tabla(t, Clase_Que_Entra(t, true), {-1, -1}, 0, true),
+                                     QStringLiteral("Importes en $, sin decimales. Las inversiones y los costos restan.")),
+                            QStringLiteral("Los ingresos del año 20 incluyen el valor residual de las inversiones.")));
 }
 
 std::string Triangular_Texto(const Incierta& i) {
@@ -351,6 +402,16 @@ struct Renglon {
     QString clase, rotulo, valor;
 };
 
+// ¿Usa el caso este campo? Uno que la ventana deshabilita con las elecciones
+// del caso (el otro método de preplantación, las horas de maquinaria propia
+// sin ella) no entra en el modelo. Sin las elecciones, todos cuentan.
+bool Usado(const DefCampo& c, const std::optional<Caso>& caso) {
+    const Habilitacion* h = Habilitacion_De(c);
+    if (!h || !caso) return true;
+    const int eleccion = h->eleccion == Eleccion::Maquinaria_Propia ? (caso->maquinaria_propia ? 1 : 0) : caso->metodo;
+    return eleccion == h->valor;
+}
+
 std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& caso) {
     std::vector<Renglon> renglones;
     const int entrada = modelo.Buscar_Hoja("Entrada");
@@ -359,6 +420,7 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
         for (const GrupoCampos& g : Grupos_Pagina(p)) {
             std::vector<Renglon> grupo;
             for (const DefCampo& c : g.campos) {
+                if (!Usado(c, caso)) continue;
                 const auto posicion = Leer_Posicion(c.celda);
                 if (!posicion) continue;
                 const Valor v = modelo.Valor_Celda(entrada, *posicion);
@@ -379,6 +441,8 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
         renglones.push_back({QStringLiteral("pagina"), QStringLiteral("Elecciones"), QString()});
         renglones.push_back({QString(), QStringLiteral("Utiliza maquinaria propia"),
                              caso->maquinaria_propia ? QStringLiteral("Sí") : QStringLiteral("No")});
+        if (caso->maquinaria_propia)
+            renglones.push_back({QString(), QStringLiteral("Costo maquinaria propia"), Costo_Maquinaria_Propia(modelo)});
         const QString metodo = caso->metodo == 0   ? QStringLiteral("Pre plantación Round Up")
                                : caso->metodo == 1 ? QStringLiteral("Pre plantación verdeo")
                                                    : QStringLiteral("Sin elegir");
@@ -446,6 +510,7 @@ InformeArmado Armar_Informe(Libro& modelo, const PedidoInforme& pedido, const Aj
 
     const Analisis analisis = Analizar(modelo, pedido.analisis);
     const Cifras& cifras = analisis.cifras;
+    if (pedido.cancelar && pedido.cancelar->load()) throw ErrorInforme(QStringLiteral("Informe cancelado."));
 
     Hojas hojas;
     hojas.Agregar(Portada(pedido));
@@ -475,20 +540,29 @@ InformeArmado Armar_Informe(Libro& modelo, const PedidoInforme& pedido, const Aj
     hojas.Agregar(marcos[QStringLiteral("ingresos0")]);
     hojas.Agregar(Flujo_De_Fondos(modelo));
 
+    // Las dos grillas con la misma letra, la que deja entrar la del VAN (la de
+    // los importes más largos).
     const TablaSensibilidad& tabla = analisis.tabla;
     const std::pair<int, int> base{tabla.fila_base, tabla.columna_base + 1};
-    const std::size_t columnas = tabla.precios.size() + 1;
-    const QString clase = columnas > 15 ? QStringLiteral("mini") : columnas > 9 ? QStringLiteral("chica") : QString();
+    const TablaTexto grilla_van = Texto_Tabla(tabla, false);
+    const QString clase = Clase_Que_Entra(grilla_van, false);
     hojas.Agregar(Seccion(QStringLiteral("Sensibilidad"),
                           Con_Subtitulo(QStringLiteral("VAN sin financiamiento por cambios de precio y rendimiento"),
-                                        Tabla(Texto_Tabla(tabla, false), clase, base)),
+                                        Tabla(grilla_van, clase, base)),
                           true));
     hojas.Agregar(Con_Subtitulo(QStringLiteral("TIR sin financiamiento por cambios de precio y rendimiento"),
                                 Tabla(Texto_Tabla(tabla, true), clase, base)));
+    // El tornado como en la ventana de análisis: el gráfico y su tabla.
+    Escribir_Grafico_Estudio(graficos, destino, QStringLiteral("analisis"), QStringLiteral("tornado"),
+                             Datos_Tornado(analisis.tornado));
+    Bloque tornado = Marco_Grafico(QStringLiteral("tornado"), QStringLiteral("Tornado"), true);
+    const Bloque tabla_tornado = Tabla(Texto_Tornado(analisis.tornado));
+    tornado.html += tabla_tornado.html;
+    tornado.alto += tabla_tornado.alto;
     hojas.Agregar(Con_Subtitulo(QStringLiteral("Tornado: el VAN con cada variable %1 y %2")
                                     .arg(QString::fromStdString(Texto_Cambio(-analisis.tornado.variacion)),
                                          QString::fromStdString(Texto_Cambio(analisis.tornado.variacion))),
-                                Tabla(Texto_Tornado(analisis.tornado))));
+                                tornado));
 
     // El riesgo, con las distribuciones que se usaron.
     if (cifras.sin.van.es_error()) {
@@ -499,7 +573,9 @@ InformeArmado Armar_Informe(Libro& modelo, const PedidoInforme& pedido, const Aj
     } else {
         const std::string invalido = Validar_Riesgo(pedido.riesgo);
         if (!invalido.empty()) throw ErrorInforme(QString::fromStdString(invalido));
-        const ResumenRiesgo resumen = Resumir(Simular(modelo, pedido.riesgo), cifras.sin.van.numero);
+        const Simulaciones simulaciones = Simular(modelo, pedido.riesgo, 0, nullptr, pedido.cancelar);
+        if (pedido.cancelar && pedido.cancelar->load()) throw ErrorInforme(QStringLiteral("Informe cancelado."));
+        const ResumenRiesgo resumen = Resumir(simulaciones, cifras.sin.van.numero);
         hojas.Agregar(Seccion(
             QStringLiteral("Riesgo"),
             Con_Nota(Tabla(Texto_Resumen_Riesgo(resumen)),
@@ -507,6 +583,10 @@ InformeArmado Armar_Informe(Libro& modelo, const PedidoInforme& pedido, const Aj
                          .arg(QString::fromStdString(Formatear(pedido.riesgo.simulaciones, "#,##0")))
                          .arg(pedido.riesgo.semilla)),
             true));
+        // El histograma del VAN, como en la ventana de riesgo.
+        Escribir_Grafico_Estudio(graficos, destino, QStringLiteral("riesgo"), QStringLiteral("riesgo"),
+                                 Datos_Riesgo(resumen));
+        hojas.Agregar(Marco_Grafico(QStringLiteral("riesgo"), QStringLiteral("Distribución del VAN"), true));
         hojas.Agregar(Con_Subtitulo(QStringLiteral("Lo que se sorteó"), Tabla(Distribuciones(pedido.riesgo))));
         hojas.Agregar(Con_Subtitulo(QStringLiteral("Probabilidad de haber recuperado la inversión"),
                                     Tabla(Recupero_En_Dos_Tandas(resumen), QStringLiteral("chica"))));

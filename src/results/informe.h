@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +34,9 @@ struct PedidoInforme {
     std::optional<Caso> caso;  // para la maquinaria propia y el método de preplantación
     OpcionesAnalisis analisis;
     OpcionesRiesgo riesgo;
+    // Si se pone en true (desde otro hilo), Armar_Informe deja el trabajo
+    // cuanto antes y lanza ErrorInforme.
+    const std::atomic<bool>* cancelar = nullptr;
 };
 
 // Los ajustes (settings.xml) del gráfico de un resultado; nullopt si la base
@@ -40,7 +44,8 @@ struct PedidoInforme {
 using AjustesGrafico = std::function<std::optional<QString>(const QString& id)>;
 
 // Los gráficos del informe: inversiones, costos, ingresos y flujo de fondos
-// (este, en la primera hoja, bajo los indicadores).
+// (este, en la primera hoja, bajo los indicadores). Los del tornado y del
+// riesgo toman sus ajustes de la carpeta de los gráficos, como sus ventanas.
 inline constexpr const char* kGraficosInforme[] = {"inversiones0", "costos0", "ingresos0", "fondos0"};
 
 struct InformeArmado {

@@ -160,7 +160,9 @@ void VentanaTablas::Exportar() {
         Exportar_Tabla(titulo_->text(), encabezados, filas, *ruta);
     } catch (const ErrorExportacion& e) {
         if (avisar_) avisar_(this, QString::fromUtf8(e.what()));
+        return;
     }
+    if (guardado_) guardado_(this, *ruta);
 }
 
 void VentanaTablas::Mostrar(const Grilla& g) {

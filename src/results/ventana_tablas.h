@@ -44,6 +44,8 @@ public:
     QString Texto_Elegido() const;
     // "Exportar…": la tabla entera como .xlsx o .csv.
     void Exportar();
+    // Cómo se dice dónde quedó una exportación (con la ruta del archivo).
+    void Definir_Aviso_Guardado(Avisar guardado) { guardado_ = std::move(guardado); }
 
 protected:
     bool event(QEvent* e) override;
@@ -65,6 +67,7 @@ private:
     QPushButton* boton_exportar_;
     PedirArchivo pedir_archivo_;
     Avisar avisar_;
+    Avisar guardado_;
     bool medida_ = false;  // ya tomó su tamaño de partida: después lo elige el usuario
 };
 

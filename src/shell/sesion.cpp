@@ -10,6 +10,7 @@
 #include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
+#include "shell/archivo_guardado.h"
 #include "shell/dialogos.h"
 #include "shell/textos.h"
 #include "shell/ventana_caso.h"
@@ -28,7 +29,8 @@ Sesion::Sesion() : lista_(std::make_unique<VentanaLista>(*this)) {
         },
         [](QWidget* dueno, const QString& texto) {
             Dialogos::Mensaje(dueno, Icono::Critico, Titulo_Aplicacion(), texto);
-        });
+        },
+        [](QWidget* dueno, const QString& ruta) { Avisar_Archivo_Guardado(dueno, QStringLiteral("La imagen"), ruta); });
 }
 
 Sesion::~Sesion() {
@@ -104,6 +106,10 @@ VentanaTablas& Sesion::Tablas() {
             [](QWidget* dueno, const QString& texto) {
                 Dialogos::Mensaje(dueno, Icono::Critico, Titulo_Aplicacion(), texto);
             });
+    if (tablas_)
+        tablas_->Definir_Aviso_Guardado([](QWidget* dueno, const QString& ruta) {
+            Avisar_Archivo_Guardado(dueno, QStringLiteral("La tabla"), ruta);
+        });
     return *tablas_;
 }
 

@@ -25,13 +25,14 @@
 #include "input/caja_campo.h"
 #include "model/modelo.h"
 #include "results/area_graficos.h"
-#include "results/impresion_informe.h"
 #include "results/informe.h"
 #include "model/exportar_xlsx.h"
 #include "results/ventana_analisis.h"
 #include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
+#include "shell/archivo_guardado.h"
+#include "shell/informe_caso.h"
 #include "shell/barra_progreso.h"
 #include "shell/dialogos.h"
 #include "shell/sesion.h"
@@ -405,7 +406,9 @@ void VentanaCaso::Exportar_Planilla() {
         Exportar_Xlsx(Modelo(), QFile::encodeName(*ruta).toStdString());
     } catch (const ErrorExportacion& e) {
         Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), QString::fromUtf8(e.what()));
+        return;
     }
+    Avisar_Archivo_Guardado(this, QStringLiteral("La planilla"), *ruta);
 }
 
 void VentanaCaso::Generar_Informe() {
@@ -425,37 +428,15 @@ void VentanaCaso::Generar_Informe() {
     if (VentanaRiesgo* riesgo = sesion_.Riesgo_Creada()) pedido.riesgo = riesgo->Opciones();
     else pedido.riesgo.helada.con_antiheladas = Tiene_Antiheladas(Modelo());
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    try {
-        Comprobar_Destino_Pdf(*ruta);
-        QTemporaryDir carpeta;
-        if (!carpeta.isValid())
-            throw ErrorInforme(QStringLiteral("No se puede crear la carpeta temporal del informe: ") + carpeta.errorString());
-        const InformeArmado armado = Armar_Informe(
-            Modelo(), pedido,
-            [](const QString& id) -> std::optional<QString> {
-                try {
-                    if (const auto r = Leer_Resultado(id)) return r->setting;
-                } catch (const ErrorBase&) {
-                }
-                return std::nullopt;
-            },
-            Carpeta_Flash(), carpeta.path());
-        const Impresion impresion = Imprimir_Informe(armado.pagina);
-        if (!impresion.error.isEmpty()) throw ErrorInforme(impresion.error);
-        Guardar_Pdf(impresion.pdf, *ruta);
-    } catch (const ErrorInforme& e) {
-        error = e.mensaje;
-    }
-    QApplication::restoreOverrideCursor();
-    if (!error.isEmpty()) {
-        Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), error);
-        return;
-    }
-    if (!Dialogos::Abrir_Documento(*ruta))
-        Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(),
-                          QStringLiteral("El informe quedó en %1.").arg(QDir::toNativeSeparators(*ruta)));
+    Hacer_Informe(this, Modelo(), std::move(pedido),
+                  [](const QString& id) -> std::optional<QString> {
+                      try {
+                          if (const auto r = Leer_Resultado(id)) return r->setting;
+                      } catch (const ErrorBase&) {
+                      }
+                      return std::nullopt;
+                  },
+                  *ruta);
 }
 
 void VentanaCaso::resizeEvent(QResizeEvent* e) {

@@ -100,7 +100,8 @@ private:
     void Ir_A_Lista();
     // "Exportar planilla…": el modelo del caso como .xlsx, donde diga el usuario.
     void Exportar_Planilla();
-    // "Informe…": el informe del caso en PDF, donde diga el usuario, y abierto.
+    // "Informe…": el informe del caso en PDF, donde diga el usuario; al final
+    // dice dónde quedó.
     void Generar_Informe();
 
     Sesion& sesion_;

@@ -23,6 +23,7 @@
 #include "results/exportar_comparacion.h"
 #include "results/piezas_ventana.h"
 #include "results/teclas_tabla.h"
+#include "shell/archivo_guardado.h"
 #include "shell/dialogos.h"
 #include "shell/textos.h"
 
@@ -210,24 +211,27 @@ QString VentanaComparacion::Nombre_Sugerido(const QString& extension) const {
 }
 
 void VentanaComparacion::Exportar(const QString& titulo, const QString& extension, const QString& filtro,
-                                  void (*escribir)(const Comparacion&, bool, const QString&)) {
+                                  void (*escribir)(const Comparacion&, bool, const QString&), const QString& que) {
     const auto ruta = Dialogos::Pedir_Archivo_Guardar(this, titulo, Nombre_Sugerido(extension), filtro);
     if (!ruta) return;
     try {
         escribir(comparacion_, todos_->isChecked(), *ruta);
     } catch (const ErrorExportacion& e) {
         Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), QString::fromUtf8(e.what()));
+        return;
     }
+    Avisar_Archivo_Guardado(this, que, *ruta);
 }
 
 void VentanaComparacion::Exportar_Planilla() {
     Exportar(QStringLiteral("Exportar planilla"), QStringLiteral("xlsx"), QStringLiteral("Planilla (*.xlsx)"),
-             &Exportar_Comparacion_Xlsx);
+             &Exportar_Comparacion_Xlsx, QStringLiteral("La planilla"));
 }
 
 void VentanaComparacion::Exportar_Csv() {
     Exportar(QStringLiteral("Exportar CSV"), QStringLiteral("csv"),
-             QStringLiteral("Texto separado por punto y coma (*.csv)"), &Exportar_Comparacion_Csv);
+             QStringLiteral("Texto separado por punto y coma (*.csv)"), &Exportar_Comparacion_Csv,
+             QStringLiteral("El archivo CSV"));
 }
 
 bool VentanaComparacion::eventFilter(QObject* objeto, QEvent* e) {

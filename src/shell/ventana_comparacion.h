@@ -52,9 +52,10 @@ private:
     void Llenar_Tabla();
     void Dibujar_Graficos();
     QString Nombre_Sugerido(const QString& extension) const;
-    // Pide dónde guardar y escribe con `escribir`; un error se muestra.
+    // Pide dónde guardar y escribe con `escribir`; un error se muestra y, si
+    // salió bien, dónde quedó `que` ("La planilla").
     void Exportar(const QString& titulo, const QString& extension, const QString& filtro,
-                  void (*escribir)(const Comparacion&, bool, const QString&));
+                  void (*escribir)(const Comparacion&, bool, const QString&), const QString& que);
 
     QString carpeta_;
     Comparacion comparacion_;

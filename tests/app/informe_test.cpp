@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -24,11 +25,16 @@ struct Corrida {
     QString salida, errores;
 };
 
-Corrida Cereza_Modelo(const QStringList& argumentos) {
+// `entorno` cambia el del programa: una variable con valor vacío se quita.
+Corrida Cereza_Modelo(const QStringList& argumentos, const QMap<QString, QString>& cambios = {}) {
     QProcess p;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     // Solo para las pruebas: como root el navegador no arranca con su caja de arena.
     entorno.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    for (auto it = cambios.cbegin(); it != cambios.cend(); ++it) {
+        if (it.value().isEmpty()) entorno.remove(it.key());
+        else entorno.insert(it.key(), it.value());
+    }
     p.setProcessEnvironment(entorno);
     p.start(QStringLiteral(CEREZA_BINARIOS "/cereza-modelo"), argumentos);
     if (!p.waitForFinished(180000)) return {};
@@ -86,7 +92,7 @@ TEST_F(Informe, DelCasoGuardadoConIndicadoresFlujoYPieEnCadaHoja) {
                               "Evolución de los Ingresos Brutos", "Evolución del flujo de fondos",
                               "Inversiones en chacra"})
         EXPECT_TRUE(todo.contains(QString::fromUtf8(texto))) << texto;
-    EXPECT_EQ(Imagenes_Pdf(pdf), 4) << "los lienzos de los cuatro gráficos";
+    EXPECT_EQ(Imagenes_Pdf(pdf), 7) << "los lienzos de los cuatro gráficos, el del tornado y los dos del riesgo";
     for (const char* seccion : {"Punto de equilibrio", "Sensibilidad", "Riesgo", "Datos del caso", "Superficie (ha)"})
         EXPECT_TRUE(todo.contains(QString::fromUtf8(seccion))) << seccion;
 
@@ -97,6 +103,59 @@ TEST_F(Informe, DelCasoGuardadoConIndicadoresFlujoYPieEnCadaHoja) {
         EXPECT_TRUE(hoja.contains(pie)) << "hoja " << i + 1;
         EXPECT_TRUE(hoja.contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(leido.hojas))) << "hoja " << i + 1;
     }
+}
+
+// El caso de ejemplo usa la preplantación Round Up y no tiene maquinaria
+// propia: los datos del otro método y las horas de maquinaria propia no van.
+// Ninguna tabla pasa el margen derecho (16 mm); bajo el flujo de fondos se
+// dice que el año 20 trae el valor residual; el tornado y la distribución del
+// VAN van como gráficos (sus títulos los pone el script de la página) con sus tablas.
+TEST_F(Informe, SoloLoQueElCasoUsaDentroDelMargenYConLosGraficosDeLosEstudios) {
+    const QString pdf = Ruta(QStringLiteral("contenido.pdf"));
+    const Corrida r = Cereza_Modelo({"--db", base, "--caso", "1", "--informe", pdf});
+    ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+    const QString todo = Sin_Columnas(Leer_Pdf(pdf).textos.join(QLatin1Char(' ')));
+    const QString datos = todo.mid(todo.indexOf(QStringLiteral("Datos del caso")));
+    for (const char* usado : {"Glifosato", "Costo de hora máquina ($ / ha)", "Pre plantación Round Up"})
+        EXPECT_TRUE(datos.contains(QString::fromUtf8(usado))) << usado;
+    for (const char* sin_uso : {"Semilla vicia", "Semilla avena", "Horas maquinaria propia"})
+        EXPECT_FALSE(datos.contains(QString::fromUtf8(sin_uso))) << sin_uso;
+
+    EXPECT_TRUE(todo.contains(QStringLiteral("Los ingresos del año 20 incluyen el valor residual de las inversiones.")));
+    for (const char* texto : {"VAN sin financiamiento con cada variable -20 % y +20 %", "Precio exportación",
+                              "Distribución del VAN sin financiamiento en 10.000 simulaciones",
+                              "Probabilidad de VAN negativo"})
+        EXPECT_TRUE(todo.contains(QString::fromUtf8(texto))) << texto;
+
+    const double margen = 16 / 25.4 * 72;
+    const QList<BordeHoja> bordes = Bordes_Pdf(pdf);
+    ASSERT_FALSE(bordes.isEmpty());
+    for (int i = 0; i < bordes.size(); ++i)
+        EXPECT_LE(bordes[i].derecha, bordes[i].ancho - margen + 0.5)
+            << "hoja " << i + 1 << ": «" << bordes[i].palabra.toStdString() << "» pasa el margen";
+}
+
+// Como root el navegador corre sin su aislamiento y lo dice una vez en
+// castellano; si igual no arranca, --informe termina con un motivo en
+// castellano y sin archivo.
+TEST_F(Informe, ElNavegadorComoRootOSinArrancarSeExplicaEnCastellano) {
+    const QString aviso = QStringLiteral("Cereza corre como administrador: los gráficos se dibujan sin el aislamiento "
+                                         "del navegador.");
+    const QString pdf = Ruta(QStringLiteral("root.pdf"));
+    Corrida r = Cereza_Modelo({"--db", base, "--caso", "1", "--informe", pdf},
+                              {{QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QString()}});
+    ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+    EXPECT_GT(Leer_Pdf(pdf).hojas, 1);
+    EXPECT_EQ(r.errores.count(aviso), geteuid() == 0 ? 1 : 0) << r.errores.toStdString();
+
+    const QString sin_navegador = Ruta(QStringLiteral("sin-navegador.pdf"));
+    r = Cereza_Modelo({"--db", base, "--caso", "1", "--informe", sin_navegador},
+                      {{QStringLiteral("QTWEBENGINEPROCESS_PATH"), Ruta(QStringLiteral("no/existe"))}});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_TRUE(r.errores.contains(QStringLiteral("cereza-modelo: El navegador no pudo arrancar para imprimir el "
+                                                  "informe.")))
+        << r.errores.toStdString();
+    EXPECT_FALSE(QFile::exists(sin_navegador));
 }
 
 // Después de --input el informe lleva el nombre del archivo; las opciones de

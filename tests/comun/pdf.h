@@ -40,6 +40,33 @@ inline int Imagenes_Pdf(const QString& ruta) {
     return n;
 }
 
+// Hasta dónde llega el texto de una hoja por la derecha (pdftotext -bbox), en
+// puntos, con el ancho de la hoja y la palabra que llega más lejos.
+struct BordeHoja {
+    double ancho = 0, derecha = 0;
+    QString palabra;
+};
+
+inline QList<BordeHoja> Bordes_Pdf(const QString& ruta) {
+    QList<BordeHoja> bordes;
+    const QString html = Correr_Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), ruta, QStringLiteral("-")});
+    const QRegularExpression hoja(QStringLiteral("<page width=\"([\\d.]+)\""));
+    const QRegularExpression palabra(QStringLiteral("<word [^>]*xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    for (const QString& trozo : html.split(QStringLiteral("<page ")).mid(1)) {
+        BordeHoja b;
+        b.ancho = hoja.match(QStringLiteral("<page ") + trozo).captured(1).toDouble();
+        for (auto it = palabra.globalMatch(trozo); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(1).toDouble() > b.derecha) {
+                b.derecha = m.captured(1).toDouble();
+                b.palabra = m.captured(2);
+            }
+        }
+        bordes << b;
+    }
+    return bordes;
+}
+
 // Los blancos seguidos como uno solo: las columnas de -layout no importan.
 inline QString Sin_Columnas(const QString& texto) { return texto.simplified(); }
 

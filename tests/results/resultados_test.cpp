@@ -11,6 +11,7 @@
 #include "model/puente.h"
 #include "results/exportar_grafico.h"
 #include "results/indicadores.h"
+#include "results/informe.h"
 #include "results/origen_resultados.h"
 
 namespace cereza {
@@ -160,6 +161,38 @@ TEST(Tablas, RubrosYAnios) {
     const Grilla v = Armar_Tabla(*vacio, *Buscar_Tabla("inversiones0"));
     EXPECT_EQ(v.filas[0][1], "0,00") << "un error del modelo se muestra como 0,00";
     EXPECT_EQ(v.ancho, 5350);
+}
+
+// "Datos del caso" lleva solo lo que el caso usa: los datos del método de
+// preplantación elegido (ninguno sin elegir) y, según la casilla, el costo de
+// la hora contratada o las horas y el costo de la maquinaria propia.
+TEST(Informe, LosDatosDelCasoSonLosQueUsaSegunSusElecciones) {
+    struct Eleccion {
+        int metodo;
+        bool propia;
+        std::vector<const char*> estan, faltan;
+    } casos[] = {
+        {0, false, {"Glifosato", "Costo de hora máquina ($ / ha)"}, {"Semilla vicia", "Horas maquinaria propia", "Costo maquinaria propia"}},
+        {1, true, {"Semilla vicia", "Semilla avena", "Glifosato", "Horas maquinaria propia para labores", "Costo maquinaria propia"},
+         {"Costo de hora máquina ($ / ha)"}},
+        {-1, false, {"Costo de hora máquina ($ / ha)", "Sin elegir"}, {"Glifosato", "Semilla vicia", "Semilla avena"}},
+    };
+    auto libro = Modelo_Con_Ejemplo();
+    for (const Eleccion& e : casos) {
+        QTemporaryDir carpeta;
+        PedidoInforme pedido;
+        pedido.fecha = QDate(2026, 12, 14);
+        pedido.caso = Caso{};
+        pedido.caso->metodo = e.metodo;
+        pedido.caso->maquinaria_propia = e.propia;
+        pedido.riesgo.simulaciones = 100;
+        const InformeArmado armado = Armar_Informe(*libro, pedido, {}, CEREZA_DIR_DATOS "/graficos", carpeta.path());
+        const QString html = QString::fromUtf8(Leer(armado.pagina));
+        const QString datos = html.mid(html.indexOf("<h2>Datos del caso"));
+        ASSERT_FALSE(datos.isEmpty());
+        for (const char* t : e.estan) EXPECT_TRUE(datos.contains(QString::fromUtf8(t))) << e.metodo << " " << t;
+        for (const char* t : e.faltan) EXPECT_FALSE(datos.contains(QString::fromUtf8(t))) << e.metodo << " " << t;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEngineView>
+#include <functional>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -18,10 +23,12 @@
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "results/area_graficos.h"
+#include "results/imagen_grafico.h"
 #include "results/ventana_analisis.h"
 #include "results/ventana_riesgo.h"
 #include "results/ventana_tablas.h"
 #include "shell/aplicacion.h"
+#include "shell/archivo_guardado.h"
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
 #include "shell/medidas.h"
@@ -37,6 +44,32 @@ namespace {
 
 class TrabajoEnElCaso : public ConLista {
 protected:
+    // Las ventanas a la vista (su clase; la de un cuadro de progreso, con su
+    // texto), ordenadas y separadas por comas.
+    static QString Ventanas_A_La_Vista() {
+        QStringList vistas;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            const auto* progreso = qobject_cast<QProgressDialog*>(w);
+            vistas << (progreso ? QStringLiteral("QProgressDialog: ") + progreso->labelText()
+                                : QString::fromLatin1(w->metaObject()->className()));
+        }
+        vistas.sort();
+        vistas.removeDuplicates();
+        return vistas.join(", ");
+    }
+    // Todas las que estuvieron a la vista mientras corría `hacer`.
+    static QString Ventanas_Durante(const std::function<void()>& hacer) {
+        QStringList vistas;
+        QTimer muestreo;
+        muestreo.setInterval(5);
+        QObject::connect(&muestreo, &QTimer::timeout, [&] { vistas << Ventanas_A_La_Vista().split(", "); });
+        muestreo.start();
+        hacer();
+        vistas.sort();
+        vistas.removeDuplicates();
+        return vistas.join(", ");
+    }
     // Escribe en el campo y lo deja con Intro, como el usuario.
     void Escribir(VentanaCaso& p, int pagina, int indice, const char* texto) {
         if (p.Solapas()->currentIndex() != pagina) p.Solapas()->setCurrentIndex(pagina);
@@ -290,7 +323,9 @@ TEST_F(TrabajoEnElCaso, ExportarPlanillaEsLaDelModeloSinVentanas) {
 
     Dialogos::Responder_Texto(Ruta("Ejemplo.xlsx"));
     p.Tira_Comandos()->Elegir("planilla");
-    EXPECT_TRUE(Dialogos::Tomar_Mostrados().size() == 1) << "sin avisos";
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2) << "sin avisos de error";
+    EXPECT_EQ(m[1].texto, "La planilla quedó en " + QDir::toNativeSeparators(Ruta("Ejemplo.xlsx")) + ".");
     const auto sin_ventanas = Modelo_Con_Ejemplo();
     Exportar_Xlsx(*sin_ventanas, Ruta("sin-ventanas.xlsx").toStdString());
     for (int hoja = 1; hoja <= 13; ++hoja) {
@@ -303,8 +338,9 @@ TEST_F(TrabajoEnElCaso, ExportarPlanillaEsLaDelModeloSinVentanas) {
 }
 
 // "Informe…": el PDF lleva el nombre y la TIR que muestra la página
-// "Resultados" y el pie en cada hoja; sin visor para abrirlo, dice dónde quedó.
-// Un destino imposible avisa antes de armar nada.
+// "Resultados" y el pie en cada hoja; no se abre solo: dice dónde quedó. Un
+// destino imposible avisa antes de armar nada. Mientras se hace, lo único
+// nuevo a la vista es el cuadro "Preparando el informe…" (ningún navegador).
 TEST_F(TrabajoEnElCaso, ElInformeLlevaLoQueMuestraLaVentana) {
     VentanaCaso& p = Abrir_Ejemplo();
     Dialogos::Responder_Texto(Ruta("no/existe/Ejemplo.pdf"));
@@ -318,11 +354,13 @@ TEST_F(TrabajoEnElCaso, ElInformeLlevaLoQueMuestraLaVentana) {
     const QString tir = p.Paginas_Caso().salidas[2]->text();
     ASSERT_FALSE(tir.isEmpty());
     Dialogos::Responder_Texto(Ruta("Ejemplo.pdf"));
-    p.Tira_Comandos()->Elegir("informe");
+    const QString antes = Ventanas_A_La_Vista();
+    EXPECT_EQ(Ventanas_Durante([&] { p.Tira_Comandos()->Elegir("informe"); }),
+              "QProgressDialog: Preparando el informe…, " + antes);
     m = Dialogos::Tomar_Mostrados();
-    ASSERT_EQ(m.size(), 3);
-    EXPECT_EQ(m[1].texto, Ruta("Ejemplo.pdf")) << "se pidió abrirlo";
-    EXPECT_EQ(m[2].texto, "El informe quedó en " + QDir::toNativeSeparators(Ruta("Ejemplo.pdf")) + ".");
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[1].texto, "El informe quedó en " + QDir::toNativeSeparators(Ruta("Ejemplo.pdf")) + ".");
+    EXPECT_EQ(m[1].botones, kBotonAbrir | kBotonAbrirCarpeta | QMessageBox::Close);
     const PdfLeido leido = Leer_Pdf(Ruta("Ejemplo.pdf"));
     ASSERT_GT(leido.hojas, 1);
     const QString todo = Sin_Columnas(leido.textos.join(' '));
@@ -331,6 +369,86 @@ TEST_F(TrabajoEnElCaso, ElInformeLlevaLoQueMuestraLaVentana) {
     for (int i = 0; i < leido.textos.size(); ++i)
         EXPECT_TRUE(Sin_Columnas(leido.textos[i]).contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(leido.hojas)));
     EXPECT_EQ(QDir(carpeta.path()).entryList({"*.pdf*"}, QDir::Files | QDir::Hidden), QStringList({"Ejemplo.pdf"}));
+}
+
+// "Cancelar" en "Preparando el informe…": ningún archivo, ni el PDF ni los
+// temporales, y ningún aviso.
+TEST_F(TrabajoEnElCaso, CancelarElInformeNoDejaNada) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    const QString temporales = Ruta("temporales");
+    QDir().mkpath(temporales);
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporales.toUtf8());
+    bool cancelado = false;
+    QTimer cancelar;
+    cancelar.setInterval(5);
+    QObject::connect(&cancelar, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progreso = qobject_cast<QProgressDialog*>(w); progreso && progreso->isVisible() && !cancelado) {
+                // Como el usuario: el botón "Cancelar".
+                for (QPushButton* boton : progreso->findChildren<QPushButton*>())
+                    if (boton->text() == "Cancelar") {
+                        cancelado = true;
+                        boton->click();
+                    }
+            }
+    });
+    cancelar.start();
+    Dialogos::Responder_Texto(Ruta("Cancelado.pdf"));
+    p.Tira_Comandos()->Elegir("informe");
+    cancelar.stop();
+    if (tmpdir.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmpdir);
+    EXPECT_TRUE(cancelado);
+    EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), 1) << "solo el cuadro de guardar";
+    EXPECT_FALSE(QFile::exists(Ruta("Cancelado.pdf")));
+    EXPECT_EQ(QDir(temporales).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// Lo guardado (planilla, tabla, imagen de un gráfico) se dice con "Abrir" y
+// "Abrir carpeta"; si el escritorio no puede abrirlo, se avisa.
+TEST_F(TrabajoEnElCaso, LoGuardadoSeAbreOSeMuestraSuCarpeta) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    const QString planilla = Ruta("Ejemplo.xlsx");
+    Dialogos::Responder_Texto(planilla);
+    Dialogos::Responder(kBotonAbrir);
+    p.Tira_Comandos()->Elegir("planilla");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 4);
+    EXPECT_EQ(m[1].texto, "La planilla quedó en " + QDir::toNativeSeparators(planilla) + ".");
+    EXPECT_EQ(m[2].titulo, "Abrir");
+    EXPECT_EQ(m[2].texto, planilla);
+    EXPECT_TRUE(m[3].texto.startsWith("No se pudo abrir " + QDir::toNativeSeparators(planilla))) << m[3].texto.toStdString();
+
+    Dialogos::Responder_Texto(planilla);
+    Dialogos::Responder(kBotonAbrirCarpeta);
+    p.Tira_Comandos()->Elegir("planilla");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 4);
+    EXPECT_EQ(m[2].texto, QFileInfo(planilla).absolutePath()) << "la carpeta";
+    EXPECT_TRUE(m[3].texto.startsWith("No se pudo abrir la carpeta")) << m[3].texto.toStdString();
+
+    p.Solapas()->setCurrentIndex(kPaginaResultados);
+    p.Area_Graficos()->Elegir_Resultado("fondos0");
+    VentanaTablas& tabla = sesion->Tablas();
+    tabla.Abrir(&p);
+    Dialogos::Responder_Texto(Ruta("tabla.csv"));
+    tabla.Exportar();
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[1].texto, "La tabla quedó en " + QDir::toNativeSeparators(Ruta("tabla.csv")) + ".");
+    tabla.hide();
+
+    QWebEngineView* vista = p.Area_Graficos()->Navegador();
+    ASSERT_NE(vista, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(vista->title() == "Evolución del flujo de fondos", 20000);
+    Dialogos::Responder_Texto(Ruta("grafico.png"));
+    Guardar_Imagen_Grafico(vista);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Ruta("grafico.png")), 10000);
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[1].texto, "La imagen quedó en " + QDir::toNativeSeparators(Ruta("grafico.png")) + ".");
+    EXPECT_EQ(m[1].botones, kBotonAbrir | kBotonAbrirCarpeta | QMessageBox::Close);
 }
 
 // Agrandada, la ventana del caso centra las páginas de datos (sin cambiar su

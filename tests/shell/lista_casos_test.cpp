@@ -193,7 +193,9 @@ TEST_F(ListaCasos, VariosCasosSeEligenConElTecladoYSeComparan) {
     EXPECT_TRUE(m[1].texto.startsWith("No se puede escribir")) << m[1].texto.toStdString();
     Dialogos::Responder_Texto(Ruta("comparacion.csv"));
     comparacion->Exportar_Csv();
-    Dialogos::Tomar_Mostrados();
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[1].texto, "El archivo CSV quedó en " + QDir::toNativeSeparators(Ruta("comparacion.csv")) + ".");
     EXPECT_TRUE(QFile::exists(Ruta("comparacion.csv")));
 
     // Ctrl+C copia la tabla entera con tabuladores; Esc cierra la ventana.
