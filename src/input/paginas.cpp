@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +25,7 @@
 #include "input/caja_campo.h"
 #include "input/campo.h"
 #include "caso/catalogo.h"
+#include "caso/marco.h"
 #include "input/formulario.h"
 
 namespace cereza {
@@ -294,11 +296,41 @@ QVBoxLayout* Preparar_Pagina(QWidget* pagina, int i) {
     return cuerpo;
 }
 
+// A la derecha de "Plantas / ha", en su fila: la pista del marco de plantación
+// y el botón "Usar", que no le quita el foco al campo que se está escribiendo.
+void Armar_Pista_Marco(Armador& a, Grupo& g) {
+    CajaCampo* plantas = a.p_.cajas.value(a.f_.Campo_En(kPlantasHectarea));
+    int fila = 0, columna = 0, filas = 0, columnas = 0;
+    g.grilla->getItemPosition(g.grilla->indexOf(plantas), &fila, &columna, &filas, &columnas);
+    auto* lugar = new QWidget;
+    auto* caja = new QHBoxLayout(lugar);
+    caja->setContentsMargins(0, 0, 0, 0);
+    caja->setSpacing(4);
+    auto* pista = Nuevo_Rotulo(QString());
+    pista->setObjectName(QStringLiteral("pista_marco"));
+    pista->setStyleSheet(QStringLiteral("QLabel { color: #7a1f2b; }"));
+    auto* usar = new QPushButton(QStringLiteral("Usar"));
+    usar->setObjectName(QStringLiteral("usar_marco"));
+    usar->setFocusPolicy(Qt::NoFocus);
+    usar->setFixedHeight(kAlto);
+    usar->setToolTip(QStringLiteral("Poner en \"Plantas / ha\" las plantas que corresponden al marco"));
+    caja->addWidget(pista);
+    caja->addWidget(usar);
+    caja->addStretch(1);
+    g.grilla->addWidget(lugar, fila, 3);
+    pista->hide();
+    usar->hide();
+    QObject::connect(usar, &QPushButton::clicked, &a.f_, [&f = a.f_] { f.Usar_Marco(); });
+    a.p_.pista_marco = pista;
+    a.p_.usar_marco = usar;
+}
+
 void Pagina_Datos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     std::vector<Grupo*> grupos;
     for (const GrupoCampos& grupo : Grupos_Pagina(pagina)) {
         Grupo& g = a.Grupo_Con_Filas(grupo);
         grupos.push_back(&g);
+        if (Contiene(grupo, kPlantasHectarea)) Armar_Pista_Marco(a, g);
         if (!Contiene(grupo, kHoraMaquinaContratada)) continue;
         // Debajo de la hora contratada, la casilla y el costo de la maquinaria propia.
         auto* ch = new QCheckBox(QStringLiteral("Utiliza maquinaria propia"));
@@ -634,8 +666,11 @@ Paginas Crear_Paginas(Formulario& formulario, QTabWidget* solapas) {
 
     // La casilla y los botones solo avisan el clic; lo que muestran sale de las reglas.
     auto mostrar = [&formulario, ch = p.casilla_maquinaria, lb = p.rotulo_costo_maquinaria, op0 = p.opciones_metodo[0], op1 = p.opciones_metodo[1],
-                    fr0 = p.marcos_metodo[0], fr1 = p.marcos_metodo[1]] {
+                    fr0 = p.marcos_metodo[0], fr1 = p.marcos_metodo[1], pista = p.pista_marco, usar = p.usar_marco] {
         lb->setText(formulario.Costo_Maquinaria_Propia());
+        pista->setText(formulario.Pista_Marco());
+        pista->setVisible(!formulario.Pista_Marco().isEmpty());
+        usar->setVisible(!formulario.Pista_Marco().isEmpty());
         ch->setChecked(formulario.Maquinaria_Propia());
         op0->setChecked(formulario.Metodo_Preplantacion() == 0);
         op1->setChecked(formulario.Metodo_Preplantacion() == 1);
