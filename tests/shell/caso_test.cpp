@@ -491,23 +491,23 @@ TEST_F(TrabajoEnElCaso, TabPasaDeCampoYNoJuntaDosNumeros) {
     VentanaCaso& p = Nuevo("Tab");
     CajaCampo* superficie = Caja(p, 0, 0);
     QTest::mouseClick(superficie, Qt::LeftButton);
-    QTRY_VERIFY(superficie->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return superficie->hasFocus(); }));
     QApplication::processEvents();
     superficie->selectAll();
     QTest::keyClicks(superficie, "7");
     QTest::keyClick(superficie, Qt::Key_Tab);
     CajaCampo* surco = Caja(p, 0, 1);
-    QTRY_VERIFY(surco->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surco->hasFocus(); }));
     QApplication::processEvents();
     QTest::keyClicks(surco, "5");
     QTest::keyClick(surco, Qt::Key_Return);
-    QTRY_VERIFY(Caja(p, 0, 2)->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Caja(p, 0, 2)->hasFocus(); }));
     EXPECT_EQ(superficie->text(), "7,00");
     EXPECT_EQ(surco->text(), "5,00");
     EXPECT_EQ(Celda("Entrada!C3"), "7");
     EXPECT_EQ(Celda("Entrada!C4"), "5");
     QTest::keyClick(Caja(p, 0, 2), Qt::Key_Backtab, Qt::ShiftModifier);
-    QTRY_VERIFY(surco->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surco->hasFocus(); }));
     EXPECT_EQ(surco->text(), "5,00");
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
 }
@@ -521,7 +521,7 @@ TEST_F(TrabajoEnElCaso, UnPorcentajeRechazadoVuelveAlQueTeniaYElVanNoCambia) {
     CajaCampo* industria = Caja(p, 5, 38);
     EXPECT_EQ(industria->text(), "10 %");
     QTest::mouseClick(industria, Qt::LeftButton);
-    QTRY_VERIFY(industria->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return industria->hasFocus(); }));
     QApplication::processEvents();
     industria->selectAll();
     QTest::keyClicks(industria, "40");
@@ -533,7 +533,7 @@ TEST_F(TrabajoEnElCaso, UnPorcentajeRechazadoVuelveAlQueTeniaYElVanNoCambia) {
     EXPECT_EQ(industria->text(), "10");
     EXPECT_EQ(industria->selectedText(), "10");
     p.Tira_Comandos()->setFocus();  // un clic en otro lado
-    QTRY_VERIFY(!industria->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !industria->hasFocus(); }));
     EXPECT_EQ(industria->text(), "10 %");
     EXPECT_EQ(Celda("Entrada!C168"), "0,1");
     EXPECT_EQ(Celda("cash flow!C18"), van);
