@@ -1,5 +1,5 @@
 // Las reglas de los campos de entrada de la ventana principal, sin ventanas:
-// el filtro de teclas, el paso con Intro, el despachador de foco con sus dos
+// el filtro de teclas, el paso con Intro y Tab, el despachador de foco con sus dos
 // formas de texto, las reglas de valor (que dicta el catálogo y aplica el
 // validador), el envío de cada campo a su celda, las entradas derivadas
 // (maquinaria propia, método de preplantación) y el cambio de página. La

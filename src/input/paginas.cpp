@@ -296,28 +296,39 @@ QVBoxLayout* Preparar_Pagina(QWidget* pagina, int i) {
     return cuerpo;
 }
 
-// A la derecha de "Plantas / ha", en su fila: la pista del marco de plantación
-// y el botón "Usar", que no le quita el foco al campo que se está escribiendo.
+// En una fila debajo de "Plantas / ha": la pista del marco de plantación y el
+// botón "Usar". Ocultos, no ocupan lugar. Un clic en "Usar" es un clic fuera
+// del campo que se estaba escribiendo: ese campo se deja (y llega al modelo)
+// antes de que las plantas del marco entren en el suyo.
 void Armar_Pista_Marco(Armador& a, Grupo& g) {
     CajaCampo* plantas = a.p_.cajas.value(a.f_.Campo_En(kPlantasHectarea));
     int fila = 0, columna = 0, filas = 0, columnas = 0;
     g.grilla->getItemPosition(g.grilla->indexOf(plantas), &fila, &columna, &filas, &columnas);
-    auto* lugar = new QWidget;
-    auto* caja = new QHBoxLayout(lugar);
-    caja->setContentsMargins(0, 0, 0, 0);
-    caja->setSpacing(4);
-    auto* pista = Nuevo_Rotulo(QString());
+    // Las filas de más abajo bajan una para hacerle lugar.
+    struct Lugar {
+        QLayoutItem* item;
+        int fila, columna, filas, columnas;
+    };
+    std::vector<Lugar> debajo;
+    for (int k = g.grilla->count() - 1; k >= 0; --k) {
+        int f = 0, c = 0, fs = 0, cs = 0;
+        g.grilla->getItemPosition(k, &f, &c, &fs, &cs);
+        if (f > fila) debajo.push_back({g.grilla->takeAt(k), f, c, fs, cs});
+    }
+    for (const Lugar& l : debajo) g.grilla->addItem(l.item, l.fila + 1, l.columna, l.filas, l.columnas);
+    ++g.fila;
+
+    // La pista en la columna de los rótulos y "Usar" bajo la caja de las plantas.
+    auto* pista = new RotuloPartido(QString());
     pista->setObjectName(QStringLiteral("pista_marco"));
     pista->setStyleSheet(QStringLiteral("QLabel { color: #7a1f2b; }"));
     auto* usar = new QPushButton(QStringLiteral("Usar"));
     usar->setObjectName(QStringLiteral("usar_marco"));
     usar->setFocusPolicy(Qt::NoFocus);
-    usar->setFixedHeight(kAlto);
-    usar->setToolTip(QStringLiteral("Poner en \"Plantas / ha\" las plantas que corresponden al marco"));
-    caja->addWidget(pista);
-    caja->addWidget(usar);
-    caja->addStretch(1);
-    g.grilla->addWidget(lugar, fila, 3);
+    usar->setFixedSize(plantas->width(), kAlto);
+    usar->setToolTip(QStringLiteral("Poner esas plantas en \"Plantas / ha\""));
+    g.grilla->addWidget(pista, fila + 1, 0);
+    g.grilla->addWidget(usar, fila + 1, 2, Qt::AlignLeft | Qt::AlignTop);
     pista->hide();
     usar->hide();
     QObject::connect(usar, &QPushButton::clicked, &a.f_, [&f = a.f_] { f.Usar_Marco(); });
