@@ -51,7 +51,8 @@ CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
     setValidator(new FiltroCampo(
         del_programa_, [this](const QString& t) { formulario_.Pegado_Rechazado(campo_, t); }, this));
     setAlignment(Qt::AlignRight);
-    // Nadie se mueve con Tab: se avanza con Intro o con el ratón.
+    // La caja no es parada de Tab de la ventana: Tab lo atiende ella y pasa de
+    // campo como Intro (event).
     setFocusPolicy(Qt::ClickFocus);
     Poner_Texto(campo.Texto());
     Mostrar_Estado();
@@ -127,15 +128,22 @@ void CajaCampo::keyPressEvent(QKeyEvent* e) {
             return;
         }
     } else if (e->key() == Qt::Key_Backspace) {
-        formulario_.Tecla(campo_, 8);
+        if (formulario_.Tecla(campo_, 8) == 0) return;
     }
     QLineEdit::keyPressEvent(e);
 }
 
 bool CajaCampo::event(QEvent* e) {
+    // Tab y Mayús+Tab llegan aquí antes que a keyPressEvent (el paso de foco de
+    // la ventana): pasan al campo siguiente o al anterior, como Intro, y no se
+    // escriben. Con Ctrl o Alt siguen su curso (Ctrl+Tab cambia de página).
     if (e->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(e)->key();
-        if (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab) return true;  // Tab no hace nada
+        const auto* tecla = static_cast<QKeyEvent*>(e);
+        const bool tab = tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab;
+        if (tab && !(tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            formulario_.Tabular(campo_, tecla->key() == Qt::Key_Backtab || (tecla->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
     }
     return QLineEdit::event(e);
 }

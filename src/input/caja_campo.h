@@ -1,6 +1,6 @@
 // La caja de texto de un campo de entrada: muestra el estado de su Campo
 // (texto, habilitado, color de foco) y le pasa a las reglas lo que hace el
-// usuario (escribir, pegar, tomar y dejar el foco, Intro). Tab no mueve el foco.
+// usuario (escribir, pegar, tomar y dejar el foco, Intro y Tab).
 #pragma once
 
 #include <QLineEdit>

@@ -2,6 +2,7 @@
 
 #include "model/libro.h"
 #include "caso/caso.h"
+#include "caso/marco.h"
 #include "input/validador.h"
 #include "model/numeros.h"
 
@@ -21,6 +22,18 @@ double En_Pantalla(const Campo& campo, double valor) { return Es_Porcentaje(camp
 // El campo que ya se dejó, con el valor que dio al modelo: así lo controla el tope al dejarlo.
 ValorCampo Valor_Al_Dejar(const Campo& campo, double valor) {
     return [&campo, valor](const DefCampo&) { return En_Pantalla(campo, valor); };
+}
+
+// La forma de edición de un valor en unidades de pantalla: "1234,50", "20".
+QString Texto_Edicion(const Campo& campo, double valor) {
+    return campo.Tipo() == TipoCampo::Llano ? F(valor, "#####0.00") : Texto(valor);
+}
+
+// El campo que sigue (paso 1) o el anterior (-1) en su página; nullptr al final (al principio).
+const DefCampo* Vecino(const DefCampo& def, int paso) {
+    if (paso > 0) return Campo_Siguiente(def);
+    const auto pagina = Campos_Pagina(def.pagina);
+    return &def > pagina.data() ? &def - 1 : nullptr;
 }
 
 }  // namespace
@@ -61,6 +74,8 @@ Formulario::Formulario(Libro& modelo, Vista& vista, QObject* padre) : QObject(pa
         Campo* c = campos_.back().get();
         connect(c, &Campo::Texto_Cambiado, this, [this, c] { Cambio(*c); });
     }
+    // La ventana empieza en "Datos", con su ayuda aunque ningún campo tenga el foco.
+    texto_ayuda_ = Ayuda(0, Primeros_Campos(0).front().indice);
 }
 
 Formulario::~Formulario() = default;
@@ -105,6 +120,7 @@ void Formulario::Enviar_Campo(int pagina, int indice) {
     if (!valor) return;
     Escribir_Campo(modelo_, *def, *valor);
     Seguir_Derivadas();
+    Refrescar_Pista_Marco();
     emit Modelo_Cambiado();
 }
 
@@ -118,13 +134,17 @@ void Formulario::Enviar_Todos() {
         }
     }
     Seguir_Derivadas();
+    Refrescar_Pista_Marco();
     emit Modelo_Cambiado();
 }
 
 void Formulario::Llenar_Con_Caso(const Caso& caso) {
     // Cada campo queda como si el usuario hubiera escrito el texto guardado y
     // lo hubiera dejado (con los mismos avisos); los valores van al modelo
-    // juntos, en un solo lote, y después las entradas derivadas.
+    // juntos, en un solo lote, y después las entradas derivadas. Lo que las
+    // reglas no admiten queda en cero, como se abrió siempre: no hay un valor
+    // de antes al que volver.
+    llenando_ = true;
     std::vector<std::pair<const DefCampo*, double>> valores;
     valores.reserve(campos_.size());
     for (const auto& c : campos_) {
@@ -144,6 +164,7 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
         campo.Definir_En_Edicion(false);
         campo.Definir_Resaltado(false);
     }
+    llenando_ = false;
     {
         Lote lote(modelo_);
         for (const auto& [def, valor] : valores) Escribir_Campo(modelo_, *def, valor);
@@ -159,6 +180,7 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
     if (maquinaria_propia_) Escribir_Costo_Maquinaria_Propia(modelo_);
     cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_);
     Refrescar_Maquinaria();
+    Refrescar_Pista_Marco();
     emit Estado_Cambiado();
     emit Modelo_Cambiado();
 }
@@ -175,6 +197,9 @@ void Formulario::Seguir_Derivadas() {
     // El costo de la maquinaria propia y el de la preplantación se copian al
     // modelo desde otras celdas: si cambian sus datos, la copia los sigue.
     if (cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_)) emit Modelo_Cambiado();
+    // El rótulo del costo propio también, con la casilla marcada o no: en un
+    // caso nuevo no espera a que se vuelva a la página.
+    Refrescar_Maquinaria();
 }
 
 void Formulario::Confirmar_Edicion() {
@@ -235,20 +260,23 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
                                    campo.Texto() + QStringLiteral(")."));
             v = Valor_De(campo, campo.Texto());
         }
+        // Un porcentaje de más no llega al modelo: se avisa, el campo vuelve al
+        // valor que tenía al tomar el foco (ese es el que se escribe) y vuelve
+        // a tomar el foco para corregirlo.
+        std::optional<Violacion> de_mas;
+        if (campo.Tipo() != TipoCampo::Llano)
+            de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v));
+        if (de_mas) {
+            vista_.Mensaje_Critico(de_mas->aviso);
+            Volver_A_Lo_Admitido(campo, Momento::Al_Dejar, *de_mas);
+            v = Valor_De(campo, campo.Texto());
+        }
         Enviar_Campo(campo.Pagina(), campo.Indice());
         campo.Definir_En_Edicion(false);
-        if (campo.Tipo() != TipoCampo::Llano) {
-            // Un valor de más ya está en el modelo: se avisa, se muestra entero y
-            // el campo vuelve a tomar el foco para corregirlo.
-            if (const auto de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v))) {
-                vista_.Mensaje_Critico(de_mas->aviso);
-                campo.Definir_Texto(F(*v, "##0 %"));
-                vista_.Dar_Foco(campo);
-                return;
-            }
-            campo.Definir_Texto(F(*v, campo.Tipo() == TipoCampo::Porcentaje ? "##0 %" : "##0.## %"));
-        } else {
-            campo.Definir_Texto(F(*v, "###,##0.00"));
+        campo.Definir_Texto(Texto_Pantalla(campo.Def(), *v));
+        if (de_mas) {
+            vista_.Dar_Foco(campo);
+            return;
         }
         campo.Definir_Resaltado(false);
     }
@@ -272,60 +300,104 @@ QString Formulario::Valor_Campo(const Campo& campo) const { return Texto_Para_Gu
 
 void Formulario::Cambio(Campo& campo) { Controlar(campo, Momento::Al_Escribir); }
 
-void Formulario::Controlar(Campo& campo, Momento momento) {
+ValorCampo Formulario::Lector(Momento momento, const Campo* campo, double valor) const {
     // Al escribir, cada campo vale lo que se guardaría de él; después, lo que
     // muestra su texto.
     const bool al_escribir = momento == Momento::Al_Escribir;
-    const auto violacion = Validar_Valor(campo.Def(), momento, [this, al_escribir](const DefCampo& d) {
+    return [this, al_escribir, campo, valor](const DefCampo& d) {
         const Campo& c = Campo_De(d);
+        if (&c == campo) return valor;
         return Numero_O_Cero(al_escribir ? Valor_Campo(c) : c.Texto());
-    });
-    if (!violacion) return;
-    switch (violacion->regla) {
-        case ReglaValor::Tope:
-            vista_.Mensaje_Critico(violacion->aviso);
-            Seleccionar_Texto(campo);
-            campo.Definir_Texto(QStringLiteral("0"));
-            break;
-        case ReglaValor::Suma_Grupo:
-            Seleccionar_Texto(campo);
-            vista_.Mensaje_Critico(violacion->aviso);
-            campo.Definir_Texto(QString());
-            break;
-        case ReglaValor::Plazo_Prestamo:
-            vista_.Mensaje_Critico(violacion->aviso);
-            campo.Definir_Texto(QStringLiteral("0"));
-            break;
-    }
+    };
+}
+
+bool Formulario::Controlar(Campo& campo, Momento momento) {
+    if (restaurando_) return false;
+    const auto violacion = Validar_Valor(campo.Def(), momento, Lector(momento));
+    if (!violacion) return false;
+    vista_.Mensaje_Critico(violacion->aviso);
+    if (llenando_) campo.Definir_Texto(violacion->regla == ReglaValor::Suma_Grupo ? QString() : QStringLiteral("0"));
+    else Volver_A_Lo_Admitido(campo, momento, *violacion);
+    Seleccionar_Texto(campo);
     vista_.Dar_Foco(campo);
+    return true;
+}
+
+void Formulario::Volver_A_Lo_Admitido(Campo& campo, Momento momento, const Violacion& violacion) {
+    const auto rechaza = [&](double valor) { return Validar_Valor(campo.Def(), momento, Lector(momento, &campo, valor)); };
+    // El valor al tomar el foco, en unidades de pantalla (su forma de edición).
+    // Un campo que todavía no está en edición (la conversión al entrar) no lo tiene.
+    std::optional<double> admitido;
+    if (campo.En_Edicion() || momento != Momento::Al_Escribir) admitido = Leer_Texto_Campo(campo.Texto_Al_Entrar());
+    if (!admitido) admitido = violacion.admitido;
+    if (const auto tampoco = rechaza(*admitido)) admitido = std::min(*admitido, tampoco->admitido);
+    if (rechaza(*admitido)) admitido = 0.0;
+    restaurando_ = true;
+    if (campo.En_Edicion()) {
+        campo.Definir_Texto(Texto_Edicion(campo, *admitido));
+    } else {
+        // Ya dejado: el valor rechazado llegó al modelo y lo reemplaza el admitido.
+        campo.Definir_Texto(Texto_Pantalla(campo.Def(), Es_Porcentaje(campo.Tipo()) ? *admitido / 100 : *admitido));
+        Enviar_Campo(campo.Pagina(), campo.Indice());
+    }
+    restaurando_ = false;
 }
 
 int Formulario::Tecla(Campo& campo, int codigo) {
-    const int p = campo.Pagina(), i = campo.Indice();
-    // Lo que se controla con cada tecla ve el texto de antes de ella.
-    Controlar(campo, Momento::Por_Tecla);
+    // Lo que se controla con cada tecla ve el texto de antes de ella; si no se
+    // cumple, la tecla no se escribe sobre el valor que volvió.
+    if (Controlar(campo, Momento::Por_Tecla)) return 0;
     const int tecla = Filtrar_Tecla(codigo);
     // Una tecla rechazada se hace notar: un signo menos perdido en silencio
     // cambiaría el número sin que nadie lo vea.
     if (tecla == 0 && codigo > 32 && codigo != 127)
         vista_.Avisar_Campo(campo, codigo == '-' ? kAvisoNegativo : kAvisoCaracter);
-    if (tecla != 13) return tecla;
+    if (tecla == 13) Pasar(campo, 1);
+    return tecla;
+}
+
+void Formulario::Tabular(Campo& campo, bool atras) {
+    if (Controlar(campo, Momento::Por_Tecla)) return;
+    Pasar(campo, atras ? -1 : 1);
+}
+
+void Formulario::Pasar(Campo& campo, int paso) {
+    const int p = campo.Pagina(), i = campo.Indice();
     if (p == kPaginaResultados) {
         Enviar_Campo(p, i);
         if (Mostrar_Indicadores) Mostrar_Indicadores();
-        return tecla;
+        return;
     }
-    // Intro pasa al siguiente campo habilitado de la página (un campo
+    // Al siguiente (o anterior) campo habilitado de la página (un campo
     // deshabilitado no puede tomar el foco: maquinaria propia, el método de
-    // preplantación no elegido); en el último no se mueve.
-    const DefCampo* siguiente = Campo_Siguiente(campo.Def());
-    while (siguiente && !Campo_De(*siguiente).Habilitado())
-        siguiente = Campo_Siguiente(*siguiente);
-    if (!siguiente) return tecla;
-    // El que sigue puede estar en otra solapa interna: se muestra antes de darle el foco.
-    if (Subpagina(*siguiente) != Subpagina(campo.Def())) vista_.Mostrar_Subpagina_Inversiones(Subpagina(*siguiente));
-    vista_.Dar_Foco(Campo_De(*siguiente));
-    return tecla;
+    // preplantación no elegido); en el último (el primero) no se mueve.
+    const DefCampo* otro = Vecino(campo.Def(), paso);
+    while (otro && !Campo_De(*otro).Habilitado()) otro = Vecino(*otro, paso);
+    if (!otro) return;
+    // Puede estar en otra solapa interna: se muestra antes de darle el foco.
+    if (Subpagina(*otro) != Subpagina(campo.Def())) vista_.Mostrar_Subpagina_Inversiones(Subpagina(*otro));
+    vista_.Dar_Foco(Campo_De(*otro));
+}
+
+void Formulario::Refrescar_Pista_Marco() {
+    const auto valor = [this](ClaveCampo clave) { return Valor_Modelo(*Campo_En(clave)).value_or(0.0); };
+    const QString pista =
+        cereza::Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas));
+    if (pista == pista_marco_) return;
+    pista_marco_ = pista;
+    emit Estado_Cambiado();
+}
+
+void Formulario::Usar_Marco() {
+    const auto valor = [this](ClaveCampo clave) { return Valor_Modelo(*Campo_En(clave)).value_or(0.0); };
+    const auto plantas = Plantas_Del_Marco(valor(kMetrosSurco), valor(kMetrosEntrePlantas));
+    if (!plantas) return;
+    // Como si se lo escribiera y se dejara el campo; si tenía el foco, lo conserva.
+    Campo& campo = *Campo_En(kPlantasHectarea);
+    const bool con_foco = campo.En_Edicion();
+    campo.Definir_Texto(Texto(*plantas));
+    Foco_Campo(QLatin1Char('L'), campo);
+    if (con_foco) Foco_Campo(QLatin1Char('G'), campo);
 }
 
 void Formulario::Refrescar_Maquinaria() {
@@ -381,6 +453,10 @@ void Formulario::Cambiar_Pagina(int pagina) {
         if (Campo* candidato = Campo_En(c); !primero && candidato->Habilitado()) primero = candidato;
     // La página con solapas internas se abre en la de su primer campo.
     if (primero && !Subpaginas(pagina).empty()) vista_.Mostrar_Subpagina_Inversiones(Subpagina(primero->Def()));
+    // La ayuda es la de la página aunque el foco no llegue a ninguno de sus
+    // campos (la ventana oculta, la fertilización sin método): la de su primer campo.
+    if (const auto primeros = Primeros_Campos(pagina); !primeros.empty())
+        Definir_Ayuda(primero ? Ayuda(primero->Pagina(), primero->Indice()) : Ayuda(pagina, primeros.front().indice));
     if (primero && mover) vista_.Dar_Foco(*primero);
     // El rótulo del costo de la maquinaria propia está junto a la hora contratada.
     if (pagina == kHoraMaquinaContratada.pagina) Refrescar_Maquinaria();

@@ -1,5 +1,5 @@
 // Las reglas de los campos de entrada de la ventana principal, sin ventanas:
-// el filtro de teclas, el paso con Intro, el despachador de foco con sus dos
+// el filtro de teclas, el paso con Intro y Tab, el despachador de foco con sus dos
 // formas de texto, las reglas de valor (que dicta el catálogo y aplica el
 // validador), el envío de cada campo a su celda, las entradas derivadas
 // (maquinaria propia, método de preplantación) y el cambio de página. La
@@ -21,6 +21,8 @@ namespace cereza {
 
 class Libro;
 
+struct Violacion;
+
 // Lo que las reglas necesitan de la ventana.
 class Vista {
 public:
@@ -33,8 +35,9 @@ public:
     virtual bool Visible() const = 0;
     // Muestra una página del control de las inversiones (0 o 1).
     virtual void Mostrar_Subpagina_Inversiones(int pagina) = 0;
-    // Saca de la secuencia de Tab a todos los controles de entrada: en esta
-    // ventana se avanza con Intro o con el ratón. Corre al entrar a cada campo.
+    // Saca de la secuencia de Tab a todos los controles de entrada: Tab no
+    // recorre la ventana; en un campo pasa al siguiente como Intro (lo hacen
+    // las reglas). Corre al entrar a cada campo.
     virtual void Quitar_Secuencia_Tab() {}
     // Un aviso breve junto al campo, que no detiene al usuario (una tecla que
     // el campo no admite, un texto pegado que no es un número).
@@ -81,6 +84,9 @@ public:
     void Al_Perder_Foco(Campo& campo);  // LostFocus
     // KeyPress: devuelve la tecla que queda (0 = anulada) y hace el paso con Intro.
     int Tecla(Campo& campo, int codigo);
+    // Tab (Mayús+Tab con `atras`): pasa al campo siguiente (al anterior) como
+    // Intro, con el mismo control de la tecla; nunca escribe en el campo.
+    void Tabular(Campo& campo, bool atras);
 
     // Valor del campo en unidades de pantalla, para controles y guardado.
     QString Valor_Campo(const Campo& campo) const;
@@ -113,6 +119,14 @@ public:
     void Elegir_Metodo(int i);
     void Copiar_Costo_Preplantacion();
 
+    // --- Marco de plantación ---
+    // "Con este marco corresponden N plantas / ha" si "Plantas / ha" se aparta
+    // más del 1 % de lo que da el marco; vacío si no.
+    QString Pista_Marco() const { return pista_marco_; }
+    // "Usar": las plantas del marco entran al campo como si se las escribiera
+    // y se lo dejara (mismas reglas, llegan al modelo).
+    void Usar_Marco();
+
     // --- Páginas y ayuda ---
     int Pagina() const { return pagina_; }
     void Cambiar_Pagina(int pagina);
@@ -133,9 +147,20 @@ signals:
 private:
     void Cambio(Campo& campo);  // Change de la caja de texto
     // Las reglas de valor que se controlan al escribir, al perder el foco o con
-    // cada tecla: un campo que no cumple una se avisa, queda en cero (en blanco
-    // si se pasa la suma de su grupo) y vuelve a tomar el foco.
-    void Controlar(Campo& campo, Momento momento);
+    // cada tecla: un campo que no cumple una se avisa, vuelve al valor que
+    // tenía al tomar el foco (Volver_A_Lo_Admitido), con el texto
+    // seleccionado, y vuelve a tomar el foco. true si no cumplía.
+    bool Controlar(Campo& campo, Momento momento);
+    // Cómo lee cada campo quien controla en ese momento; `campo`, si se da, vale `valor`.
+    std::function<double(const DefCampo&)> Lector(Momento momento, const Campo* campo = nullptr,
+                                                  double valor = 0) const;
+    // El campo rechazado vuelve al valor que tenía al tomar el foco si ese
+    // cumple las reglas del momento; si no (un caso guardado así), al mayor
+    // que las cumple. Dejado el campo, ese valor pasa al modelo.
+    void Volver_A_Lo_Admitido(Campo& campo, Momento momento, const Violacion& violacion);
+    // Intro y Tab: al campo habilitado que sigue (paso 1) o al anterior (-1).
+    void Pasar(Campo& campo, int paso);
+    void Refrescar_Pista_Marco();
     // Habilita los campos que dependen de la elección según su valor.
     void Habilitar_Segun(Eleccion eleccion, int valor);
     void Definir_Ayuda(const QString& texto);
@@ -153,6 +178,11 @@ private:
     int pagina_ = 0;
     QString texto_ayuda_;
     bool pb_ayuda_visible_ = true;
+    QString pista_marco_;
+    // Abriendo un caso guardado: lo que no se admite queda en cero, como siempre.
+    bool llenando_ = false;
+    // Poniendo el valor admitido: su propio cambio de texto no se vuelve a controlar.
+    bool restaurando_ = false;
 };
 
 }  // namespace cereza

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +25,7 @@
 #include "input/caja_campo.h"
 #include "input/campo.h"
 #include "caso/catalogo.h"
+#include "caso/marco.h"
 #include "input/formulario.h"
 
 namespace cereza {
@@ -294,11 +296,52 @@ QVBoxLayout* Preparar_Pagina(QWidget* pagina, int i) {
     return cuerpo;
 }
 
+// En una fila debajo de "Plantas / ha": la pista del marco de plantación y el
+// botón "Usar". Ocultos, no ocupan lugar. Un clic en "Usar" es un clic fuera
+// del campo que se estaba escribiendo: ese campo se deja (y llega al modelo)
+// antes de que las plantas del marco entren en el suyo.
+void Armar_Pista_Marco(Armador& a, Grupo& g) {
+    CajaCampo* plantas = a.p_.cajas.value(a.f_.Campo_En(kPlantasHectarea));
+    int fila = 0, columna = 0, filas = 0, columnas = 0;
+    g.grilla->getItemPosition(g.grilla->indexOf(plantas), &fila, &columna, &filas, &columnas);
+    // Las filas de más abajo bajan una para hacerle lugar.
+    struct Lugar {
+        QLayoutItem* item;
+        int fila, columna, filas, columnas;
+    };
+    std::vector<Lugar> debajo;
+    for (int k = g.grilla->count() - 1; k >= 0; --k) {
+        int f = 0, c = 0, fs = 0, cs = 0;
+        g.grilla->getItemPosition(k, &f, &c, &fs, &cs);
+        if (f > fila) debajo.push_back({g.grilla->takeAt(k), f, c, fs, cs});
+    }
+    for (const Lugar& l : debajo) g.grilla->addItem(l.item, l.fila + 1, l.columna, l.filas, l.columnas);
+    ++g.fila;
+
+    // La pista en la columna de los rótulos y "Usar" bajo la caja de las plantas.
+    auto* pista = new RotuloPartido(QString());
+    pista->setObjectName(QStringLiteral("pista_marco"));
+    pista->setStyleSheet(QStringLiteral("QLabel { color: #7a1f2b; }"));
+    auto* usar = new QPushButton(QStringLiteral("Usar"));
+    usar->setObjectName(QStringLiteral("usar_marco"));
+    usar->setFocusPolicy(Qt::NoFocus);
+    usar->setFixedSize(plantas->width(), kAlto);
+    usar->setToolTip(QStringLiteral("Poner esas plantas en \"Plantas / ha\""));
+    g.grilla->addWidget(pista, fila + 1, 0);
+    g.grilla->addWidget(usar, fila + 1, 2, Qt::AlignLeft | Qt::AlignTop);
+    pista->hide();
+    usar->hide();
+    QObject::connect(usar, &QPushButton::clicked, &a.f_, [&f = a.f_] { f.Usar_Marco(); });
+    a.p_.pista_marco = pista;
+    a.p_.usar_marco = usar;
+}
+
 void Pagina_Datos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     std::vector<Grupo*> grupos;
     for (const GrupoCampos& grupo : Grupos_Pagina(pagina)) {
         Grupo& g = a.Grupo_Con_Filas(grupo);
         grupos.push_back(&g);
+        if (Contiene(grupo, kPlantasHectarea)) Armar_Pista_Marco(a, g);
         if (!Contiene(grupo, kHoraMaquinaContratada)) continue;
         // Debajo de la hora contratada, la casilla y el costo de la maquinaria propia.
         auto* ch = new QCheckBox(QStringLiteral("Utiliza maquinaria propia"));
@@ -641,8 +684,11 @@ Paginas Crear_Paginas(Formulario& formulario, QTabWidget* solapas) {
 
     // La casilla y los botones solo avisan el clic; lo que muestran sale de las reglas.
     auto mostrar = [&formulario, ch = p.casilla_maquinaria, lb = p.rotulo_costo_maquinaria, op0 = p.opciones_metodo[0], op1 = p.opciones_metodo[1],
-                    fr0 = p.marcos_metodo[0], fr1 = p.marcos_metodo[1]] {
+                    fr0 = p.marcos_metodo[0], fr1 = p.marcos_metodo[1], pista = p.pista_marco, usar = p.usar_marco] {
         lb->setText(formulario.Costo_Maquinaria_Propia());
+        pista->setText(formulario.Pista_Marco());
+        pista->setVisible(!formulario.Pista_Marco().isEmpty());
+        usar->setVisible(!formulario.Pista_Marco().isEmpty());
         ch->setChecked(formulario.Maquinaria_Propia());
         op0->setChecked(formulario.Metodo_Preplantacion() == 0);
         op1->setChecked(formulario.Metodo_Preplantacion() == 1);

@@ -11,6 +11,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QWidget;
@@ -32,6 +33,9 @@ struct Paginas {
     QHash<const Campo*, CajaCampo*> cajas;        // la caja de cada campo
     QCheckBox* casilla_maquinaria = nullptr;
     QLabel* rotulo_costo_maquinaria = nullptr;
+    // Junto a "Plantas / ha": lo que da el marco cuando no coincide, y "Usar".
+    QLabel* pista_marco = nullptr;
+    QPushButton* usar_marco = nullptr;
     QRadioButton* opciones_metodo[2] = {};
     QGroupBox* marcos_metodo[2] = {};
     // Las cajas de los indicadores: 1 la inversión total; TIR 2 y 4, VAN 3 y 5,

@@ -1,5 +1,7 @@
 #include "input/validador.h"
 
+#include <algorithm>
+
 #include "model/numeros.h"
 
 namespace cereza {
@@ -14,7 +16,7 @@ bool Controla_Plazos(const DefCampo& campo, Momento momento) {
 
 std::optional<Violacion> Validar_Valor(const DefCampo& campo, Momento momento, const ValorCampo& valor) {
     if (const char* aviso = Aviso_Tope(campo.tipo, momento); aviso && valor(campo) > campo.Maximo())
-        return Violacion{ReglaValor::Tope, QString::fromUtf8(aviso)};
+        return Violacion{ReglaValor::Tope, QString::fromUtf8(aviso), campo.Maximo()};
 
     if (const SumaGrupo* suma = Suma_De(campo); suma && suma->momento == momento) {
         double total = 0;
@@ -23,7 +25,8 @@ std::optional<Violacion> Validar_Valor(const DefCampo& campo, Momento momento, c
             const double resto = valor(campo) - (total - suma->maximo);
             const QString queda = QString::fromStdString(Numero_A_Texto(resto));
             return Violacion{ReglaValor::Suma_Grupo,
-                             QString::fromUtf8(suma->aviso) + QString::fromUtf8(suma->restante).arg(queda)};
+                             QString::fromUtf8(suma->aviso) + QString::fromUtf8(suma->restante).arg(queda),
+                             std::max(0.0, resto)};
         }
     }
 
@@ -31,7 +34,8 @@ std::optional<Violacion> Validar_Valor(const DefCampo& campo, Momento momento, c
         const double total = valor(*Buscar_Campo(plazo->cuotas)) + valor(*Buscar_Campo(plazo->gracia)) + plazo->anio;
         if (total > kDuracionModelo)
             return Violacion{ReglaValor::Plazo_Prestamo,
-                             QString::fromUtf8(kAvisoPlazos).arg(kDuracionModelo - plazo->anio)};
+                             QString::fromUtf8(kAvisoPlazos).arg(kDuracionModelo - plazo->anio),
+                             std::max(0.0, valor(campo) - (total - kDuracionModelo))};
     }
     return std::nullopt;
 }

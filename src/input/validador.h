@@ -17,6 +17,9 @@ enum class ReglaValor { Tope, Suma_Grupo, Plazo_Prestamo };
 struct Violacion {
     ReglaValor regla;
     QString aviso;
+    // El mayor valor que el campo cumpliría con los demás como están (nunca
+    // menos de 0), en unidades de pantalla: el "máximo restante" del aviso.
+    double admitido;
 };
 
 // El valor de un campo de la página en unidades de pantalla (puntos en los

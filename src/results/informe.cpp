@@ -11,6 +11,7 @@
 
 #include "analysis/cifras.h"
 #include "analysis/textos.h"
+#include "caso/marco.h"
 #include "model/libro.h"
 #include "model/numeros.h"
 #include "model/puente.h"
@@ -412,6 +413,22 @@ bool Usado(const DefCampo& c, const std::optional<Caso>& caso) {
     return eleccion == h->valor;
 }
 
+// Debajo de "Plantas / ha", lo que da el marco de plantación cuando no
+// coincide (como junto al campo en la ventana).
+void Agregar_Pista_Marco(Libro& modelo, std::vector<Renglon>& renglones) {
+    const int entrada = modelo.Buscar_Hoja("Entrada");
+    const auto valor = [&](ClaveCampo clave) {
+        const auto posicion = Leer_Posicion(Buscar_Campo(clave)->celda);
+        const Valor v = posicion ? modelo.Valor_Celda(entrada, *posicion) : Valor{};
+        return v.tipo == TipoValor::Numero ? v.numero : 0.0;
+    };
+    const QString pista = Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas));
+    if (pista.isEmpty()) return;
+    const QString plantas = QString::fromStdString(Titulo_Completo(*Buscar_Campo(kPlantasHectarea)));
+    const auto fila = std::ranges::find_if(renglones, [&](const Renglon& r) { return r.rotulo == plantas; });
+    if (fila != renglones.end()) renglones.insert(fila + 1, {QString(), pista, QString()});
+}
+
 std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& caso) {
     std::vector<Renglon> renglones;
     const int entrada = modelo.Buscar_Hoja("Entrada");
@@ -448,6 +465,7 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
                                                    : QStringLiteral("Sin elegir");
         renglones.push_back({QString(), QStringLiteral("Método de preplantación"), metodo});
     }
+    Agregar_Pista_Marco(modelo, renglones);
     return renglones;
 }
 

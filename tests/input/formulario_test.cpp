@@ -141,7 +141,7 @@ TEST_F(Reglas, CientoCincuentaEnUnPorcentaje) {
     Escribir(campo, "150");
     ASSERT_EQ(vista.mensajes.size(), 1);
     EXPECT_EQ(vista.mensajes[0], "El porcentaje no puede superar el 100%, por favor revise los valores");
-    EXPECT_EQ(campo.Texto(), "0");
+    EXPECT_EQ(campo.Texto(), "0") << "el valor que tenía al tomar el foco";
     EXPECT_EQ(vista.foco, &campo);
 
     // Un porcentaje con decimales no se controla al escribir, sino al salir.
@@ -153,7 +153,8 @@ TEST_F(Reglas, CientoCincuentaEnUnPorcentaje) {
     ASSERT_EQ(vista.mensajes.size(), 1);
     EXPECT_EQ(vista.mensajes[0], "El valor ingresado supera el 100%, por favor ingrese nuevamente el valor.");
     EXPECT_EQ(vista.foco, &ingresos_brutos) << "el foco vuelve al campo";
-    EXPECT_EQ(Celda("Entrada!C163"), "1,5") << "el valor ya se escribió";
+    EXPECT_EQ(Celda("Entrada!C163"), "0") << "el valor de más no llega al modelo";
+    EXPECT_EQ(ingresos_brutos.Texto(), "0") << "vuelve al que tenía, en edición";
 }
 
 TEST_F(Reglas, PlazosDeLosPrestamos) {
@@ -167,7 +168,8 @@ TEST_F(Reglas, PlazosDeLosPrestamos) {
                          "por favor revise los valores");
     EXPECT_EQ(lineas[1], "Máximo restante es entre nro de cuotas y años de gracia es 17 años.");
     EXPECT_EQ(vista.foco, &C(6, 15));
-    EXPECT_EQ(C(6, 15).Texto(), "0,00") << "puesto en 0 y de nuevo en edición";
+    EXPECT_EQ(C(6, 15).Texto(), "0,00") << "vuelve al 0 que tenía, de nuevo en edición";
+    EXPECT_EQ(Celda("Entrada!E178"), "0") << "el 8 no queda en el modelo";
 
     vista.mensajes.clear();
     Escribir(C(6, 2), "15");
@@ -193,7 +195,7 @@ TEST_F(Reglas, ElUltimoPlazoSeControlaConCadaTecla) {
     Intro(C(6, 23));
     ASSERT_EQ(vista.mensajes.size(), 1);
     EXPECT_TRUE(vista.mensajes[0].endsWith("es 15 años.")) << vista.mensajes[0].toStdString();
-    EXPECT_EQ(C(6, 23).Texto(), "0");
+    EXPECT_EQ(C(6, 23).Texto(), "0,00") << "el valor que tenía al tomar el foco";
     EXPECT_EQ(vista.foco, &C(6, 23));
 }
 
@@ -297,7 +299,7 @@ TEST_F(Reglas, DestinoDeLaProduccionNoPasaDe100) {
     ASSERT_EQ(vista.mensajes.size(), 1);
     EXPECT_EQ(vista.mensajes[0],
               "El porcentaje no puede superar el 100%, por favor revise los valores\r\nMáximo restante es 10%");
-    EXPECT_EQ(C(5, 38).Texto(), "");
+    EXPECT_EQ(C(5, 38).Texto(), "0") << "el valor que tenía al tomar el foco";
     EXPECT_EQ(vista.foco, &C(5, 38));
     vista.mensajes.clear();
     Escribir(C(5, 37), "30");
@@ -506,6 +508,198 @@ TEST(CasoEnLosCampos, LoQueLasReglasNoAdmitenSeAvisaComoAlEscribirlo) {
     }
     ASSERT_EQ(vista.mensajes.size(), 1);
     EXPECT_TRUE(vista.mensajes[0].contains("100")) << vista.mensajes[0].toStdString();
+}
+
+// Tab y Mayús+Tab pasan de campo como Intro (con el mismo paso por "L" del
+// que se deja) y nunca escriben: 7, Tab, 5 son dos números.
+TEST_F(Reglas, TabYMayusTabPasanDeCampoComoIntro) {
+    Escribir(C(0, 0), "7");
+    formulario.Tabular(C(0, 0), false);
+    EXPECT_EQ(vista.foco, &C(0, 1));
+    Escribir(C(0, 1), "5");
+    Intro(C(0, 1));
+    EXPECT_EQ(C(0, 0).Texto(), "7,00");
+    EXPECT_EQ(C(0, 1).Texto(), "5,00");
+    EXPECT_EQ(Celda("Entrada!C3"), "7");
+    EXPECT_EQ(Celda("Entrada!C4"), "5");
+
+    struct Caso {
+        int pagina, desde, hasta;
+        bool atras;
+    } casos[] = {
+        {0, 1, 0, true}, {0, 0, 0, true},   {0, 22, 22, false}, {0, 9, 8, true},
+        {5, 23, 21, true},  // sin maquinaria propia salta sus horas (5:22)
+        {6, 23, 22, true}, {1, 39, 38, true}, {2, 28, 29, false},
+    };
+    for (const auto& c : casos) {
+        vista.Dar_Foco(C(c.pagina, c.desde));
+        formulario.Tabular(C(c.pagina, c.desde), c.atras);
+        EXPECT_EQ(vista.foco, &C(c.pagina, c.hasta)) << c.pagina << ":" << c.desde << (c.atras ? " atrás" : "");
+    }
+    EXPECT_EQ(vista.subpagina, 0) << "de vuelta a \"Inversiones en chacra\" antes de pasar al 38";
+
+    // En "Resultados", como Intro: escribe la tasa y actualiza.
+    int actualizaciones = 0;
+    formulario.Mostrar_Indicadores = [&] { ++actualizaciones; };
+    Escribir(C(7, 0), "9");
+    formulario.Tabular(C(7, 0), false);
+    EXPECT_EQ(Celda("Entrada!B183"), "0,09");
+    EXPECT_EQ(actualizaciones, 1);
+    // Y con el mismo control de cada tecla del último plazo.
+    Escribir(C(6, 22), "10");
+    Escribir(C(6, 23), "9");
+    formulario.Tabular(C(6, 23), true);
+    EXPECT_EQ(vista.foco, &C(6, 23));
+    EXPECT_EQ(vista.mensajes.size(), 1);
+}
+
+// Un valor que las reglas rechazan nunca queda en 0 ni vacío: el campo vuelve
+// al valor que tenía al tomar el foco, con su texto seleccionado y el foco, y
+// el modelo (el VAN) queda como estaba.
+TEST_F(Reglas, UnValorRechazadoVuelveAlQueTeniaAlTomarElFoco) {
+    enum Cuando { Al_Escribir, Al_Salir, Con_Intro };
+    const struct {
+        int pagina, indice;
+        const char* antes;  // lo que tenía al tomar el foco
+        const char* rechazado;
+        Cuando cuando;
+        const char* queda;  // en edición, con el foco
+        const char* celda;
+        const char* en_modelo;
+    } casos[] = {
+        {5, 38, "10", "40", Al_Escribir, "10", "Entrada!C168", "0,1"},  // la suma del destino
+        {1, 35, "15", "120", Al_Escribir, "15", "Entrada!B37", "0,15"},  // porcentaje entero
+        {5, 35, "3,5", "150", Al_Salir, "3,5", "Entrada!C163", "0,035"},  // porcentaje con decimales
+        {6, 15, "2", "8", Al_Salir, "2,00", "Entrada!E178", "2"},        // plazos del préstamo
+        {6, 23, "1", "9", Con_Intro, "1,00", "Entrada!E180", "1"},       // el último plazo, con cada tecla
+    };
+    formulario.Enviar_Todos();  // cada celda con el valor de su campo: así se compara el modelo entero
+    Escribir(C(5, 36), "50");
+    Escribir(C(5, 37), "40");
+    Escribir(C(6, 14), "10");
+    Escribir(C(6, 22), "10");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.celda);
+        Campo& campo = C(c.pagina, c.indice);
+        Escribir(campo, c.antes);
+        Salir_A(C(0, 0));
+        const std::string modelo_antes = Volcado(*libro);
+        vista.mensajes.clear();
+        int selecciones = 0;
+        const auto conexion = QObject::connect(&campo, &Campo::Seleccion_Pedida, [&] { ++selecciones; });
+        Escribir(campo, c.rechazado);
+        if (c.cuando == Con_Intro) Intro(campo);
+        if (c.cuando == Al_Salir) Salir_A(C(0, 0));
+        QObject::disconnect(conexion);
+        ASSERT_EQ(vista.mensajes.size(), 1);
+        EXPECT_EQ(vista.foco, &campo);
+        EXPECT_EQ(campo.Texto(), c.queda);
+        EXPECT_TRUE(campo.Resaltado());
+        EXPECT_GT(selecciones, 0) << "el texto queda seleccionado";
+        Salir_A(C(0, 0));
+        EXPECT_EQ(Celda(c.celda), c.en_modelo);
+        EXPECT_TRUE(Volcado(*libro) == modelo_antes) << "nada cambió en el modelo";
+        EXPECT_EQ(vista.mensajes.size(), 1);
+    }
+}
+
+// Si el valor con que tomó el foco tampoco se admite (un caso guardado así),
+// vuelve al mayor que se admite, el "máximo restante" del aviso.
+TEST(CasoEnLosCampos, ElValorGuardadoQueTampocoSeAdmiteVaAlMaximoRestante) {
+    Caso caso;
+    caso.Definir_Texto(6, 14, "10");
+    caso.Definir_Texto(6, 15, "9");  // 10 + 9 desde el año 3: se pasa por 2
+    caso.Definir_Texto(5, 35, "150");
+    auto libro = Crear_Modelo();
+    VistaFalsa vista;
+    Formulario formulario(*libro, vista);
+    vista.formulario = &formulario;
+    formulario.Llenar_Con_Caso(caso);
+    ASSERT_EQ(vista.mensajes.size(), 1) << "el porcentaje de más se avisa al abrir";
+    vista.Dar_Foco(*formulario.Campo_En(6, 15));
+    vista.Dar_Foco(*formulario.Campo_En(0, 0));
+    ASSERT_EQ(vista.mensajes.size(), 2);
+    EXPECT_EQ(vista.foco, formulario.Campo_En(6, 15));
+    EXPECT_EQ(formulario.Campo_En(6, 15)->Texto(), "7,00");
+    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Entrada!E178"), "7");
+    vista.Dar_Foco(*formulario.Campo_En(5, 35));
+    vista.Dar_Foco(*formulario.Campo_En(0, 0));
+    ASSERT_EQ(vista.mensajes.size(), 3);
+    EXPECT_EQ(formulario.Campo_En(5, 35)->Texto(), "100");
+    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Entrada!C163"), "1");
+    vista.Dar_Foco(*formulario.Campo_En(0, 0));
+    EXPECT_EQ(vista.mensajes.size(), 3) << "lo admitido ya no se avisa";
+}
+
+// Junto a "Plantas / ha", lo que da el marco cuando se aparta más del 1 %;
+// "Usar" lo pone en el campo como si se lo escribiera y llega al modelo.
+TEST_F(Reglas, ElMarcoDiceCuantasPlantasCorrespondenYUsarLasPone) {
+    int cambios = 0;
+    QObject::connect(&formulario, &Formulario::Estado_Cambiado, [&] { ++cambios; });
+    const struct {
+        const char *surco, *entre, *plantas, *pista;
+    } casos[] = {
+        {"5", "0,75", "2667", ""},
+        {"5", "0,75", "2640", ""},  // 1 % abajo
+        {"5", "0,75", "2600", "Con este marco corresponden 2.667 plantas / ha"},
+        {"4", "0,75", "2667", "Con este marco corresponden 3.333 plantas / ha"},
+        {"5", "2", "0", "Con este marco corresponden 1.000 plantas / ha"},
+        {"0", "2", "2667", ""},  // sin marco
+        {"5", "0", "2667", ""},
+    };
+    for (const auto& c : casos) {
+        Escribir(C(0, 1), c.surco);
+        Escribir(C(0, 2), c.entre);
+        Escribir(C(0, 3), c.plantas);
+        Salir_A(C(0, 4));
+        EXPECT_EQ(formulario.Pista_Marco(), c.pista) << c.surco << " × " << c.entre << ", " << c.plantas;
+    }
+    EXPECT_GT(cambios, 0);
+    Escribir(C(0, 1), "4");
+    Escribir(C(0, 2), "0,75");
+    Salir_A(C(0, 4));
+    formulario.Usar_Marco();
+    EXPECT_EQ(C(0, 3).Texto(), "3.333,00");
+    EXPECT_EQ(Celda("Entrada!C6"), "3333");
+    EXPECT_EQ(formulario.Pista_Marco(), "");
+    EXPECT_EQ(vista.foco, &C(0, 4)) << "el foco no se mueve";
+    // Con el foco en el campo, lo conserva en edición.
+    Escribir(C(0, 2), "1");
+    Escribir(C(0, 3), "");
+    formulario.Usar_Marco();
+    EXPECT_EQ(C(0, 3).Texto(), "2500,00");
+    EXPECT_EQ(Celda("Entrada!C6"), "2500");
+    EXPECT_EQ(vista.foco, &C(0, 3));
+    EXPECT_TRUE(vista.mensajes.isEmpty());
+}
+
+// El costo de la maquinaria propia sigue a sus datos en un caso nuevo, sin
+// volver a la página, como en uno abierto.
+TEST_F(Reglas, ElCostoPropioSigueASusDatosEnUnCasoNuevo) {
+    formulario.Enviar_Todos();
+    const QString al_crear = formulario.Costo_Maquinaria_Propia();
+    Escribir(C(0, 0), "3");
+    Escribir(C(0, 16), "1,5");
+    Escribir(C(1, 22), "100000");
+    Escribir(C(1, 24), "20000");
+    Salir_A(C(1, 25));
+    EXPECT_EQ(formulario.Costo_Maquinaria_Propia(), Costo_Maquinaria_Propia(*libro));
+    EXPECT_NE(formulario.Costo_Maquinaria_Propia(), al_crear);
+}
+
+// La ayuda es la de la página a la vista aunque ningún campo tome el foco.
+TEST_F(Reglas, LaAyudaEsLaDeLaPaginaAunqueNingunCampoTengaElFoco) {
+    EXPECT_EQ(formulario.Texto_Ayuda(), Ayuda(0, 0)) << "al crear la ventana";
+    vista.Dar_Foco(C(1, 23));
+    formulario.Cambiar_Pagina(4);  // sin método: el foco no se mueve
+    EXPECT_EQ(vista.foco, &C(1, 23));
+    EXPECT_EQ(formulario.Texto_Ayuda(), Ayuda(4, 0));
+    vista.visible = false;
+    formulario.Cambiar_Pagina(2);
+    EXPECT_EQ(formulario.Texto_Ayuda(), Ayuda(2, 0));
+    formulario.Elegir_Metodo(1);
+    formulario.Cambiar_Pagina(4);
+    EXPECT_EQ(formulario.Texto_Ayuda(), Ayuda(4, 1));
 }
 
 }  // namespace

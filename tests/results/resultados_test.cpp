@@ -219,5 +219,30 @@ TEST(Resultados, ConTasaCeroElVanEsLaSumaDeLosFlujos) {
     EXPECT_EQ(Calcular_Indicadores(*libro, cajas).tasa, 0) << "un caso nuevo empieza con tasa 0";
 }
 
+// "Datos del caso" lleva, justo debajo de "Plantas / ha", las plantas que da
+// el marco cuando se apartan más del 1 % de las escritas (como la ventana).
+TEST(Informe, LaPistaDelMarcoVaDebajoDeLasPlantas) {
+    const QString pista = QStringLiteral("<span class=\"rotulo\">Con este marco corresponden 2.667 plantas / ha</span>");
+    for (const auto& [plantas, con_pista] : {std::pair{"2000", true}, std::pair{"2667", false}}) {
+        SCOPED_TRACE(plantas);
+        auto libro = Modelo_Con_Ejemplo();
+        Asignar_Celda(*libro, std::string("Entrada!C6=") + plantas);
+        QTemporaryDir carpeta;
+        ASSERT_TRUE(carpeta.isValid());
+        PedidoInforme pedido;
+        pedido.riesgo.simulaciones = 100;
+        const InformeArmado armado = Armar_Informe(*libro, pedido, {}, CEREZA_DIR_DATOS "/graficos", carpeta.path());
+        const QString html = QString::fromUtf8(Leer(armado.pagina));
+        const qsizetype fila = html.indexOf(QStringLiteral("<span class=\"rotulo\">Plantas / ha</span>"));
+        ASSERT_GE(fila, 0);
+        EXPECT_EQ(html.contains(pista), con_pista);
+        if (con_pista) {
+            // El renglón que sigue al de las plantas.
+            const qsizetype siguiente = html.indexOf(QStringLiteral("<div class=\"renglon"), fila);
+            EXPECT_EQ(html.indexOf(pista, fila), html.indexOf(QStringLiteral("<span"), siguiente));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cereza

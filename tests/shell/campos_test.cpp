@@ -52,8 +52,7 @@ TEST_F(Campos, EscribirEIntroPasaAlSiguienteYLlegaAlModelo) {
     EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "2,5");
     EXPECT_EQ(p.Rotulo_Ayuda()->text(), "Colocar la distancia entre surcos, lo habitual en Vastel es 5 metros.");
     QTest::keyClick(Caja(p, 0, 1), Qt::Key_Tab);
-    QApplication::processEvents();
-    EXPECT_TRUE(Caja(p, 0, 1)->hasFocus()) << "Tab no mueve el foco";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Caja(p, 0, 2)->hasFocus(); })) << "Tab pasa al siguiente, como Intro";
 }
 
 TEST_F(Campos, LoPegadoPasaPorElMismoFiltro) {

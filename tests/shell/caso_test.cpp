@@ -714,5 +714,112 @@ TEST_F(TrabajoEnElCaso, ElFocoMovidoConLaVentanaInactivaNoConvierteDosVeces) {
     EXPECT_EQ(Celda("Entrada!C167"), "0,65");
 }
 
+// Tab pasa al campo siguiente como Intro (Mayús+Tab, al anterior) y no se
+// escribe: 7, Tab, 5, Intro son dos números en dos campos.
+TEST_F(TrabajoEnElCaso, TabPasaDeCampoYNoJuntaDosNumeros) {
+    VentanaCaso& p = Nuevo("Tab");
+    CajaCampo* superficie = Caja(p, 0, 0);
+    QTest::mouseClick(superficie, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return superficie->hasFocus(); }));
+    QApplication::processEvents();
+    superficie->selectAll();
+    QTest::keyClicks(superficie, "7");
+    QTest::keyClick(superficie, Qt::Key_Tab);
+    CajaCampo* surco = Caja(p, 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surco->hasFocus(); }));
+    QApplication::processEvents();
+    QTest::keyClicks(surco, "5");
+    QTest::keyClick(surco, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Caja(p, 0, 2)->hasFocus(); }));
+    EXPECT_EQ(superficie->text(), "7,00");
+    EXPECT_EQ(surco->text(), "5,00");
+    EXPECT_EQ(Celda("Entrada!C3"), "7");
+    EXPECT_EQ(Celda("Entrada!C4"), "5");
+    QTest::keyClick(Caja(p, 0, 2), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return surco->hasFocus(); }));
+    EXPECT_EQ(surco->text(), "5,00");
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+}
+
+// "Industria" 10 %, se escribe 40: el aviso de siempre, el campo vuelve a 10
+// seleccionado y con el foco, y al dejarlo el modelo (el VAN) sigue igual.
+TEST_F(TrabajoEnElCaso, UnPorcentajeRechazadoVuelveAlQueTeniaYElVanNoCambia) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    const std::string van = Celda("cash flow!C18");
+    p.Solapas()->setCurrentIndex(5);
+    CajaCampo* industria = Caja(p, 5, 38);
+    EXPECT_EQ(industria->text(), "10 %");
+    QTest::mouseClick(industria, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return industria->hasFocus(); }));
+    QApplication::processEvents();
+    industria->selectAll();
+    QTest::keyClicks(industria, "40");
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].texto, "El porcentaje no puede superar el 100%, por favor revise los valores\r\nMáximo restante es 10%");
+    QApplication::processEvents();
+    EXPECT_TRUE(industria->hasFocus());
+    EXPECT_EQ(industria->text(), "10");
+    EXPECT_EQ(industria->selectedText(), "10");
+    p.Tira_Comandos()->setFocus();  // un clic en otro lado
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !industria->hasFocus(); }));
+    EXPECT_EQ(industria->text(), "10 %");
+    EXPECT_EQ(Celda("Entrada!C168"), "0,1");
+    EXPECT_EQ(Celda("cash flow!C18"), van);
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+}
+
+// Un marco que no da las plantas por hectárea escritas lo dice junto al
+// campo; "Usar" las pone como si se las escribiera.
+TEST_F(TrabajoEnElCaso, ElMarcoDiceLasPlantasQueCorrespondenYUsarLasPone) {
+    VentanaCaso& p = Nuevo("Marco");
+    QLabel* pista = p.Paginas_Caso().pista_marco;
+    QPushButton* usar = p.Paginas_Caso().usar_marco;
+    ASSERT_TRUE(pista && usar);
+    Escribir(p, 0, 3, "2667");
+    Escribir(p, 0, 1, "5");
+    EXPECT_FALSE(pista->isVisible()) << "sin distancia entre plantas no hay marco";
+    Escribir(p, 0, 2, "0,75");
+    EXPECT_FALSE(pista->isVisible()) << "5 × 0,75 da 2.667";
+    Escribir(p, 0, 1, "4");
+    EXPECT_TRUE(pista->isVisible());
+    EXPECT_TRUE(usar->isVisible());
+    EXPECT_EQ(pista->text(), "Con este marco corresponden 3.333 plantas / ha");
+    EXPECT_EQ(Celda("Entrada!C6"), "2667") << "el modelo sigue con las plantas escritas";
+    QTest::mouseClick(usar, Qt::LeftButton);
+    EXPECT_EQ(Caja(p, 0, 3)->text(), "3.333,00");
+    EXPECT_EQ(Celda("Entrada!C6"), "3333");
+    EXPECT_FALSE(pista->isVisible());
+    EXPECT_FALSE(usar->isVisible());
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+}
+
+// En un caso nuevo, el costo de la maquinaria propia sigue a sus datos en
+// cuanto se los deja, como en un caso abierto.
+TEST_F(TrabajoEnElCaso, ElCostoDeLaMaquinariaPropiaSigueASusDatosEnUnCasoNuevo) {
+    VentanaCaso& p = Nuevo("Maquinaria");
+    QLabel* costo = p.Paginas_Caso().rotulo_costo_maquinaria;
+    const QString al_crear = costo->text();
+    Escribir(p, 0, 0, "3");
+    Escribir(p, 0, 16, "1,5");
+    Escribir(p, 1, 22, "100000");
+    Escribir(p, 1, 24, "20000");
+    EXPECT_EQ(costo->text(), Costo_Maquinaria_Propia(Modelo()));
+    EXPECT_NE(costo->text(), al_crear);
+    EXPECT_FALSE(costo->text().isEmpty());
+}
+
+// El recuadro de ayuda muestra la de la página aunque ningún campo tome el
+// foco (un caso nuevo, la fertilización sin método elegido).
+TEST_F(TrabajoEnElCaso, LaAyudaEsLaDeLaPaginaAunqueNingunCampoTengaElFoco) {
+    VentanaCaso& p = Nuevo("Ayuda");
+    EXPECT_EQ(p.Rotulo_Ayuda()->text(), Ayuda(0, 0));
+    Escribir(p, 1, 23, "5");
+    p.Solapas()->setCurrentIndex(4);
+    QApplication::processEvents();
+    EXPECT_TRUE(p.Recuadro_Ayuda()->isVisible());
+    EXPECT_EQ(p.Rotulo_Ayuda()->text(), Ayuda(4, 0));
+}
+
 }  // namespace
 }  // namespace cereza
