@@ -53,7 +53,7 @@ protected:
 private:
     void Activar();
     void Mostrar(const Grilla& g);
-    void Cambiar_Medidas(double ancho, double alto);
+    void Cambiar_Medidas(double ancho);
     void Copiar();
 
     Libro& modelo_;
@@ -65,7 +65,7 @@ private:
     QPushButton* boton_exportar_;
     PedirArchivo pedir_archivo_;
     Avisar avisar_;
-    bool medida_ = false;  // ya tomó su tamaño de partida: después lo elige el usuario
+    bool medida_ = false;  // ya tomó su ancho de partida: después lo elige el usuario
 };
 
 }  // namespace cereza

@@ -33,6 +33,7 @@ Sesion::Sesion() : lista_(std::make_unique<VentanaLista>(*this)) {
 
 Sesion::~Sesion() {
     // Las ventanas de caso usan las demás: se van primero.
+    Soltar_Tablas();
     delete ventana_caso_;
     for (const QPointer<VentanaCaso>& descartada : descartadas_) delete descartada;
 }
@@ -49,6 +50,8 @@ VentanaCaso& Sesion::Armar_Ventana_Caso() {
 
 void Sesion::Descartar_Ventana_Caso() {
     if (!ventana_caso_) return;
+    if (ventana_caso_->isVisible()) lugar_caso_ = ventana_caso_->pos();
+    Soltar_Tablas();
     if (analisis_) analisis_->hide();  // mostraba ese caso
     if (riesgo_) {
         riesgo_->Cancelar();
@@ -61,6 +64,12 @@ void Sesion::Descartar_Ventana_Caso() {
     descartadas_.removeAll(nullptr);
     descartadas_.append(ventana_caso_);
     ventana_caso_ = nullptr;
+}
+
+void Sesion::Soltar_Tablas() {
+    if (!tablas_ || !tablas_->parentWidget()) return;
+    tablas_->hide();
+    tablas_->setParent(nullptr, Qt::Window);
 }
 
 VentanaInspeccion& Sesion::Inspeccion() {
