@@ -1,6 +1,7 @@
 // cereza: el programa de escritorio.
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include "results/navegador_raiz.h"
@@ -11,6 +12,10 @@
 
 int main(int argc, char** argv) {
     cereza::Preparar_Navegador_Como_Raiz();
+    // El navegador de los gráficos cuenta en la consola cómo arrancó (su
+    // contexto de OpenGL, sus opciones, que corre sin aislamiento): nada que
+    // le sirva a quien usa el programa. QT_LOGGING_RULES lo vuelve a mostrar.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\ndefault.info=false"));
     // El navegador de los gráficos lo pide antes de crear la aplicación.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

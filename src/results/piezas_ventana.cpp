@@ -1,6 +1,7 @@
 #include "results/piezas_ventana.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QTimer>
@@ -41,7 +42,14 @@ public:
         });
         connect(vista, &QWebEngineView::loadFinished, this, [this](bool ok) {
             espera_.stop();
-            if (ok) hide();
+            // Cargada en una solapa oculta, la página recién se dibuja cuando
+            // se la mira: el aviso sigue hasta un momento después.
+            // Una navegación rechazada (el vínculo de la tabla) también termina
+            // "sin cargar", pero la página de antes sigue a la vista.
+            if (!ok && dibujada_) ok = true;
+            dibujada_ = dibujada_ || ok;
+            if (ok && vista_->isVisible()) hide();
+            else if (ok) falta_mirarla_ = true;
             else Mostrar(QStringLiteral("No se pudo dibujar el gráfico: el navegador no pudo abrir su página."));
         });
         connect(vista->page(), &QWebEnginePage::renderProcessTerminated, this,
@@ -58,6 +66,17 @@ public:
 protected:
     bool eventFilter(QObject* objeto, QEvent* e) override {
         if (objeto == vista_ && e->type() == QEvent::Resize) setGeometry(vista_->rect());
+        // La superficie donde el navegador dibuja se agrega a la vista recién
+        // al cargar: el aviso vuelve a quedar encima.
+        if (objeto == vista_ && (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished) &&
+            static_cast<QChildEvent*>(e)->child() != this)
+            raise();
+        if (objeto == vista_ && e->type() == QEvent::Show && falta_mirarla_) {
+            falta_mirarla_ = false;
+            QTimer::singleShot(600, this, [this] {
+                if (text() == Dibujando()) hide();
+            });
+        }
         return QLabel::eventFilter(objeto, e);
     }
 
@@ -70,6 +89,8 @@ private:
     }
     QWebEngineView* vista_;
     QTimer espera_;
+    bool falta_mirarla_ = false;
+    bool dibujada_ = false;  // alguna página se cargó bien
 };
 
 }  // namespace

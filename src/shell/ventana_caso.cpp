@@ -39,7 +39,6 @@
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
 #include "shell/medidas.h"
-#include "results/lugar_ventana.h"
 #include "shell/textos.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
@@ -371,11 +370,8 @@ void VentanaCaso::Ir_A_Lista() {
     }
     VentanaLista& lista = sesion_.Lista();
     lista.Llenar_Grilla();
-    // La lista aparece centrada sobre esta ventana, que la próxima vez vuelve aquí.
-    if (isVisible()) {
-        sesion_.Recordar_Lugar_Caso(pos());
-        Centrar_Sobre(&lista, this);
-    }
+    // La lista vuelve donde el usuario la dejó; la próxima ventana de caso, aquí.
+    if (isVisible()) sesion_.Recordar_Lugar_Caso(pos());
     lista.show();
     lista.raise();
     lista.activateWindow();

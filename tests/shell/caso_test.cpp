@@ -257,9 +257,10 @@ TEST_F(TrabajoEnElCaso, LaVentanaDelCasoApareceDondeEstabaLaLista) {
 }
 
 // Abrir y cerrar un caso muchas veces no corre las ventanas: la del caso
-// vuelve donde el usuario dejó la anterior, la lista aparece centrada sobre
-// ella, y las de estudios y la de tablas vuelven donde se las dejó.
+// vuelve donde el usuario dejó la anterior, la lista donde estaba, y las de
+// estudios y la de tablas donde se las dejó.
 TEST_F(TrabajoEnElCaso, AbrirYCerrarMuchasVecesNoCorreLasVentanas) {
+    const QPoint en_lista = lista->pos();
     VentanaCaso* p = &Abrir_Ejemplo();
     const auto cerrar = [&] {
         Dialogos::Responder(QMessageBox::Yes);
@@ -275,8 +276,7 @@ TEST_F(TrabajoEnElCaso, AbrirYCerrarMuchasVecesNoCorreLasVentanas) {
     EXPECT_LE((p->geometry().center() - lista->geometry().center()).manhattanLength(), 8);
     const QPoint caso = p->pos();
     cerrar();
-    const QPoint en_lista = lista->pos();
-    EXPECT_EQ(lista->geometry().center(), p->geometry().center());
+    EXPECT_EQ(lista->pos(), en_lista);
     for (int i = 0; i < 12; ++i) {
         abrir();
         EXPECT_EQ(p->pos(), caso) << "vuelta " << i;
@@ -287,6 +287,7 @@ TEST_F(TrabajoEnElCaso, AbrirYCerrarMuchasVecesNoCorreLasVentanas) {
     abrir();
     p->move(150, 120);
     cerrar();
+    EXPECT_EQ(lista->pos(), en_lista);
     abrir();
     EXPECT_EQ(p->pos(), QPoint(150, 120));
 
