@@ -3,6 +3,9 @@
 // de otro, y los resultados que siguen al modelo. Se mira la base y el modelo.
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QTimer>
 #include <QLabel>
@@ -170,6 +173,36 @@ TEST_F(VentanasTemporales, LaCajaDelNombreMuestraUnaCopiaConNombreLargo) {
                                     kCaracteresNombre),
               std::nullopt);
     EXPECT_GE(cabe, hace_falta);
+}
+
+// El cuadro de archivos de Qt en castellano con cualquier idioma del sistema:
+// el tipo de una carpeta ("Carpeta", no "Folder") y las fechas.
+TEST_F(VentanasTemporales, ElCuadroDeArchivosHablaCastellano) {
+    Dialogos::Modo_Prueba(false);
+    QDir().mkpath(Ruta("datos/cosecha"));
+    QString tipo, fecha, esperada;
+    QTimer::singleShot(0, [&] {
+        auto* caja = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(caja, nullptr);
+        auto* arbol = caja->findChild<QTreeView*>();
+        ASSERT_NE(arbol, nullptr);
+        // Los archivos se leen en otro hilo: se espera a que aparezca la carpeta.
+        for (int i = 0; i < 200 && tipo.isEmpty(); ++i) {
+            QTest::qWait(20);
+            const QAbstractItemModel* m = arbol->model();
+            for (int f = 0; f < m->rowCount(arbol->rootIndex()); ++f) {
+                if (m->index(f, 0, arbol->rootIndex()).data().toString() != "cosecha") continue;
+                tipo = m->index(f, 2, arbol->rootIndex()).data().toString();
+                fecha = m->index(f, 3, arbol->rootIndex()).data().toString();
+            }
+        }
+        esperada = Idioma_Programa().toString(QFileInfo(Ruta("datos/cosecha")).lastModified(), QLocale::ShortFormat);
+        caja->reject();
+    });
+    EXPECT_EQ(Dialogos::Pedir_Archivo_Guardar(nullptr, "Exportar planilla", Ruta("datos/Ejemplo.xlsx"), "Planilla (*.xlsx)"),
+              std::nullopt);
+    EXPECT_EQ(tipo, "Carpeta");
+    EXPECT_EQ(fecha, esperada);
 }
 
 TEST_F(TrabajoEnElCaso, GuardarConLoQueSeEstaEscribiendo) {
