@@ -1,12 +1,21 @@
 // cereza: el programa de escritorio.
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
+#include <QTimer>
 
+#include "results/navegador_raiz.h"
+#include "results/piezas_ventana.h"
 #include "shell/aplicacion.h"
 #include "shell/sesion.h"
 #include "shell/ventana_lista.h"
 
 int main(int argc, char** argv) {
+    cereza::Preparar_Navegador_Como_Raiz();
+    // El navegador de los gráficos cuenta en la consola cómo arrancó (su
+    // contexto de OpenGL, sus opciones, que corre sin aislamiento): nada que
+    // le sirva a quien usa el programa. QT_LOGGING_RULES lo vuelve a mostrar.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\ndefault.info=false"));
     // El navegador de los gráficos lo pide antes de crear la aplicación.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -21,5 +30,7 @@ int main(int argc, char** argv) {
     cereza::VentanaLista& lista = sesion.Lista();
     if (!lista.Cargar()) return 1;
     lista.show();
+    // El navegador de los gráficos arranca mientras se mira la lista.
+    QTimer::singleShot(200, &lista, [] { cereza::Calentar_Navegador(); });
     return QApplication::exec();
 }

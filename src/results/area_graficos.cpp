@@ -16,6 +16,7 @@
 #include "results/imagen_grafico.h"
 #include "results/catalogo_resultados.h"
 #include "results/exportar_grafico.h"
+#include "results/piezas_ventana.h"
 
 namespace cereza {
 namespace {
@@ -104,6 +105,7 @@ QWebEngineView* AreaGraficos::Crear_Navegador() {
         navegador_->setObjectName(QStringLiteral("navegador"));
         // La página es hija de la vista: se va con ella, antes que el perfil.
         navegador_->setPage(new PaginaGrafico(perfil_, this, navegador_));
+        Avisar_Mientras_Dibuja(navegador_);
         Agregar_Menu_Imagen(navegador_);
         delete columna_->takeAt(1);  // el estiramiento que ocupaba su lugar
         columna_->addWidget(navegador_, 1);

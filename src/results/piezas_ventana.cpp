@@ -1,6 +1,10 @@
 #include "results/piezas_ventana.h"
 
+#include <QApplication>
+#include <QChildEvent>
+#include <QEvent>
 #include <QHeaderView>
+#include <QTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QTableWidget>
@@ -14,7 +18,93 @@ namespace cereza {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString Dibujando() { return QStringLiteral("Dibujando el gráfico…"); }
+
+// El rótulo que tapa la vista mientras la página se carga.
+class AvisoDibujo : public QLabel {
+public:
+    explicit AvisoDibujo(QWebEngineView* vista) : QLabel(Dibujando(), vista), vista_(vista) {
+        setObjectName(QStringLiteral("dibujando"));
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setAutoFillBackground(true);
+        setStyleSheet(QStringLiteral("background: white; color: #3a1016; padding: 12px;"));
+        setGeometry(vista->rect());
+        vista->installEventFilter(this);
+        // Una recarga rápida (el mismo gráfico con otros números) no parpadea:
+        // el aviso aparece solo si la página tarda.
+        espera_.setSingleShot(true);
+        espera_.setInterval(300);
+        connect(&espera_, &QTimer::timeout, this, [this] { Mostrar(Dibujando()); });
+        connect(vista, &QWebEngineView::loadStarted, this, [this] {
+            if (!isVisible()) espera_.start();
+        });
+        connect(vista, &QWebEngineView::loadFinished, this, [this](bool ok) {
+            espera_.stop();
+            // Cargada en una solapa oculta, la página recién se dibuja cuando
+            // se la mira: el aviso sigue hasta un momento después.
+            // Una navegación rechazada (el vínculo de la tabla) también termina
+            // "sin cargar", pero la página de antes sigue a la vista.
+            if (!ok && dibujada_) ok = true;
+            dibujada_ = dibujada_ || ok;
+            if (ok && vista_->isVisible()) hide();
+            else if (ok) falta_mirarla_ = true;
+            else Mostrar(QStringLiteral("No se pudo dibujar el gráfico: el navegador no pudo abrir su página."));
+        });
+        connect(vista->page(), &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus estado, int) {
+                    if (estado == QWebEnginePage::NormalTerminationStatus) return;
+                    espera_.stop();
+                    Mostrar(QStringLiteral("El navegador de los gráficos se detuvo y este gráfico no se pudo dibujar. "
+                                           "El programa sigue funcionando: elija el gráfico otra vez para volver "
+                                           "a intentarlo."));
+                });
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override {
+        if (objeto == vista_ && e->type() == QEvent::Resize) setGeometry(vista_->rect());
+        // La superficie donde el navegador dibuja se agrega a la vista recién
+        // al cargar: el aviso vuelve a quedar encima.
+        if (objeto == vista_ && (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished) &&
+            static_cast<QChildEvent*>(e)->child() != this)
+            raise();
+        if (objeto == vista_ && e->type() == QEvent::Show && falta_mirarla_) {
+            falta_mirarla_ = false;
+            QTimer::singleShot(600, this, [this] {
+                if (text() == Dibujando()) hide();
+            });
+        }
+        return QLabel::eventFilter(objeto, e);
+    }
+
+private:
+    void Mostrar(const QString& texto) {
+        setText(texto);
+        setGeometry(vista_->rect());
+        show();
+        raise();
+    }
+    QWebEngineView* vista_;
+    QTimer espera_;
+    bool falta_mirarla_ = false;
+    bool dibujada_ = false;  // alguna página se cargó bien
+};
+
 }  // namespace
+
+void Avisar_Mientras_Dibuja(QWebEngineView* vista) { new AvisoDibujo(vista); }
+
+void Calentar_Navegador() {
+    auto* perfil = new QWebEngineProfile(qApp);
+    auto* pagina = new QWebEnginePage(perfil);
+    // La página usa el perfil: se va antes que él.
+    QObject::connect(pagina, &QObject::destroyed, perfil, &QObject::deleteLater);
+    QObject::connect(pagina, &QWebEnginePage::loadFinished, pagina, &QObject::deleteLater);
+    pagina->setHtml(QString());
+}
 
 QLabel* Nuevo_Titulo_Ventana(const QString& texto, const QString& nombre) {
     auto* titulo = new QLabel(texto);
@@ -86,6 +176,7 @@ QWebEngineView* Nueva_Vista_Grafico(QWidget* lugar, QWebEngineProfile*& perfil, 
     auto* vista = new QWebEngineView(lugar);
     vista->setObjectName(nombre);
     vista->setPage(new QWebEnginePage(perfil, vista));
+    Avisar_Mientras_Dibuja(vista);
     Agregar_Menu_Imagen(vista);
     lugar->layout()->addWidget(vista);
     return vista;

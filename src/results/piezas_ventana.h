@@ -38,4 +38,15 @@ void Ajustar_Columnas(QTableWidget* tabla);
 QWebEngineView* Nueva_Vista_Grafico(QWidget* lugar, QWebEngineProfile*& perfil, QObject* dueno_perfil,
                                     const QString& nombre);
 
+// Sobre la vista (con su página ya puesta), "Dibujando el gráfico…" hasta que
+// la página se termina de cargar: la primera vez el navegador tarda en
+// arrancar y el área no queda vacía sin una palabra. Si el navegador no puede
+// dibujarla (su proceso se cae o no arranca), lo dice ahí mismo en
+// castellano y el programa sigue.
+void Avisar_Mientras_Dibuja(QWebEngineView* vista);
+
+// Arranca el navegador de los gráficos con una página vacía que después se
+// descarta: el primer gráfico de verdad ya no espera ese arranque.
+void Calentar_Navegador();
+
 }  // namespace cereza

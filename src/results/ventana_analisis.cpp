@@ -22,6 +22,7 @@
 
 #include "analysis/textos.h"
 #include "model/numeros.h"
+#include "results/lugar_ventana.h"
 #include "results/piezas_ventana.h"
 #include "results/teclas_tabla.h"
 #include "results/exportar_grafico.h"
@@ -187,7 +188,7 @@ QWidget* VentanaAnalisis::Pagina_Tornado() {
 
 void VentanaAnalisis::Abrir(QWidget* sobre) {
     Recalcular();
-    if (sobre && !isVisible()) move(sobre->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (!isVisible()) Ubicar_Ventana(this, sobre);
     show();
     raise();
     activateWindow();

@@ -28,6 +28,7 @@
 #include "analysis/textos.h"
 #include "model/numeros.h"
 #include "results/exportar_grafico.h"
+#include "results/lugar_ventana.h"
 #include "results/piezas_ventana.h"
 #include "results/teclas_tabla.h"
 
@@ -265,7 +266,7 @@ void VentanaRiesgo::Abrir(QWidget* sobre) {
         antiheladas_->setChecked(Tiene_Antiheladas(modelo_));
         antiheladas_tocada_ = false;
     }
-    if (sobre && !isVisible()) move(sobre->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (!isVisible()) Ubicar_Ventana(this, sobre);
     show();
     raise();
     activateWindow();

@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 #include "results/catalogo_resultados.h"
 #include "model/exportar_xlsx.h"
 #include "results/exportar_comparacion.h"
 #include "results/exportar_grafico.h"
+#include "results/lugar_ventana.h"
 
 namespace cereza {
 namespace {
@@ -77,9 +79,15 @@ VentanaTablas::VentanaTablas(Libro& modelo, std::function<QString()> resultado_e
 
 void VentanaTablas::Abrir(QWidget* sobre) {
     titulo_->setText(QStringLiteral("Generando tabla"));
+    // Una ventana de herramientas de la que la pide: queda delante de ella
+    // aunque se haga clic en un gráfico, y se minimiza con ella.
+    const bool otra_duena = sobre && parentWidget() != sobre->window();
+    if (otra_duena) setParent(sobre->window(), Qt::Tool);
     Rearmar();
-    // Centrada sobre la ventana que la pide, no en un rincón de la pantalla.
-    if (sobre) move(sobre->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    // Centrada sobre la ventana que la pide la primera vez que la pide;
+    // después, donde el usuario la dejó.
+    if (otra_duena) Centrar_Sobre(this, sobre);
+    else if (!isVisible()) Ubicar_Ventana(this, sobre);
     show();
     raise();
     activateWindow();
@@ -186,16 +194,27 @@ void VentanaTablas::Mostrar(const Grilla& g) {
     for (int c = 0; c < g.encabezados.size(); ++c) poner(0, c, g.encabezados[c], true);
     for (int r = 0; r < g.filas.size(); ++r)
         for (int c = 0; c < g.filas[r].size(); ++c) poner(r + 1, c, g.filas[r][c], false);
-    Cambiar_Medidas(g.ancho, g.alto);
+    Cambiar_Medidas(g.ancho);
 }
 
-void VentanaTablas::Cambiar_Medidas(double ancho, double alto) {
-    // El tamaño de partida es el de la tabla; después la ventana se agranda o
-    // se achica a gusto y la grilla la sigue (con barras si no entra).
-    if (medida_) return;
+void VentanaTablas::Cambiar_Medidas(double ancho) {
+    // El ancho de partida es el de la tabla; el alto, el de todas sus filas
+    // (el flujo de fondos entero en una pantalla de 1000 px). Después la
+    // ventana solo crece para que entre una tabla más larga, sin pasarse de la
+    // pantalla: el usuario la agranda o la achica a gusto y la grilla la sigue.
+    QSize quiere = size();
+    if (!medida_) quiere.setWidth(Px(ancho + 90 + 350));
     medida_ = true;
-    const double grilla_ancho = ancho + 90;
-    resize(Px(grilla_ancho + 350), Px(375 + alto + 480 + 100 + 500));
+    layout()->activate();
+    const int filas = tabla_->verticalHeader()->length() + 2 * tabla_->frameWidth();
+    quiere.setHeight(std::max(quiere.height(), height() - tabla_->height() + filas));
+    if (const QScreen* pantalla = screen()) {
+        // Lo que ocupan el título y el borde que pone el administrador de ventanas.
+        const QSize marco = frameGeometry().size() - size();
+        const QSize util = pantalla->availableGeometry().size() - marco.expandedTo(QSize(8, 32));
+        quiere = quiere.boundedTo(util);
+    }
+    resize(quiere);
 }
 
 }  // namespace cereza

@@ -55,7 +55,7 @@ protected:
 private:
     void Activar();
     void Mostrar(const Grilla& g);
-    void Cambiar_Medidas(double ancho, double alto);
+    void Cambiar_Medidas(double ancho);
     void Copiar();
 
     Libro& modelo_;

@@ -31,6 +31,19 @@ void Iniciar_Recursos() {
 
 namespace {
 
+// Los textos de Qt en castellano. Qt 6 pasó el tipo de las carpetas del cuadro
+// de archivos ("Folder") a un contexto nuevo que su traducción castellana
+// todavía no trae: se lo busca donde estaba antes.
+class TraduccionQt : public QTranslator {
+public:
+    QString translate(const char* contexto, const char* texto, const char* desambiguacion, int n) const override {
+        QString t = QTranslator::translate(contexto, texto, desambiguacion, n);
+        if (t.isEmpty() && qstrcmp(contexto, "QAbstractFileIconProvider") == 0)
+            t = QTranslator::translate("QFileDialog", texto, nullptr, n);
+        return t;
+    }
+};
+
 std::function<void(int)>& terminador() {
     static std::function<void(int)> t;
     return t;
@@ -41,7 +54,7 @@ std::function<void(int)>& terminador() {
 void Aplicar_Estilo() {
     Iniciar_Recursos();
     // Los botones de los cuadros de Qt en castellano ("Sí", "No", "Cancelar", "Aceptar").
-    static QTranslator qt_es;
+    static TraduccionQt qt_es;
     if (qt_es.isEmpty() && qt_es.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt_es);
@@ -73,8 +86,11 @@ QString Tira(const QString& nombre) {
     return QDir(Carpeta_Programa()).filePath(QStringLiteral("flash/") + nombre + QStringLiteral(".json"));
 }
 
+QLocale Idioma_Programa() { return QLocale(QLocale::Spanish, QLocale::Argentina); }
+
 QString Nombre_Caso_Nuevo() {
-    return QStringLiteral("Modelo ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // La fecha en castellano, con el idioma del sistema que sea ("14 dic 2026").
+    return QStringLiteral("Modelo ") + Idioma_Programa().toString(QDate::currentDate(), QStringLiteral("d MMM yyyy"));
 }
 
 QString Clave_Inspeccion() {

@@ -3,6 +3,7 @@
 // corrida las conoce la sesión (shell/sesion.h).
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <functional>
 
@@ -29,7 +30,10 @@ QString Carpeta_Flash();
 // La descripción de una tira de órdenes: flash/<nombre>.json del programa.
 QString Tira(const QString& nombre);
 
-// "Modelo " y la fecha de hoy en el formato corto del usuario.
+// El idioma de los textos del programa (fechas, números de los cuadros de Qt).
+QLocale Idioma_Programa();
+
+// "Modelo " y la fecha de hoy en castellano: "Modelo 14 dic 2026".
 QString Nombre_Caso_Nuevo();
 
 // La clave de la ventana de inspección: de la configuración, con el valor de

@@ -1,12 +1,18 @@
 #include "shell/dialogos.h"
 
+#include "shell/aplicacion.h"
+
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QUrl>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QQueue>
+#include <QScreen>
+#include <algorithm>
 
 namespace cereza {
 namespace {
@@ -35,6 +41,35 @@ QMessageBox::Icon Icono_Qt(Icono i) {
     return QMessageBox::NoIcon;
 }
 
+// La caja de texto de una entrada muestra todo lo que se le pide sin correrlo
+// (QInputDialog la arma angosta), sin pasarse de la pantalla.
+void Ensanchar_Entrada(QInputDialog& caja, const QString& defecto, int caracteres) {
+    const QFontMetrics medidas(caja.font());
+    int ancho = medidas.horizontalAdvance(defecto);
+    if (caracteres > 0) ancho = std::max(ancho, medidas.averageCharWidth() * caracteres);
+    ancho += medidas.averageCharWidth() * 2;  // el cursor y el marco
+    if (const QScreen* pantalla = caja.screen()) ancho = std::min(ancho, pantalla->availableGeometry().width() * 3 / 4);
+    if (QLineEdit* linea = caja.findChild<QLineEdit*>()) linea->setMinimumWidth(ancho);
+}
+
+// Las fechas y los tamaños del cuadro de archivos de Qt salen del idioma del
+// sistema (con LANG=C, "14 Dec 2026"): aquí, del programa.
+class ArchivosEnCastellano : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& indice, int rol) const override {
+        const auto* archivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (rol == Qt::DisplayRole && archivos) {
+            const QModelIndex fuente = mapToSource(indice);
+            if (indice.column() == 3)
+                return Idioma_Programa().toString(archivos->lastModified(fuente), QLocale::ShortFormat);
+            if (indice.column() == 1 && !archivos->isDir(fuente))
+                return Idioma_Programa().formattedDataSize(archivos->size(fuente));
+        }
+        return QIdentityProxyModel::data(indice, rol);
+    }
+};
+
 }  // namespace
 
 QMessageBox::StandardButton Dialogos::Mensaje(QWidget* dueno, Icono icono, const QString& titulo,
@@ -43,7 +78,7 @@ QMessageBox::StandardButton Dialogos::Mensaje(QWidget* dueno, Icono icono, const
                                               const QMap<QMessageBox::StandardButton, QString>& rotulos) {
     Estado& e = estado();
     if (e.prueba) {
-        e.mostrados.append({false, icono, titulo, texto, {}, botones, {}, predeterminado});
+        e.mostrados.append({false, icono, titulo, texto, {}, botones, {}, predeterminado, rotulos});
         if (!e.botones.isEmpty()) return e.botones.dequeue();
         if (botones.testFlag(QMessageBox::Cancel)) return QMessageBox::Cancel;
         return QMessageBox::Ok;
@@ -57,12 +92,13 @@ QMessageBox::StandardButton Dialogos::Mensaje(QWidget* dueno, Icono icono, const
 }
 
 std::optional<QString> Dialogos::Pedir_Texto(QWidget* dueno, const QString& titulo, const QString& pregunta,
-                                             const QString& defecto) {
+                                             const QString& defecto, int caracteres) {
     Estado& e = estado();
     const QChar mascara = e.mascara;
     e.mascara = QChar();  // la máscara vale para una sola entrada
     if (e.prueba) {
-        e.mostrados.append({true, Icono::Ninguno, titulo, pregunta, defecto, {}, mascara, QMessageBox::NoButton});
+        e.mostrados.append({true, Icono::Ninguno, titulo, pregunta, defecto, {}, mascara, QMessageBox::NoButton, {},
+                            caracteres});
         if (!e.textos.isEmpty()) return e.textos.dequeue();
         return std::nullopt;
     }
@@ -70,6 +106,7 @@ std::optional<QString> Dialogos::Pedir_Texto(QWidget* dueno, const QString& titu
     caja.setWindowTitle(titulo);
     caja.setLabelText(pregunta);
     caja.setTextValue(defecto);
+    Ensanchar_Entrada(caja, defecto, caracteres);
     if (!mascara.isNull()) {
         caja.setTextEchoMode(QLineEdit::Password);
         caja.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(mascara.unicode()));
@@ -86,7 +123,18 @@ std::optional<QString> Dialogos::Pedir_Archivo_Guardar(QWidget* dueno, const QSt
         if (!e.textos.isEmpty()) return e.textos.dequeue();
         return std::nullopt;
     }
-    const QString ruta = QFileDialog::getSaveFileName(dueno, titulo, sugerido, filtro);
+    // Los tipos de archivo del cuadro ("Documento PDF") siguen el idioma
+    // predeterminado: el del programa mientras el cuadro está abierto.
+    const QLocale antes;
+    QLocale::setDefault(Idioma_Programa());
+    QString ruta;
+    {
+        QFileDialog caja(dueno, titulo, sugerido, filtro);
+        caja.setAcceptMode(QFileDialog::AcceptSave);
+        caja.setProxyModel(new ArchivosEnCastellano(&caja));
+        if (caja.exec() == QDialog::Accepted && !caja.selectedFiles().isEmpty()) ruta = caja.selectedFiles().constFirst();
+    }
+    QLocale::setDefault(antes);
     if (ruta.isEmpty()) return std::nullopt;
     return ruta;
 }

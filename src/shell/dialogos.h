@@ -26,9 +26,10 @@ public:
                                                QMessageBox::StandardButton predeterminado = QMessageBox::NoButton,
                                                const QMap<QMessageBox::StandardButton, QString>& rotulos = {});
 
-    // Un cuadro de entrada; nullopt si el usuario cancela.
+    // Un cuadro de entrada; nullopt si el usuario cancela. `caracteres` es lo
+    // que la caja deja ver sin correr el texto (si no, lo que ocupa `defecto`).
     static std::optional<QString> Pedir_Texto(QWidget* dueno, const QString& titulo, const QString& pregunta,
-                                              const QString& defecto = {});
+                                              const QString& defecto = {}, int caracteres = 0);
 
     // Dónde guardar un archivo (cuadro de guardar, con `sugerido` como nombre y
     // carpeta de partida); nullopt si el usuario cancela. En el modo de prueba
@@ -53,6 +54,8 @@ public:
         QMessageBox::StandardButtons botones;
         QChar mascara;
         QMessageBox::StandardButton predeterminado = QMessageBox::NoButton;  // nulo si la entrada no estaba oculta
+        QMap<QMessageBox::StandardButton, QString> rotulos;  // los botones con texto propio
+        int caracteres = 0;                                  // el ancho pedido a una entrada
     };
     // Con el modo de prueba activo no se abre ninguna ventana: cada cuadro
     // toma la próxima respuesta preparada (o la de cancelar si no hay).

@@ -35,6 +35,7 @@ Sesion::Sesion() : lista_(std::make_unique<VentanaLista>(*this)) {
 
 Sesion::~Sesion() {
     // Las ventanas de caso usan las demás: se van primero.
+    Soltar_Tablas();
     delete ventana_caso_;
     for (const QPointer<VentanaCaso>& descartada : descartadas_) delete descartada;
 }
@@ -62,6 +63,8 @@ VentanaCaso& Sesion::Armar_Ventana_Caso() {
 
 void Sesion::Descartar_Ventana_Caso() {
     if (!ventana_caso_) return;
+    if (ventana_caso_->isVisible()) lugar_caso_ = ventana_caso_->pos();
+    Soltar_Tablas();
     if (analisis_) analisis_->hide();  // mostraba ese caso
     if (riesgo_) {
         riesgo_->Cancelar();
@@ -79,6 +82,12 @@ void Sesion::Descartar_Ventana_Caso() {
 CasoVisto Sesion::Caso_Visto() const {
     const VentanaCaso* caso = Ventana_Caso();
     return caso ? CasoVisto{caso->Numero_Caso(), caso->Nombre()} : CasoVisto{};
+}
+
+void Sesion::Soltar_Tablas() {
+    if (!tablas_ || !tablas_->parentWidget()) return;
+    tablas_->hide();
+    tablas_->setParent(nullptr, Qt::Window);
 }
 
 VentanaInspeccion& Sesion::Inspeccion() {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 namespace cereza {
 
@@ -33,6 +35,10 @@ public:
     // Descarta la ventana del caso anterior, si queda, y arma una nueva.
     VentanaCaso& Armar_Ventana_Caso();
     void Descartar_Ventana_Caso();
+    // Dónde dejó el usuario la última ventana de caso (su marco): la próxima
+    // aparece ahí. Nada hasta que se cierra la primera.
+    std::optional<QPoint> Lugar_Caso() const { return lugar_caso_; }
+    void Recordar_Lugar_Caso(QPoint lugar) { lugar_caso_ = lugar; }
 
     // El número y el nombre del caso a la vista (vacíos sin caso).
     CasoVisto Caso_Visto() const;
@@ -53,7 +59,12 @@ public:
     VentanaRiesgo* Riesgo_Creada() const { return riesgo_.get(); }
 
 private:
+    // La ventana de tablas es de la ventana del caso mientras se muestra: se
+    // suelta antes de que esa se vaya.
+    void Soltar_Tablas();
+
     QPointer<VentanaCaso> ventana_caso_;
+    std::optional<QPoint> lugar_caso_;
     // Las descartadas que todavía esperan su borrado: no pueden sobrevivir a
     // la sesión que usan.
     QList<QPointer<VentanaCaso>> descartadas_;

@@ -12,4 +12,8 @@ inline QString Descripcion_Aplicacion() {
     return QStringLiteral("Modelo de simulación económico para producción de cerezas");
 }
 
+// Lo que deja ver la caja del nombre de un caso: "Copia de «…»" con un nombre
+// de 60 caracteres, entero.
+inline constexpr int kCaracteresNombre = 72;
+
 }  // namespace cereza

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "results/lugar_ventana.h"
 #include "shell/dialogos.h"
 #include "shell/textos.h"
 
@@ -133,7 +134,7 @@ VentanaAyuda* Mostrar_Manual(QWidget* dueno, const QString& carpeta_programa) {
     // La primera vez aparece centrada sobre la ventana que la pide; después,
     // donde el usuario la dejó.
     if (nueva && dueno)
-        ventana->move(dueno->window()->frameGeometry().center() - QPoint(ventana->width() / 2, ventana->height() / 2));
+        Centrar_Sobre(ventana, dueno->window());
     ventana->show();
     ventana->raise();
     ventana->activateWindow();

@@ -208,8 +208,12 @@ void VentanaCaso::Definir_Nombre(const QString& nombre) { tira_comandos_->Defini
 
 Respuesta VentanaCaso::Preguntar_Sobrescribir() {
     // Sí sobrescribe, No guarda una copia; Cancelar (y Esc) no guarda nada.
+    // Los botones dicen lo que hacen: un "No" no dice que igual se guarda.
     switch (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(), QStringLiteral("Desea sobrescribir el caso"),
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+                              {{QMessageBox::Yes, QStringLiteral("Sobrescribir")},
+                               {QMessageBox::No, QStringLiteral("Guardar como copia")},
+                               {QMessageBox::Cancel, QStringLiteral("Cancelar")}})) {
         case QMessageBox::Yes: return Respuesta::Si;
         case QMessageBox::No: return Respuesta::No;
         default: return Respuesta::Cancelar;
@@ -218,7 +222,7 @@ Respuesta VentanaCaso::Preguntar_Sobrescribir() {
 
 std::optional<QString> VentanaCaso::Pedir_Nombre_Copia() {
     return Dialogos::Pedir_Texto(this, Descripcion_Aplicacion(), QStringLiteral("Ingrese el nombre del caso"),
-                                 Nombre_Caso_Nuevo());
+                                 Nombre_Caso_Nuevo(), kCaracteresNombre);
 }
 
 void VentanaCaso::Informar(const QString& texto) { Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(), texto); }
@@ -294,7 +298,9 @@ bool VentanaCaso::Guardar_Caso() {
                               QStringLiteral("Otra persona guardó el caso %1 después de que usted lo abrió.\r\n"
                                              "¿Desea reemplazar lo que guardó con los datos de esta ventana?")
                                   .arg(caso.numero),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                              {{QMessageBox::Yes, QStringLiteral("Reemplazar")},
+                               {QMessageBox::No, QStringLiteral("No guardar")}}) != QMessageBox::Yes)
             return false;
         intento = guardar(caso, modo, true);
         if (!intento) return false;
@@ -304,7 +310,9 @@ bool VentanaCaso::Guardar_Caso() {
                               QStringLiteral("El caso %1 ya no existe en la base de casos: otra persona lo borró.\r\n"
                                              "¿Desea guardarlo como un caso nuevo?")
                                   .arg(caso.numero),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                              {{QMessageBox::Yes, QStringLiteral("Guardar como caso nuevo")},
+                               {QMessageBox::No, QStringLiteral("No guardar")}}) != QMessageBox::Yes)
             return false;
         intento = guardar(caso, ModoGuardado::Nuevo, false);
         if (!intento) return false;
@@ -333,7 +341,10 @@ bool VentanaCaso::Confirmar_Cierre() {
     const QString nombre = Nombre().isEmpty() ? QStringLiteral("sin nombre") : Nombre();
     switch (Dialogos::Mensaje(this, Icono::Pregunta, Titulo_Aplicacion(),
                               QStringLiteral("¿Guardar los cambios del caso «%1»?").arg(nombre),
-                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+                              {{QMessageBox::Save, QStringLiteral("Guardar")},
+                               {QMessageBox::Discard, QStringLiteral("No guardar")},
+                               {QMessageBox::Cancel, QStringLiteral("Cancelar")}})) {
         case QMessageBox::Save: return Guardar_Caso();
         case QMessageBox::Discard: return true;
         default: return false;
@@ -353,13 +364,15 @@ void VentanaCaso::closeEvent(QCloseEvent* e) {
 
 void VentanaCaso::Ir_A_Lista() {
     if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) analisis->hide();  // es de este caso
+    if (VentanaTablas* tablas = sesion_.Tablas_Abierta()) tablas->hide();
     if (VentanaRiesgo* riesgo = sesion_.Riesgo_Abierta()) {
         riesgo->Cancelar();
         riesgo->hide();
     }
     VentanaLista& lista = sesion_.Lista();
     lista.Llenar_Grilla();
-    if (isVisible()) lista.move(geometry().center() - lista.rect().center());
+    // La lista vuelve donde el usuario la dejó; la próxima ventana de caso, aquí.
+    if (isVisible()) sesion_.Recordar_Lugar_Caso(pos());
     lista.show();
     lista.raise();
     lista.activateWindow();
@@ -467,7 +480,10 @@ void VentanaCaso::Orden(const QString& /*orden*/, const QString& argumento) {
 void VentanaCaso::Volver_Listado() {
     const auto r = Dialogos::Mensaje(this, Icono::Pregunta, QStringLiteral("Modelos de simulación"),
                                      QStringLiteral("Desea volver al listado de casos."),
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton,
+                                     {{QMessageBox::Yes, QStringLiteral("Volver al listado")},
+                                      {QMessageBox::No, QStringLiteral("Salir del programa")},
+                                      {QMessageBox::Cancel, QStringLiteral("Cancelar")}});
     // Cualquier respuesta que deja la ventana pregunta antes por los cambios.
     if (r == QMessageBox::Yes) {
         if (Confirmar_Cierre()) Ir_A_Lista();

@@ -21,6 +21,7 @@
 
 #include "model/exportar_xlsx.h"
 #include "results/exportar_comparacion.h"
+#include "results/lugar_ventana.h"
 #include "results/piezas_ventana.h"
 #include "results/teclas_tabla.h"
 #include "shell/archivo_guardado.h"
@@ -118,7 +119,7 @@ void VentanaComparacion::Mostrar(Comparacion comparacion, QWidget* sobre) {
     aviso_->setVisible(!aviso_->text().isEmpty());
     setWindowTitle(QStringLiteral("Comparación de casos: ") + nombres.join(QStringLiteral(", ")));
     Llenar_Tabla();
-    if (sobre && !isVisible()) move(sobre->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (!isVisible()) Ubicar_Ventana(this, sobre);
     show();
     raise();
     activateWindow();

@@ -19,6 +19,7 @@
 #include "shell/ventana_acerca.h"
 #include "shell/ventana_caso.h"
 #include "shell/medidas.h"
+#include "results/lugar_ventana.h"
 #include "shell/textos.h"
 #include "shell/tira_comandos.h"
 #include "shell/ventana_ayuda.h"
@@ -92,8 +93,7 @@ void VentanaLista::paintEvent(QPaintEvent*) {
 bool VentanaLista::Cargar() {
     // Centrada desde antes de conectar: las preguntas de la base que falta
     // aparecen sobre ella, en el medio de la pantalla, no en un rincón.
-    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
-        move(pantalla->availableGeometry().center() - rect().center());
+    Centrar_Sobre(this, nullptr);
     const auto fallar = [this](const ErrorConexion& e) {
         Dialogos::Mensaje(this, Icono::Advertencia, QStringLiteral("Conexion ODBC."),
                           QStringLiteral("(%1) %2\r\nConsulte con el Programador.").arg(e.numero).arg(e.descripcion));
@@ -136,7 +136,9 @@ bool VentanaLista::Cargar() {
                               QStringLiteral("No existe la base de casos «%1».\r\n¿Crear allí una base nueva con el "
                                              "caso de ejemplo?")
                                   .arg(ruta),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes) {
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                              {{QMessageBox::Yes, QStringLiteral("Crear la base")},
+                               {QMessageBox::No, QStringLiteral("Salir del programa")}}) != QMessageBox::Yes) {
             Terminar_Programa(1);
             return false;
         }
@@ -304,8 +306,10 @@ void VentanaLista::Abrir() {
 }
 
 void VentanaLista::Mostrar_Ventana_Caso(VentanaCaso& ventana) {
-    // La ventana del caso aparece donde estaba la lista.
-    ventana.move(frameGeometry().center() - QPoint(ventana.width() / 2, ventana.height() / 2));
+    // La ventana del caso aparece donde el usuario dejó la anterior; la
+    // primera, centrada sobre la lista.
+    if (const auto lugar = sesion_.Lugar_Caso()) Mover_Dentro_De_La_Pantalla(&ventana, *lugar);
+    else Centrar_Sobre(&ventana, this);
     ventana.show();
     ventana.raise();
     ventana.activateWindow();
@@ -315,7 +319,8 @@ void VentanaLista::Mostrar_Ventana_Caso(VentanaCaso& ventana) {
 void VentanaLista::Nuevo() {
     // Primero el nombre: cancelarlo no crea nada y la lista sigue a la vista.
     const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
-                                              QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo());
+                                              QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo(),
+                                              kCaracteresNombre);
     if (!nombre) return;
     progreso_->Definir_Color_Frente(QColor(128, 0, 0));
     progreso_->Mostrar_Porcentaje(0);
@@ -338,7 +343,9 @@ void VentanaLista::Borrar() {
     // Borrar no se deshace: se pregunta siempre, con No como respuesta de Intro.
     if (Dialogos::Mensaje(this, Icono::Pregunta, Descripcion_Aplicacion(),
                           QStringLiteral("¿Borrar el caso «%1»? No se puede deshacer.").arg(nombre ? nombre->text() : QString()),
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                          {{QMessageBox::Yes, QStringLiteral("Borrar")}, {QMessageBox::No, QStringLiteral("No borrar")}}) !=
+        QMessageBox::Yes)
         return;
     try {
         Borrar_Caso(id);
@@ -373,7 +380,7 @@ void VentanaLista::Duplicar() {
     Caso caso = std::move(*lectura.caso);
     const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
                                               QStringLiteral("Ingrese el nombre de la copia"),
-                                              QStringLiteral("Copia de «%1»").arg(caso.nombre));
+                                              QStringLiteral("Copia de «%1»").arg(caso.nombre), kCaracteresNombre);
     if (!nombre) return;  // Esc: nada se escribe
     caso.nombre = *nombre;
     const Guardado guardado = Guardar_Caso(caso, ModoGuardado::Nuevo);

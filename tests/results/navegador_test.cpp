@@ -12,12 +12,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <csignal>
+#include <sys/types.h>
 
 #include "model/modelo.h"
 #include "comun/modelo_ejemplo.h"
 #include "results/area_graficos.h"
 #include "results/imagen_grafico.h"
+#include "results/navegador_raiz.h"
 
 namespace cereza {
 namespace {
@@ -61,9 +65,15 @@ TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
 
     area.Elegir_Resultado("costos1");
     ASSERT_NE(area.Navegador(), nullptr);
+    // Mientras el navegador arranca y dibuja, el área lo dice.
+    auto* dibujando = area.findChild<QLabel*>("dibujando");
+    ASSERT_NE(dibujando, nullptr);
+    EXPECT_TRUE(dibujando->isVisible());
+    EXPECT_EQ(dibujando->text(), "Dibujando el gráfico…");
     QSignalSpy cargada(area.Navegador(), &QWebEngineView::loadFinished);
     ASSERT_TRUE(cargada.wait(20000));
     EXPECT_TRUE(cargada.takeFirst().at(0).toBool());
+    EXPECT_FALSE(dibujando->isVisible()) << "el gráfico ya está a la vista";
     EXPECT_EQ(area.Titulo()->text(), "Principales Costos Fijos (año Estabilizado)");
     EXPECT_TRUE(area.Recuadro_Total()->isVisible());
     EXPECT_TRUE(area.Rotulo_Total()->text().startsWith("Costo Total:\r\n$ "));
@@ -81,6 +91,42 @@ TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
     area.Elegir_Resultado("fondos0");  // la base no trae su plantilla
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos[0].contains("fondos0"));
+}
+
+// Si el proceso que dibuja se cae, el área lo dice en castellano y el
+// programa sigue: el mismo gráfico se vuelve a pedir y se dibuja.
+TEST(Navegador, SiElNavegadorSeCaeElAreaLoDiceYSigue) {
+    QTemporaryDir dir;
+    const QString flash = Preparar_Flash(dir);
+    auto libro = Modelo_Con_Ejemplo();
+    AreaGraficos area(
+        *libro,
+        [&](const QString& id) -> std::optional<std::pair<QString, QString>> {
+            return std::make_pair(Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".settings.xml"),
+                                  Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".html"));
+        },
+        [](const QString&) {}, flash);
+    area.resize(600, 400);
+    area.show();
+    area.Elegir_Resultado("costos1");
+    ASSERT_NE(area.Navegador(), nullptr);
+    QSignalSpy cargada(area.Navegador(), &QWebEngineView::loadFinished);
+    ASSERT_TRUE(cargada.wait(20000));
+    auto* aviso = area.findChild<QLabel*>("dibujando");
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_FALSE(aviso->isVisible());
+
+    QSignalSpy terminada(area.Navegador()->page(), &QWebEnginePage::renderProcessTerminated);
+    const qint64 proceso = area.Navegador()->page()->renderProcessPid();
+    ASSERT_GT(proceso, 0);
+    ::kill(static_cast<pid_t>(proceso), SIGKILL);
+    ASSERT_TRUE(terminada.wait(20000));
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_TRUE(aviso->text().startsWith("El navegador de los gráficos se detuvo")) << aviso->text().toStdString();
+
+    area.Elegir_Resultado("costos1");
+    QTRY_VERIFY_WITH_TIMEOUT(!aviso->isVisible(), 20000);
+    EXPECT_EQ(area.Titulo()->text(), "Principales Costos Fijos (año Estabilizado)");
 }
 
 // El botón derecho sobre un gráfico: la imagen es la del gráfico al doble de
@@ -153,8 +199,8 @@ TEST(Navegador, LaImagenDelGraficoSeGuardaYSeCopiaAlDoble) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Solo para las pruebas: como root el navegador no arranca con su caja de arena.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Como el programa: como root, el navegador sin su aislamiento.
+    cereza::Preparar_Navegador_Como_Raiz();
     QTemporaryDir runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -12,7 +12,10 @@
 #include "results/exportar_grafico.h"
 #include "results/indicadores.h"
 #include "results/informe.h"
+#include "results/navegador_raiz.h"
 #include "results/origen_resultados.h"
+
+#include <unistd.h>
 
 namespace cereza {
 namespace {
@@ -20,6 +23,32 @@ namespace {
 QByteArray Leer(const QString& ruta) {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Como administrador, el navegador de los gráficos corre sin su aislamiento
+// (si no, termina el programa entero) y se avisa una sola vez en castellano;
+// lo que ya decidió quien arrancó el programa no se toca.
+TEST(NavegadorRaiz, ComoAdministradorApagaElAislamientoYLoDiceUnaVez) {
+    const char* variable = "QTWEBENGINE_DISABLE_SANDBOX";
+    qunsetenv(variable);
+    testing::internal::CaptureStderr();
+    Preparar_Navegador_Como_Raiz();
+    Preparar_Navegador_Como_Raiz();
+    std::string dicho = testing::internal::GetCapturedStderr();
+    if (geteuid() == 0) {
+        EXPECT_EQ(qgetenv(variable), "1");
+        EXPECT_EQ(dicho, "Cereza corre como administrador: los gráficos se dibujan sin el aislamiento del navegador.\n");
+    } else {
+        EXPECT_FALSE(qEnvironmentVariableIsSet(variable));
+        EXPECT_EQ(dicho, "");
+    }
+    qputenv(variable, "0");
+    testing::internal::CaptureStderr();
+    Preparar_Navegador_Como_Raiz();
+    dicho = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(qgetenv(variable), "0");
+    EXPECT_EQ(dicho, "");
+    qunsetenv(variable);
 }
 
 TEST(Indicadores, AniosDeRecuperoYMaximaExposicion) {

@@ -3,12 +3,18 @@
 // de otro, y los resultados que siguen al modelo. Se mira la base y el modelo.
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTreeView>
+#include <QInputDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWebEngineView>
 #include <functional>
@@ -32,6 +38,7 @@
 #include "shell/ventana_inspeccion.h"
 #include "shell/ventana_lista.h"
 #include "shell/medidas.h"
+#include "shell/textos.h"
 #include "shell/ventana_caso.h"
 #include "shell/tira_comandos.h"
 #include "store/casos.h"
@@ -132,6 +139,105 @@ TEST_F(TrabajoEnElCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
     EXPECT_EQ(Leer_Caso(2)->nombre, "Copia");
 }
 
+// Cada pregunta de la ventana del caso conserva su texto y sus respuestas,
+// pero cada botón dice lo que hace; el nombre de una copia entra entero.
+TEST_F(TrabajoEnElCaso, LasPreguntasDicenEnCadaBotonLoQueHace) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    Escribir(p, 0, 0, "4");
+    using B = QMessageBox;
+    struct Caso {
+        const char* orden;
+        QString texto;
+        QMap<B::StandardButton, QString> rotulos;
+    } casos[] = {
+        {"cerrar", "Desea volver al listado de casos.",
+         {{B::Yes, "Volver al listado"}, {B::No, "Salir del programa"}, {B::Cancel, "Cancelar"}}},
+        {"guardar", "Desea sobrescribir el caso",
+         {{B::Yes, "Sobrescribir"}, {B::No, "Guardar como copia"}, {B::Cancel, "Cancelar"}}},
+    };
+    for (const Caso& c : casos) {
+        Dialogos::Responder(B::Cancel);
+        p.Tira_Comandos()->Elegir(c.orden);
+        const auto m = Dialogos::Tomar_Mostrados();
+        ASSERT_EQ(m.size(), 1) << c.orden;
+        EXPECT_EQ(m[0].texto, c.texto);
+        EXPECT_EQ(m[0].rotulos, c.rotulos) << c.orden;
+        EXPECT_TRUE(p.isVisible());
+    }
+    // "Volver al listado" con cambios: la pregunta por ellos.
+    Dialogos::Responder(B::Yes);
+    Dialogos::Responder(B::Cancel);
+    p.Tira_Comandos()->Elegir("cerrar");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[1].texto, "¿Guardar los cambios del caso «Ejemplo»?");
+    const QMap<B::StandardButton, QString> cambios = {{B::Save, "Guardar"}, {B::Discard, "No guardar"}, {B::Cancel, "Cancelar"}};
+    EXPECT_EQ(m[1].rotulos, cambios);
+    // "Guardar como copia": la caja del nombre deja ver "Copia de «…»" con 60 letras.
+    Dialogos::Responder(B::No);
+    Dialogos::Responder_Texto(std::nullopt);
+    p.Tira_Comandos()->Elegir("guardar");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[1].es_entrada);
+    EXPECT_GE(m[1].caracteres, QString("Copia de «%1»").arg(QString(60, 'x')).size());
+}
+
+// La caja de un nombre de verdad (sin el modo de prueba): "Copia de «…»" con
+// un nombre de 60 caracteres entra sin correrse.
+TEST_F(VentanasTemporales, LaCajaDelNombreMuestraUnaCopiaConNombreLargo) {
+    Dialogos::Modo_Prueba(false);
+    const QString largo = QString("Copia de «%1»").arg(QString("Monte de cerezas Vastel de la chacra norte, plantado en 2026"));
+    ASSERT_EQ(largo.size(), 71);
+    int cabe = -1, hace_falta = 0;
+    QTimer::singleShot(0, [&] {
+        auto* caja = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(caja, nullptr);
+        auto* linea = caja->findChild<QLineEdit*>();
+        ASSERT_NE(linea, nullptr);
+        caja->show();
+        QApplication::processEvents();
+        // Lo que se ve del texto: el ancho de la caja menos sus márgenes.
+        cabe = linea->contentsRect().width() - linea->textMargins().left() - linea->textMargins().right();
+        hace_falta = linea->fontMetrics().horizontalAdvance(largo);
+        caja->reject();
+    });
+    EXPECT_EQ(Dialogos::Pedir_Texto(nullptr, "Modelo de simulación Cereza", "Ingrese el nombre de la copia", largo,
+                                    kCaracteresNombre),
+              std::nullopt);
+    EXPECT_GE(cabe, hace_falta);
+}
+
+// El cuadro de archivos de Qt en castellano con cualquier idioma del sistema:
+// el tipo de una carpeta ("Carpeta", no "Folder") y las fechas.
+TEST_F(VentanasTemporales, ElCuadroDeArchivosHablaCastellano) {
+    Dialogos::Modo_Prueba(false);
+    QDir().mkpath(Ruta("datos/cosecha"));
+    QString tipo, fecha, esperada;
+    QTimer::singleShot(0, [&] {
+        auto* caja = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(caja, nullptr);
+        auto* arbol = caja->findChild<QTreeView*>();
+        ASSERT_NE(arbol, nullptr);
+        // Los archivos se leen en otro hilo: se espera a que aparezca la carpeta.
+        for (int i = 0; i < 200 && tipo.isEmpty(); ++i) {
+            QTest::qWait(20);
+            const QAbstractItemModel* m = arbol->model();
+            for (int f = 0; f < m->rowCount(arbol->rootIndex()); ++f) {
+                if (m->index(f, 0, arbol->rootIndex()).data().toString() != "cosecha") continue;
+                tipo = m->index(f, 2, arbol->rootIndex()).data().toString();
+                fecha = m->index(f, 3, arbol->rootIndex()).data().toString();
+            }
+        }
+        esperada = Idioma_Programa().toString(QFileInfo(Ruta("datos/cosecha")).lastModified(), QLocale::ShortFormat);
+        caja->reject();
+    });
+    EXPECT_EQ(Dialogos::Pedir_Archivo_Guardar(nullptr, "Exportar planilla", Ruta("datos/Ejemplo.xlsx"), "Planilla (*.xlsx)"),
+              std::nullopt);
+    EXPECT_EQ(tipo, "Carpeta");
+    EXPECT_EQ(fecha, esperada);
+}
+
 TEST_F(TrabajoEnElCaso, GuardarConLoQueSeEstaEscribiendo) {
     VentanaCaso& p = Nuevo("A medio escribir");
     CajaCampo* caja = Caja(p, 0, 0);
@@ -214,6 +320,97 @@ TEST_F(TrabajoEnElCaso, LaVentanaDelCasoApareceDondeEstabaLaLista) {
     lista->move(300, 200);
     VentanaCaso& p = Nuevo("Centrado");
     EXPECT_LE((p.frameGeometry().center() - QPoint(300, 200) - lista->rect().center()).manhattanLength(), 4);
+}
+
+// Abrir y cerrar un caso muchas veces no corre las ventanas: la del caso
+// vuelve donde el usuario dejó la anterior, la lista donde estaba, y las de
+// estudios y la de tablas donde se las dejó.
+TEST_F(TrabajoEnElCaso, AbrirYCerrarMuchasVecesNoCorreLasVentanas) {
+    const QPoint en_lista = lista->pos();
+    VentanaCaso* p = &Abrir_Ejemplo();
+    const auto cerrar = [&] {
+        Dialogos::Responder(QMessageBox::Yes);
+        p->Tira_Comandos()->Elegir("cerrar");
+        Dialogos::Tomar_Mostrados();
+        EXPECT_TRUE(lista->isVisible());
+    };
+    const auto abrir = [&] {
+        lista->Orden("op1");
+        p = &Activa(sesion->Ventana_Caso());
+    };
+    // La primera, centrada sobre la lista (salvo el marco, que no se conoce antes de mostrarla).
+    EXPECT_LE((p->geometry().center() - lista->geometry().center()).manhattanLength(), 8);
+    const QPoint caso = p->pos();
+    cerrar();
+    EXPECT_EQ(lista->pos(), en_lista);
+    for (int i = 0; i < 12; ++i) {
+        abrir();
+        EXPECT_EQ(p->pos(), caso) << "vuelta " << i;
+        cerrar();
+        EXPECT_EQ(lista->pos(), en_lista) << "vuelta " << i;
+    }
+    // Donde el usuario deja la ventana del caso, ahí vuelve la próxima.
+    abrir();
+    p->move(150, 120);
+    cerrar();
+    EXPECT_EQ(lista->pos(), en_lista);
+    abrir();
+    EXPECT_EQ(p->pos(), QPoint(150, 120));
+
+    // La de estudios y la de tablas: donde se las dejó.
+    p->Solapas()->setCurrentIndex(7);
+    ASSERT_TRUE(p->Tira_Resultados()->Elegir(QStringLiteral("analisis")));
+    VentanaAnalisis* analisis = sesion->Analisis_Abierta();
+    ASSERT_NE(analisis, nullptr);
+    analisis->move(30, 40);
+    analisis->hide();
+    p->Area_Graficos()->Elegir_Resultado("fondos0");
+    VentanaTablas& tablas = sesion->Tablas();
+    tablas.Abrir(p);
+    tablas.move(60, 70);
+    tablas.Boton_Cerrar()->click();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(p->Tira_Resultados()->Elegir(QStringLiteral("analisis")));
+        EXPECT_EQ(analisis->pos(), QPoint(30, 40));
+        analisis->hide();
+        tablas.Abrir(p);
+        EXPECT_EQ(tablas.pos(), QPoint(60, 70));
+        tablas.Boton_Cerrar()->click();
+    }
+}
+
+// La ventana de tablas es una herramienta de la ventana del caso (queda
+// delante de ella) y muestra el flujo de fondos entero, sin barras, en una
+// pantalla de 1000 px.
+TEST_F(TrabajoEnElCaso, LaTablaQuedaDelanteDelCasoYMuestraElFlujoEntero) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    p.Solapas()->setCurrentIndex(7);
+    p.Area_Graficos()->Elegir_Resultado("fondos0");
+    VentanaTablas& tablas = sesion->Tablas();
+    tablas.Abrir(&p);
+    QApplication::processEvents();
+    EXPECT_EQ(tablas.parentWidget(), &p);
+    EXPECT_EQ(tablas.windowType(), Qt::Tool);
+    ASSERT_EQ(tablas.Tabla()->rowCount(), 22);
+    EXPECT_EQ(tablas.Tabla()->verticalScrollBar()->maximum(), 0) << "las 21 filas sin desplazarse";
+    EXPECT_LE(tablas.frameGeometry().bottom(), 1000);
+    EXPECT_GE(tablas.frameGeometry().top(), 0);
+
+    // Al volver a la lista se va con su caso; el caso siguiente la vuelve a tener delante.
+    Dialogos::Responder(QMessageBox::Yes);
+    p.Tira_Comandos()->Elegir("cerrar");
+    Dialogos::Tomar_Mostrados();
+    EXPECT_FALSE(tablas.isVisible());
+    lista->activateWindow();
+    QTRY_VERIFY(sesion->Ventana_Caso() == nullptr);
+    EXPECT_EQ(tablas.parentWidget(), nullptr) << "no se borra con la ventana del caso";
+    lista->Orden("op1");
+    VentanaCaso& otra = Activa(sesion->Ventana_Caso());
+    otra.Solapas()->setCurrentIndex(7);
+    otra.Area_Graficos()->Elegir_Resultado("fondos0");
+    tablas.Abrir(&otra);
+    EXPECT_EQ(tablas.parentWidget(), &otra);
+    EXPECT_TRUE(tablas.isVisible());
 }
 
 TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
@@ -499,6 +696,8 @@ TEST_F(TrabajoEnElCaso, GuardarEncimaDeLoQueOtroCambioOBorroPregunta) {
     ASSERT_EQ(m.size(), 2);
     EXPECT_TRUE(m[1].texto.startsWith("Otra persona guardó el caso 1 después de que usted lo abrió.")) << m[1].texto.toStdString();
     EXPECT_EQ(m[1].predeterminado, QMessageBox::No);
+    EXPECT_EQ(m[1].rotulos.value(QMessageBox::Yes), "Reemplazar");
+    EXPECT_EQ(m[1].rotulos.value(QMessageBox::No), "No guardar");
     EXPECT_EQ(Leer_Caso_Guardado(1).caso->nombre, "De otra persona");
 
     Dialogos::Responder(QMessageBox::Yes);
@@ -518,6 +717,8 @@ TEST_F(TrabajoEnElCaso, GuardarEncimaDeLoQueOtroCambioOBorroPregunta) {
     m = Dialogos::Tomar_Mostrados();
     ASSERT_GE(m.size(), 2);
     EXPECT_TRUE(m[1].texto.startsWith("El caso 1 ya no existe en la base de casos: otra persona lo borró.")) << m[1].texto.toStdString();
+    EXPECT_EQ(m[1].rotulos.value(QMessageBox::Yes), "Guardar como caso nuevo");
+    EXPECT_EQ(m[1].rotulos.value(QMessageBox::No), "No guardar");
     EXPECT_EQ(p.Numero_Caso(), "1") << "uno más que el más alto: la base quedó vacía";
     EXPECT_EQ(Listar_Casos().size(), 1u);
 }

@@ -115,6 +115,8 @@ TEST_F(ListaCasos, BorrarQuitaElCasoYSusFilasEnLasSieteTablas) {
     EXPECT_EQ(m[0].texto, "¿Borrar el caso «Uno»? No se puede deshacer.");
     EXPECT_EQ(m[0].botones, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(m[0].predeterminado, QMessageBox::No);
+    EXPECT_EQ(m[0].rotulos.value(QMessageBox::Yes), "Borrar");
+    EXPECT_EQ(m[0].rotulos.value(QMessageBox::No), "No borrar");
     EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 2);
     EXPECT_TRUE(Leer_Caso(1).has_value());
     Dialogos::Responder(QMessageBox::Yes);
@@ -138,7 +140,10 @@ TEST_F(ListaCasos, NuevoPideElNombreConLaFechaDeHoyYAceptaQueSeCancele) {
     EXPECT_TRUE(m[0].es_entrada);
     EXPECT_EQ(m[0].titulo, "Modelo de simulación Cereza");
     EXPECT_EQ(m[0].texto, "Ingrese el nombre del caso");
-    EXPECT_EQ(m[0].defecto, "Modelo " + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    // La fecha en castellano con cualquier idioma del sistema (LANG=C da "14 Dec 2026").
+    const QDate hoy = QDate::currentDate();
+    const char* meses[] = {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sept", "oct", "nov", "dic"};
+    EXPECT_EQ(m[0].defecto, QString("Modelo %1 %2 %3").arg(hoy.day()).arg(meses[hoy.month() - 1]).arg(hoy.year()));
     EXPECT_EQ(sesion->Ventana_Caso(), nullptr) << "cancelar no crea nada";
     EXPECT_TRUE(lista->isVisible());
 
@@ -216,6 +221,7 @@ TEST_F(ListaCasos, DuplicarCopiaElCasoConOtroNumero) {
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m[0].texto, "Ingrese el nombre de la copia");
     EXPECT_EQ(m[0].defecto, "Copia de «Uno»");
+    EXPECT_GE(m[0].caracteres, QString("Copia de «%1»").arg(QString(60, 'x')).size()) << "un nombre largo entra entero";
     EXPECT_EQ(Listar_Casos().size(), 2u) << "Esc no escribe nada";
 
     Dialogos::Responder_Texto(QStringLiteral("Uno con riego"));
@@ -379,6 +385,8 @@ TEST_F(ListaCasos, SinElArchivoDeLaBaseOfreceUnaNuevaConElEjemplo) {
         EXPECT_TRUE(m[0].texto.startsWith(QString("No existe la base de casos «%1».").arg(QDir::toNativeSeparators(ruta))))
             << m[0].texto.toStdString();
         EXPECT_EQ(m[0].predeterminado, QMessageBox::Yes);
+        EXPECT_EQ(m[0].rotulos.value(QMessageBox::Yes), "Crear la base");
+        EXPECT_EQ(m[0].rotulos.value(QMessageBox::No), "Salir del programa");
         EXPECT_EQ(terminado, 1);
         EXPECT_FALSE(QFileInfo::exists(ruta));
     }
