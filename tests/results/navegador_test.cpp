@@ -17,6 +17,7 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include "comun/esperas.h"
 #include "model/modelo.h"
 #include "comun/modelo_ejemplo.h"
 #include "results/area_graficos.h"
@@ -85,7 +86,7 @@ TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
     EXPECT_TRUE(area.Navegador()->url().toString().endsWith("resultado.html")) << "la página no cambia";
 
     area.Navegador()->page()->runJavaScript("document.getElementById('o').click();");
-    QTRY_VERIFY_WITH_TIMEOUT(area.Navegador()->url().toString().endsWith("otra.Tabla"), 10000);
+    ESPERAR_HASTA(area.Navegador()->url().toString().endsWith("otra.Tabla"), 10000);
     EXPECT_EQ(tabla.count(), 1);
 
     area.Elegir_Resultado("fondos0");  // la base no trae su plantilla
@@ -125,7 +126,7 @@ TEST(Navegador, SiElNavegadorSeCaeElAreaLoDiceYSigue) {
     EXPECT_TRUE(aviso->text().startsWith("El navegador de los gráficos se detuvo")) << aviso->text().toStdString();
 
     area.Elegir_Resultado("costos1");
-    QTRY_VERIFY_WITH_TIMEOUT(!aviso->isVisible(), 20000);
+    ESPERAR_HASTA(!aviso->isVisible(), 20000);
     EXPECT_EQ(area.Titulo()->text(), "Principales Costos Fijos (año Estabilizado)");
 }
 
@@ -151,7 +152,7 @@ TEST(Navegador, LaImagenDelGraficoSeGuardaYSeCopiaAlDoble) {
     EXPECT_EQ(vista->contextMenuPolicy(), Qt::CustomContextMenu);
     QSignalSpy cargada(vista, &QWebEngineView::loadFinished);
     ASSERT_TRUE(cargada.wait(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(vista->title() == "Principales Costos Fijos (año Estabilizado)", 10000);
+    ESPERAR_HASTA(vista->title() == "Principales Costos Fijos (año Estabilizado)", 10000);
 
     QImage imagen;
     bool llego = false;
@@ -159,7 +160,7 @@ TEST(Navegador, LaImagenDelGraficoSeGuardaYSeCopiaAlDoble) {
         imagen = i;
         llego = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(llego, 10000);
+    ESPERAR_HASTA(llego, 10000);
     ASSERT_FALSE(imagen.isNull());
     EXPECT_EQ(imagen.size(), vista->size() * 2);
     // No es una hoja en blanco: el lienzo y la leyenda tienen color.
@@ -178,16 +179,16 @@ TEST(Navegador, LaImagenDelGraficoSeGuardaYSeCopiaAlDoble) {
         },
         [&](QWidget*, const QString& texto) { avisos << texto; });
     Guardar_Imagen_Grafico(vista);
-    QTRY_COMPARE_WITH_TIMEOUT(avisos.size(), 1, 10000);
+    ESPERAR_HASTA((avisos.size()) == (1), 10000);
     EXPECT_TRUE(avisos[0].contains("la carpeta no existe")) << avisos[0].toStdString();
     EXPECT_TRUE(sugeridos[0].endsWith("/Principales Costos Fijos (año Estabilizado).png")) << sugeridos[0].toStdString();
     Guardar_Imagen_Grafico(vista);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("costos.png")), 10000);
+    ESPERAR_HASTA(QFile::exists(dir.filePath("costos.png")), 10000);
     EXPECT_EQ(QImage(dir.filePath("costos.png")).size(), vista->size() * 2);
 
     QApplication::clipboard()->clear();
     Copiar_Imagen_Grafico(vista);
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::clipboard()->image().isNull(), 10000);
+    ESPERAR_HASTA(!QApplication::clipboard()->image().isNull(), 10000);
     EXPECT_EQ(QApplication::clipboard()->image().size(), vista->size() * 2);
     EXPECT_EQ(avisos.size(), 1);
     Definir_Dialogos_Imagen({}, {});

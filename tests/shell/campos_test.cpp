@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "comun/esperas.h"
 #include "input/caja_campo.h"
 #include "results/area_graficos.h"
 #include "results/ventana_tablas.h"
@@ -32,7 +33,7 @@ class Campos : public ConLista {
 protected:
     void Tomar(CajaCampo* caja) {
         QTest::mouseClick(caja, Qt::LeftButton);
-        QTRY_VERIFY(caja->hasFocus());
+        ESPERAR(caja->hasFocus());
         QApplication::processEvents();  // la selección de todo se hace al terminar el clic
     }
 };
@@ -47,7 +48,7 @@ TEST_F(Campos, EscribirEIntroPasaAlSiguienteYLlegaAlModelo) {
     QTest::keyClicks(superficie, "-2,5a");
     EXPECT_EQ(superficie->text(), "2,5") << "ni el signo ni las letras entran";
     QTest::keyClick(superficie, Qt::Key_Return);
-    QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
+    ESPERAR(Caja(p, 0, 1)->hasFocus());
     EXPECT_EQ(superficie->text(), "2,50");
     EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C3"), "2,5");
     EXPECT_EQ(p.Rotulo_Ayuda()->text(), "Colocar la distancia entre surcos, lo habitual en Vastel es 5 metros.");
@@ -70,7 +71,7 @@ TEST_F(Campos, LoPegadoPasaPorElMismoFiltro) {
         EXPECT_EQ(caja->text(), "1.234,50") << pegado;
     }
     QTest::keyClick(caja, Qt::Key_Return);
-    QTRY_VERIFY(Caja(p, 0, 5)->hasFocus());
+    ESPERAR(Caja(p, 0, 5)->hasFocus());
     EXPECT_EQ(caja->text(), "1.234,50");
     EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), "Entrada!C7"), "1234,5");
 }
@@ -98,7 +99,7 @@ TEST_F(Campos, ElPuntoEsElDeMilesYLaTeclaDecimalDaLaComa) {
         EXPECT_EQ(caja->selectedText(), caja->text());
         for (const auto& [tecla, mod] : c.teclas) QTest::keyClick(caja, tecla, mod);
         QTest::keyClick(caja, Qt::Key_Return);
-        QTRY_VERIFY(Caja(p, 0, c.indice + 1)->hasFocus());
+        ESPERAR(Caja(p, 0, c.indice + 1)->hasFocus());
         EXPECT_EQ(Texto_Celda_Nombrada(Modelo(), c.celda), c.en_modelo) << c.celda;
     }
     for (const auto& m : Dialogos::Tomar_Mostrados()) ADD_FAILURE() << m.texto.toStdString();
@@ -107,7 +108,7 @@ TEST_F(Campos, ElPuntoEsElDeMilesYLaTeclaDecimalDaLaComa) {
     Tomar(caja);
     QTest::keyClicks(caja, "0.75");
     QTest::keyClick(caja, Qt::Key_Return);
-    QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
+    ESPERAR(Caja(p, 0, 1)->hasFocus());
     const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].texto.contains("use la coma para los decimales")) << m[0].texto.toStdString();
@@ -118,7 +119,7 @@ TEST_F(Campos, ElPuntoEsElDeMilesYLaTeclaDecimalDaLaComa) {
 TEST_F(Campos, UnPorcentajeDeMasSeAvisaAlEscribirlo) {
     VentanaCaso& p = Nuevo();
     p.Solapas()->setCurrentIndex(1);
-    QTRY_VERIFY(Caja(p, 1, 0)->hasFocus());  // el cambio de página pone el foco en el primer campo
+    ESPERAR(Caja(p, 1, 0)->hasFocus());  // el cambio de página pone el foco en el primer campo
     CajaCampo* galpon = Caja(p, 1, 35);
     Tomar(galpon);
     QTest::keyClicks(galpon, "150");
@@ -134,7 +135,7 @@ TEST_F(Campos, GuardarDesdeElMenuYAbrirDesdeLaLista) {
     Tomar(Caja(p, 0, 0));
     QTest::keyClicks(Caja(p, 0, 0), "3");
     QTest::keyClick(Caja(p, 0, 0), Qt::Key_Return);
-    QTRY_VERIFY(Caja(p, 0, 1)->hasFocus());
+    ESPERAR(Caja(p, 0, 1)->hasFocus());
     p.Tira_Comandos()->Elegir("guardar");
     auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 1);

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "comun/esperas.h"
 #include "input/caja_campo.h"
 #include "comun/modelo_ejemplo.h"
 #include "comun/pdf.h"
@@ -83,13 +84,13 @@ protected:
         CajaCampo* caja = Caja(p, pagina, indice);
         QApplication::processEvents();
         QTest::mouseClick(caja, Qt::LeftButton);
-        QTRY_VERIFY(caja->hasFocus());
+        ESPERAR(caja->hasFocus());
         QApplication::processEvents();
         caja->selectAll();
         QTest::keyClicks(caja, texto);
         // Salir del campo: el foco va a la tira de arriba.
         p.Tira_Comandos()->setFocus();
-        QTRY_VERIFY(!caja->hasFocus());
+        ESPERAR(!caja->hasFocus());
     }
     static QString Campo_Guardado(int caso, int tabla, int indice) { return Leer_Fila_Tab(tabla, caso)->textos[indice]; }
     static std::string Celda(const char* c) { return Texto_Celda_Nombrada(Modelo(), c); }
@@ -242,7 +243,7 @@ TEST_F(TrabajoEnElCaso, GuardarConLoQueSeEstaEscribiendo) {
     VentanaCaso& p = Nuevo("A medio escribir");
     CajaCampo* caja = Caja(p, 0, 0);
     QTest::mouseClick(caja, Qt::LeftButton);
-    QTRY_VERIFY(caja->hasFocus());
+    ESPERAR(caja->hasFocus());
     QApplication::processEvents();
     caja->selectAll();
     QTest::keyClicks(caja, "7");
@@ -402,7 +403,7 @@ TEST_F(TrabajoEnElCaso, LaTablaQuedaDelanteDelCasoYMuestraElFlujoEntero) {
     Dialogos::Tomar_Mostrados();
     EXPECT_FALSE(tablas.isVisible());
     lista->activateWindow();
-    QTRY_VERIFY(sesion->Ventana_Caso() == nullptr);
+    ESPERAR(sesion->Ventana_Caso() == nullptr);
     EXPECT_EQ(tablas.parentWidget(), nullptr) << "no se borra con la ventana del caso";
     lista->Orden("op1");
     VentanaCaso& otra = Activa(sesion->Ventana_Caso());
@@ -638,10 +639,10 @@ TEST_F(TrabajoEnElCaso, LoGuardadoSeAbreOSeMuestraSuCarpeta) {
 
     QWebEngineView* vista = p.Area_Graficos()->Navegador();
     ASSERT_NE(vista, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(vista->title() == "Evolución del flujo de fondos", 20000);
+    ESPERAR_HASTA(vista->title() == "Evolución del flujo de fondos", 20000);
     Dialogos::Responder_Texto(Ruta("grafico.png"));
     Guardar_Imagen_Grafico(vista);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Ruta("grafico.png")), 10000);
+    ESPERAR_HASTA(QFile::exists(Ruta("grafico.png")), 10000);
     m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 2);
     EXPECT_EQ(m[1].texto, "La imagen quedó en " + QDir::toNativeSeparators(Ruta("grafico.png")) + ".");
@@ -891,7 +892,7 @@ TEST_F(TrabajoEnElCaso, ElFocoMovidoConLaVentanaInactivaNoConvierteDosVeces) {
     Escribir(p, 7, 0, "12");
     CajaCampo* tasa = Caja(p, 7, 0);
     QTest::mouseClick(tasa, Qt::LeftButton);
-    QTRY_VERIFY(tasa->hasFocus());
+    ESPERAR(tasa->hasFocus());
     QApplication::processEvents();
 
     QWidget otra;  // otra ventana pasa adelante
@@ -904,9 +905,9 @@ TEST_F(TrabajoEnElCaso, ElFocoMovidoConLaVentanaInactivaNoConvierteDosVeces) {
     Activa(&p);
     QApplication::processEvents();
     QTest::mouseClick(tasa, Qt::LeftButton);
-    QTRY_VERIFY(tasa->hasFocus());
+    ESPERAR(tasa->hasFocus());
     p.Tira_Comandos()->setFocus();
-    QTRY_VERIFY(!tasa->hasFocus());
+    ESPERAR(!tasa->hasFocus());
 
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
     EXPECT_EQ(p.Formulario_Caso().Campo_En(7, 0)->Texto(), "12 %");

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "comun/esperas.h"
 #include "shell/barra_progreso.h"
 #include "shell/sesion.h"
 #include "shell/sin_congelar.h"

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 
+#include "comun/esperas.h"
 #include "input/caja_campo.h"
 #include "shell/aplicacion.h"
 #include "shell/dialogos.h"

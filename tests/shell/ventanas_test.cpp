@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "comun/esperas.h"
 #include "model/modelo.h"
 #include "results/ventana_tablas.h"
 #include "shell/ventana_inspeccion.h"
@@ -103,7 +104,7 @@ TEST_F(MarcoDelCaso, VolverAlListadoSegunLaRespuesta) {
     QApplication::processEvents();
     QTest::qWait(50);
     lista->activateWindow();
-    QTRY_VERIFY(sesion->Ventana_Caso() == nullptr);
+    ESPERAR(sesion->Ventana_Caso() == nullptr);
 }
 
 TEST_F(MarcoDelCaso, LasPalabrasSinUsoNoHacenNadaYMinMinimiza) {
