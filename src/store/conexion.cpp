@@ -198,16 +198,13 @@ std::optional<ErrorConexion> Preparar_Servidor(QSqlDatabase& db, const QString& 
 // vería solo lo que queda sano (una lista más corta, un caso al que "le falta"
 // una tabla). quick_check recorre todas las páginas sin mirar los índices
 // contra las tablas: unos milisegundos aun con mil casos.
-std::optional<ErrorConexion> Revisar_Paginas(const QSqlDatabase& db) {
+void Revisar_Paginas(const QSqlDatabase& db) {
     QSqlQuery consulta(db);
     consulta.setForwardOnly(true);
-    if (!consulta.exec(QStringLiteral("PRAGMA quick_check(1)")) || !consulta.next()) {
-        const ErrorBase e = Error_Base(consulta, QStringLiteral("revisar la base"));
-        return ErrorConexion(e.numero != 0 ? e.numero : kErrorDanada, e.mensaje);
-    }
+    if (!consulta.exec(QStringLiteral("PRAGMA quick_check(1)")) || !consulta.next())
+        throw Error_Base(consulta, QStringLiteral("revisar la base"));
     const QString resultado = consulta.value(0).toString();
-    if (resultado == QLatin1String("ok")) return std::nullopt;
-    return ErrorConexion(kErrorDanada, Danada(resultado));
+    if (resultado != QLatin1String("ok")) throw ErrorBase(Danada(resultado), kErrorDanada, CausaError::Danada);
 }
 
 int Numero_De(const QSqlError& error) {
@@ -257,7 +254,7 @@ std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, cons
     try {
         if (driver == kSqlite) {
             Activar_Claves_Foraneas(db);
-            if (auto error = Revisar_Paginas(db)) return error;
+            Revisar_Paginas(db);
         }
         if (auto error = Comprobar_Version(db, nombre)) return error;
         const QStringList tablas = Listar_Tablas(db);
@@ -500,20 +497,23 @@ void Crear_Base_Entera(const QString& archivo, const std::function<void()>& llen
     Archivo_Elegido() = antes;
     if (!error) {
         // SQLite ya la dejó en el disco al confirmar; solo falta el nombre.
-        std::error_code codigo;
+        QString motivo;
         if (reemplazar) {
-            std::filesystem::rename(temporal.toStdString(), destino.toStdString(), codigo);
-        } else if (existe()) {
-            codigo = std::make_error_code(std::errc::file_exists);
+            std::error_code codigo;
+            std::filesystem::rename(QFile::encodeName(temporal).toStdString(),
+                                    QFile::encodeName(destino).toStdString(), codigo);
+            if (codigo) motivo = QString::fromLocal8Bit(codigo.message().c_str());
+        } else if (QFile nueva(temporal); !nueva.rename(destino)) {
+            // QFile::rename no pisa: si otro lo creó mientras tanto, queda el suyo.
+            if (existe())
+                error = ErrorConexion(kErrorArchivoExiste, "Ya existe " + QDir::toNativeSeparators(destino) +
+                                                               ": no se crea una base encima de otro archivo.");
+            else
+                motivo = nueva.errorString();
         }
-        QString motivo = codigo ? QString::fromLocal8Bit(codigo.message().c_str()) : QString();
-        // QFile::rename no pisa: si otro creó el destino mientras tanto, falla.
-        QFile nueva(temporal);
-        if (!reemplazar && !codigo && !nueva.rename(destino)) motivo = nueva.errorString();
         if (!motivo.isEmpty())
-            error = ErrorConexion(codigo == std::errc::file_exists ? kErrorArchivoExiste : kErrorSinNumero,
-                                  "No se pudo crear la base de datos " + QDir::toNativeSeparators(destino) + ": " +
-                                      motivo + ".");
+            error = ErrorConexion(kErrorSinNumero, "No se pudo crear la base de datos " +
+                                                       QDir::toNativeSeparators(destino) + ": " + motivo + ".");
     }
     if (error) {
         borrar_temporal();
