@@ -83,7 +83,7 @@ QString Sin_Clave(const QString& texto) {
     }
     url.setQuery(limpia);
     url.setFragment({});
-    return url.toString(QUrl::FullyDecoded);
+    return url.toString();
 }
 
 // ¿Dice el error que la base está dañada? SQLite: SQLITE_CORRUPT (también sus
@@ -203,8 +203,12 @@ void Revisar_Paginas(const QSqlDatabase& db) {
     consulta.setForwardOnly(true);
     if (!consulta.exec(QStringLiteral("PRAGMA quick_check(1)")) || !consulta.next())
         throw Error_Base(consulta, QStringLiteral("revisar la base"));
-    const QString resultado = consulta.value(0).toString();
-    if (resultado != QLatin1String("ok")) throw ErrorBase(Danada(resultado), kErrorDanada, CausaError::Danada);
+    QString resultado = consulta.value(0).toString();
+    if (resultado == QLatin1String("ok")) return;
+    // "*** in database main ***" no le dice nada a nadie; la página dañada, sí.
+    static const QRegularExpression encabezado(QStringLiteral("^\\*\\*\\* in database \\S+ \\*\\*\\*\\s*"));
+    resultado.remove(encabezado);
+    throw ErrorBase(Danada(resultado.simplified()), kErrorDanada, CausaError::Danada);
 }
 
 int Numero_De(const QSqlError& error) {
