@@ -255,17 +255,28 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
         return;
     }
     const QString destino = QString::fromStdString(hasta);
+    GuardadoVarios guardado;
+    const auto guardar = [&] {
+        guardado = Guardar_Casos_Nuevos(casos);
+        if (!guardado.error.isEmpty()) throw ErrorBase(guardado.error.simplified());
+    };
     if (!Es_Direccion_Servidor(destino) && !QFileInfo::exists(destino)) {
+        // Una base nueva nace entera: con todos los casos o no aparece.
         try {
-            Crear_Base(destino);
+            Crear_Base_Entera(destino, guardar);
         } catch (const ErrorConexion& e) {
-            throw ErrorOrden(e.descripcion.toStdString());
+            throw ErrorOrden(e.descripcion.simplified().toStdString());
         }
+    } else {
+        Conectar_A(hasta, "destino");
+        try {
+            guardar();
+        } catch (const ErrorBase& e) {
+            Cerrar_Base();
+            throw ErrorOrden(e.mensaje.toStdString());
+        }
+        Cerrar_Base();
     }
-    Conectar_A(hasta, "destino");
-    const GuardadoVarios guardado = Guardar_Casos_Nuevos(casos);
-    Cerrar_Base();
-    if (!guardado.error.isEmpty()) throw ErrorOrden(guardado.error.simplified().toStdString());
     salida << "Origen\tDestino\tNombre\n";
     for (std::size_t i = 0; i < casos.size(); ++i)
         salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << casos[i].nombre.toStdString() << '\n';

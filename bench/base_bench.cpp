@@ -1,6 +1,7 @@
 // La base de casos con 1.000 casos, en un archivo SQLite y en un servidor
-// PostgreSQL local (arrancado aquí con tests/store/servidor_pg.sh): abrir la
-// lista, guardar un caso encima de otro y abrir uno.
+// PostgreSQL local (arrancado aquí con tests/store/servidor_pg.sh): conectar
+// (con un archivo, revisando sus páginas), abrir la lista, guardar un caso
+// encima de otro y abrir uno.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -70,6 +71,13 @@ QString Preparar(const std::string& motor) {
     return servidor;
 }
 
+// Cada trabajo de las ventanas conecta en su hilo: con un archivo, conectar
+// incluye revisar todas sus páginas (PRAGMA quick_check).
+void BM_Base_Conectar(benchmark::State& state, const std::string& motor) {
+    if (Preparar(motor).isEmpty()) return state.SkipWithError("sin servidor PostgreSQL");
+    for (auto _ : state) cereza::Conectar_Base();
+}
+
 void BM_Base_Listar_1000_Casos(benchmark::State& state, const std::string& motor) {
     if (Preparar(motor).isEmpty()) return state.SkipWithError("sin servidor PostgreSQL");
     for (auto _ : state) benchmark::DoNotOptimize(cereza::Listar_Casos());
@@ -92,9 +100,11 @@ void BM_Base_Abrir_Un_Caso(benchmark::State& state, const std::string& motor) {
 
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Base_Conectar, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Base_Listar_1000_Casos, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Base_Guardar_Un_Caso, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Base_Abrir_Un_Caso, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Base_Conectar, postgresql, std::string("postgresql"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Base_Listar_1000_Casos, postgresql, std::string("postgresql"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Base_Guardar_Un_Caso, postgresql, std::string("postgresql"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Base_Abrir_Un_Caso, postgresql, std::string("postgresql"))->Unit(benchmark::kMillisecond);

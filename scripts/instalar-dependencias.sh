@@ -6,7 +6,7 @@ set -euo pipefail
 
 paquetes=(
   build-essential cmake make pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql postgresql
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql
   qt6-webengine-dev qt6-webengine-dev-tools
   qt6-svg-dev qt6-translations-l10n qt6-l10n-tools
   libgl-dev libxkbcommon-dev

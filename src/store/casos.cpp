@@ -132,8 +132,12 @@ Lectura Leer_Caso_Guardado(qlonglong numero) {
     std::optional<DatosCaso> datos;
     std::array<std::optional<FilaTab>, 7> filas;
     try {
+        // Una sola foto de la base: un guardado de otro a mitad de la lectura
+        // se ve entero o no se ve, nunca unas tablas de antes y otras de después.
+        Iniciar_Lectura();
         datos = Leer_Caso(numero);
         if (!datos) {
+            Terminar_Lectura();
             lectura.error =
                 QStringLiteral("No existe el caso %1 en la base de casos; puede haberse borrado.").arg(numero);
             return lectura;
@@ -146,7 +150,9 @@ Lectura Leer_Caso_Guardado(qlonglong numero) {
                                     .arg(numero)
                                     .arg(QLatin1String(Tablas_Caso()[static_cast<std::size_t>(t)].nombre)));
         }
+        Terminar_Lectura();
     } catch (const ErrorBase& e) {
+        Terminar_Lectura();
         lectura.error = QStringLiteral("No se pudo abrir el caso.\r\n") + e.mensaje;
         return lectura;
     }

@@ -17,6 +17,13 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+
+#include <filesystem>
+#include <system_error>
+
+#include <libpq-fe.h>
 
 #include "store/ejemplo.h"
 #include "store/esquema.h"
@@ -41,6 +48,10 @@ std::optional<QString> carpeta_definida;
 // con ella lo que se supo al abrirla.
 thread_local bool base_en_servidor = false;
 thread_local bool base_con_versiones = false;
+// La base abierta tal como se nombra en los mensajes (archivo o dirección sin clave).
+thread_local QString nombre_base;
+// El servidor cortó la conexión de este hilo: lo que se intente después lo dice.
+thread_local bool conexion_cortada = false;
 
 // La conexión del hilo: "cereza" la del hilo de las ventanas, otra por cada
 // hilo de trabajo.
@@ -50,12 +61,60 @@ QString Nombre_Conexion() {
     return QStringLiteral("%1-hilo-%2").arg(QLatin1String(kConexion)).arg(reinterpret_cast<quintptr>(QThread::currentThread()));
 }
 
-// La dirección sin clave, para decir cuál no sirve sin mostrar un secreto.
+// Los valores que una dirección puede mostrar: los de las opciones que el
+// programa pasa a libpq, y el servidor y el puerto.
+bool Opcion_Visible(const QString& clave) {
+    return clave == QLatin1String("host") || clave == QLatin1String("port") || kOpcionesServidor.contains(clave);
+}
+
+// La dirección para decir cuál no sirve sin mostrar un secreto: sin la clave
+// del usuario, y de las opciones solo los valores de las que se aceptan (una
+// desconocida, "password" o "sslpassword" entre ellas, queda en "…").
 QString Sin_Clave(const QString& texto) {
     QUrl url(texto);
     if (!url.isValid()) return QStringLiteral("(dirección ilegible)");
     url.setPassword({});
+    QUrlQuery limpia;
+    static const QRegularExpression sano(QStringLiteral("^[A-Za-z0-9_.:/@~+-]*$"));
+    for (const auto& [clave, valor] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        const bool visible = Opcion_Visible(clave) && sano.match(valor).hasMatch();
+        limpia.addQueryItem(sano.match(clave).hasMatch() ? clave : QStringLiteral("…"),
+                            visible ? valor : QStringLiteral("…"));
+    }
+    url.setQuery(limpia);
+    url.setFragment({});
     return url.toString();
+}
+
+// ¿Dice el error que la base está dañada? SQLite: SQLITE_CORRUPT (también sus
+// códigos extendidos) o SQLITE_NOTADB; PostgreSQL: data_corrupted o
+// index_corrupted.
+bool Dice_Danada(const QSqlError& error, const QSqlDriver* driver) {
+    const QString codigo = error.nativeErrorCode();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL)
+        return codigo == QLatin1String("XX001") || codigo == QLatin1String("XX002");
+    bool ok = false;
+    const int numero = codigo.toInt(&ok);
+    return ok && ((numero & 0xff) == 11 || numero == 26);
+}
+
+// ¿Cortó el servidor la conexión? Lo sabe libpq, no el texto del error. El
+// controlador de Qt, al notarlo, además se da por cerrado (y la conexión
+// sigue registrada: solo Cerrar_Base la quita).
+bool Servidor_Cortado(const QSqlDriver* driver) {
+    if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL) return false;
+    if (!driver->isOpen()) return true;
+    const QVariant manija = driver->handle();
+    const QByteArray tipo = manija.typeName();
+    if (!manija.isValid() || (tipo != "PGconn*" && tipo != "pg_conn*")) return false;
+    PGconn* conexion = *static_cast<PGconn* const*>(manija.data());
+    return !conexion || PQstatus(conexion) == CONNECTION_BAD;
+}
+
+QString Danada(const QString& detalle) { return "La base «" + nombre_base + "» está dañada: " + detalle; }
+
+QString Cortada() {
+    return "Error de la base de datos: se cortó la conexión con el servidor «" + nombre_base + "».";
 }
 
 // Las columnas que el programa nombra en cada tabla (sin mirar mayúsculas).
@@ -93,9 +152,12 @@ std::optional<ErrorConexion> Comprobar_Version(const QSqlDatabase& db, const QSt
     int version = 1;
     if (tablas.contains(QStringLiteral("cereza_esquema"), Qt::CaseInsensitive)) {
         QSqlQuery consulta(db);
-        if (!consulta.exec(QStringLiteral("SELECT MAX(version) FROM cereza_esquema")) || !consulta.next())
+        if (!consulta.exec(QStringLiteral("SELECT MAX(version) FROM cereza_esquema")) || !consulta.next()) {
+            if (const ErrorBase e = Error_Base(consulta, QString()); e.causa == CausaError::Danada)
+                return ErrorConexion(kErrorDanada, e.mensaje);
             return ErrorConexion(kErrorVersion, "No se puede leer la versión del esquema de la base de datos " + nombre +
                                                     ": " + consulta.lastError().text());
+        }
         version = consulta.value(0).toInt();
     } else if (db.driverName() == QLatin1String(kPostgres)) {
         return ErrorConexion(kErrorVersion, "La base de datos " + nombre +
@@ -132,6 +194,23 @@ std::optional<ErrorConexion> Preparar_Servidor(QSqlDatabase& db, const QString& 
     return std::nullopt;
 }
 
+// Un archivo con una página dañada se rechaza al abrirlo: si no, cada lectura
+// vería solo lo que queda sano (una lista más corta, un caso al que "le falta"
+// una tabla). quick_check recorre todas las páginas sin mirar los índices
+// contra las tablas: unos milisegundos aun con mil casos.
+void Revisar_Paginas(const QSqlDatabase& db) {
+    QSqlQuery consulta(db);
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(QStringLiteral("PRAGMA quick_check(1)")) || !consulta.next())
+        throw Error_Base(consulta, QStringLiteral("revisar la base"));
+    QString resultado = consulta.value(0).toString();
+    if (resultado == QLatin1String("ok")) return;
+    // "*** in database main ***" no le dice nada a nadie; la página dañada, sí.
+    static const QRegularExpression encabezado(QStringLiteral("^\\*\\*\\* in database \\S+ \\*\\*\\*\\s*"));
+    resultado.remove(encabezado);
+    throw ErrorBase(Danada(resultado.simplified()), kErrorDanada, CausaError::Danada);
+}
+
 int Numero_De(const QSqlError& error) {
     bool ok = false;
     const int numero = error.nativeErrorCode().toInt(&ok);
@@ -143,6 +222,8 @@ int Numero_De(const QSqlError& error) {
 std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, const QString& archivo,
                                    const std::optional<Servidor>& servidor, const QSettings& ajustes) {
     const QString nombre = servidor ? "«" + servidor->Texto() + "»" : QDir::toNativeSeparators(archivo);
+    nombre_base = servidor ? servidor->Texto() : QDir::toNativeSeparators(archivo);
+    conexion_cortada = false;
     if (!db.isValid())
         return ErrorConexion(kErrorControlador, "No está disponible el controlador de base de datos " + driver + ".");
     db.setDatabaseName(archivo);
@@ -175,7 +256,10 @@ std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, cons
     if (servidor)
         if (auto error = Preparar_Servidor(db, nombre)) return error;
     try {
-        if (driver == kSqlite) Activar_Claves_Foraneas(db);
+        if (driver == kSqlite) {
+            Activar_Claves_Foraneas(db);
+            Revisar_Paginas(db);
+        }
         if (auto error = Comprobar_Version(db, nombre)) return error;
         const QStringList tablas = Listar_Tablas(db);
         for (const QString& requerida : kTablasRequeridas)
@@ -190,6 +274,7 @@ std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, cons
                                                                                     Qt::CaseInsensitive);
         base_en_servidor = servidor.has_value();
     } catch (const ErrorBase& e) {
+        if (e.causa == CausaError::Danada) return ErrorConexion(e.numero != 0 ? e.numero : kErrorDanada, e.mensaje);
         return ErrorConexion(e.numero != 0 ? e.numero : kErrorSinNumero,
                              "No se puede usar la base de datos " + nombre + ". " + e.mensaje);
     }
@@ -350,6 +435,9 @@ Servidor Leer_Direccion(const QString& texto) {
     // Los valores van tal cual a libpq: nada que pueda agregar otra opción.
     static const QRegularExpression valor_sano(QStringLiteral("^[A-Za-z0-9_.:/@~+-]+$"));
     for (const auto& [clave, valor] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (clave == QLatin1String("password") || clave == QLatin1String("sslpassword"))
+            throw fallar(QStringLiteral("no puede llevar la clave. Póngala en los ajustes del programa (base/clave), "
+                                        "en la variable PGPASSWORD o en el archivo ~/.pgpass."));
         if (!valor_sano.match(valor).hasMatch())
             throw fallar(QStringLiteral("el valor de «%1» tiene caracteres que no se aceptan.").arg(clave));
         if (clave == QLatin1String("host")) s.servidor = valor;
@@ -377,6 +465,66 @@ QString Servidor::Texto() const {
 bool Base_En_Servidor() { return base_en_servidor; }
 bool Base_Con_Versiones() { return base_con_versiones; }
 
+void Crear_Base_Entera(const QString& archivo, const std::function<void()>& llenar, bool reemplazar) {
+    const QString destino = QDir::cleanPath(QFileInfo(archivo).absoluteFilePath());
+    const auto existe = [&] { return QFileInfo(destino).exists() || QFileInfo(destino).isSymLink(); };
+    if (!reemplazar && existe())
+        throw ErrorConexion(kErrorArchivoExiste, "Ya existe " + QDir::toNativeSeparators(destino) +
+                                                     ": no se crea una base encima de otro archivo.");
+    Cerrar_Base();
+    // Al lado del destino (el cambio de nombre no cruza de disco) y con un
+    // nombre que nadie abre por error.
+    const QFileInfo info(destino);
+    const QString temporal = QDir(info.absolutePath())
+                                 .filePath("." + info.fileName() + ".nueva-" +
+                                           QString::number(QRandomGenerator::global()->generate64(), 36));
+    const auto borrar_temporal = [&] {
+        for (const char* resto : {"", "-journal", "-wal", "-shm"}) QFile::remove(temporal + QLatin1String(resto));
+    };
+    const QString antes = Archivo_Elegido();
+    std::optional<ErrorConexion> error;
+    try {
+        Crear_Base(temporal);
+        if (llenar) {
+            Archivo_Elegido() = temporal;
+            Conectar_Base();
+            llenar();
+        }
+    } catch (const ErrorConexion& e) {
+        error = e;
+    } catch (const ErrorBase& e) {
+        error = ErrorConexion(e.numero != 0 ? e.numero : kErrorSinNumero,
+                              "No se pudo crear la base de datos " + QDir::toNativeSeparators(destino) + ": " +
+                                  e.mensaje);
+    }
+    Cerrar_Base();
+    Archivo_Elegido() = antes;
+    if (!error) {
+        // SQLite ya la dejó en el disco al confirmar; solo falta el nombre.
+        QString motivo;
+        if (reemplazar) {
+            std::error_code codigo;
+            std::filesystem::rename(QFile::encodeName(temporal).toStdString(),
+                                    QFile::encodeName(destino).toStdString(), codigo);
+            if (codigo) motivo = QString::fromLocal8Bit(codigo.message().c_str());
+        } else if (QFile nueva(temporal); !nueva.rename(destino)) {
+            // QFile::rename no pisa: si otro lo creó mientras tanto, queda el suyo.
+            if (existe())
+                error = ErrorConexion(kErrorArchivoExiste, "Ya existe " + QDir::toNativeSeparators(destino) +
+                                                               ": no se crea una base encima de otro archivo.");
+            else
+                motivo = nueva.errorString();
+        }
+        if (!motivo.isEmpty())
+            error = ErrorConexion(kErrorSinNumero, "No se pudo crear la base de datos " +
+                                                       QDir::toNativeSeparators(destino) + ": " + motivo + ".");
+    }
+    if (error) {
+        borrar_temporal();
+        throw *error;
+    }
+}
+
 void Crear_Base_Con_Ejemplo(const QString& archivo) {
     const QString destino = QDir::cleanPath(QFileInfo(archivo).absoluteFilePath());
     if (QFileInfo::exists(destino))
@@ -388,29 +536,12 @@ void Crear_Base_Con_Ejemplo(const QString& archivo) {
         Copiar_Base(modelo, destino);
         return;
     }
-    Crear_Base(destino);
     // El caso de ejemplo se guarda como cualquier caso, en la base nueva.
-    const QString antes = Archivo_Elegido();
-    Archivo_Elegido() = destino;
-    std::optional<ErrorConexion> error;
-    try {
-        Conectar_Base();
+    Crear_Base_Entera(destino, [] {
         Importar_Texto_Caso(QString::fromUtf8(Texto_Caso_Ejemplo().data(),
                                               static_cast<qsizetype>(Texto_Caso_Ejemplo().size())),
                             QStringLiteral("el caso de ejemplo"), QString::fromUtf8(kNombreCasoEjemplo));
-    } catch (const ErrorConexion& e) {
-        error = e;
-    } catch (const ErrorBase& e) {
-        error = ErrorConexion(e.numero != 0 ? e.numero : kErrorSinNumero,
-                              "No se pudo crear la base de datos " + QDir::toNativeSeparators(destino) + ": " +
-                                  e.mensaje);
-    }
-    Cerrar_Base();
-    Archivo_Elegido() = antes;
-    if (error) {
-        QFile::remove(destino);
-        throw *error;
-    }
+    });
 }
 
 void Conectar_Base() {
@@ -445,6 +576,7 @@ void Conectar_Base() {
 void Cerrar_Base() {
     base_en_servidor = false;
     base_con_versiones = false;
+    conexion_cortada = false;
     const QString nombre = Nombre_Conexion();
     if (!QSqlDatabase::contains(nombre)) return;
     QSqlDatabase::database(nombre, false).close();
@@ -453,8 +585,25 @@ void Cerrar_Base() {
 
 QSqlDatabase Base() {
     QSqlDatabase db = QSqlDatabase::database(Nombre_Conexion(), false);
+    if (conexion_cortada || Servidor_Cortado(db.driver()))
+        throw ErrorBase(Cortada(), 0, CausaError::Cortada);
     if (!db.isOpen()) throw ErrorBase("No hay conexión abierta con la base de datos.");
     return db;
 }
+
+ErrorBase Error_Base(const QSqlQuery& consulta, const QString& que) {
+    const QSqlError error = consulta.lastError();
+    bool ok = false;
+    const int numero = error.nativeErrorCode().toInt(&ok);
+    if (Servidor_Cortado(consulta.driver())) {
+        conexion_cortada = true;
+        return ErrorBase(Cortada(), 0, CausaError::Cortada);
+    }
+    if (Dice_Danada(error, consulta.driver()))
+        return ErrorBase(Danada(error.text()), ok ? numero : kErrorDanada, CausaError::Danada);
+    return ErrorBase("Error de la base de datos al " + que + ": " + error.text(), ok ? numero : 0);
+}
+
+QString Nombre_Base_Abierta() { return nombre_base; }
 
 }  // namespace cereza

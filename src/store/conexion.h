@@ -1,7 +1,10 @@
 // La única conexión del programa con la base de casos.
 #pragma once
 
+#include <functional>
+
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +94,15 @@ void Conectar_Base();
 // ErrorConexion si no puede, sin dejar un archivo a medias.
 void Crear_Base_Con_Ejemplo(const QString& archivo);
 
+// Arma una base SQLite nueva en `archivo` sin que nadie vea una a medias: se
+// crea con otro nombre en la misma carpeta, `llenar` (si hay) la completa
+// abierta como la base del programa, y recién entera toma su nombre. Si algo
+// falla, o el programa muere antes, `archivo` sigue sin existir (o, con
+// `reemplazar`, queda el de antes). Sin `reemplazar` nunca pisa un archivo
+// (kErrorArchivoExiste). Deja la conexión cerrada. Lanza ErrorConexion; un
+// ErrorBase de `llenar` vuelve como ErrorConexion con su mensaje.
+void Crear_Base_Entera(const QString& archivo, const std::function<void()>& llenar = {}, bool reemplazar = false);
+
 // ¿Es la base abierta un servidor PostgreSQL? (si no, SQLite)
 bool Base_En_Servidor();
 // ¿Guarda la base abierta la versión de cada caso? Una base SQLite anterior
@@ -100,7 +112,18 @@ bool Base_Con_Versiones();
 // Cierra y quita la conexión, si hay una.
 void Cerrar_Base();
 
-// La conexión abierta, para las sentencias. Lanza ErrorBase si no hay.
+// La conexión abierta, para las sentencias. Lanza ErrorBase si no hay, o si
+// el servidor la cortó (CausaError::Cortada).
 QSqlDatabase Base();
+
+// La base abierta tal como la nombran los mensajes: el archivo, o la
+// dirección del servidor sin clave.
+QString Nombre_Base_Abierta();
+
+// El error de la última sentencia de `consulta`, con su causa cuando cambia lo
+// que hay que decir: "La base «…» está dañada: …" (CausaError::Danada), "…se
+// cortó la conexión con el servidor «…»." (CausaError::Cortada); si no,
+// "Error de la base de datos al <que>: <texto del controlador>".
+ErrorBase Error_Base(const QSqlQuery& consulta, const QString& que);
 
 }  // namespace cereza

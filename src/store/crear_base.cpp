@@ -5,9 +5,11 @@
 //
 // Con --ejemplo, la base nueva trae además ese caso (líneas Hoja!Ref=valor)
 // guardado con el nombre dado.
-// Sin --sobrescribir no toca un archivo que ya existe. Con él, la base nueva
-// se arma al lado y reemplaza a la vieja solo cuando quedó completa.
+// Sin --sobrescribir no toca un archivo que ya existe. La base nueva se arma
+// al lado y toma el nombre (reemplaza a la vieja, con --sobrescribir) solo
+// cuando quedó completa.
 #include <cstdio>
+#include <functional>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,27 +49,15 @@ int main(int argc, char** argv) {
     if (existe && !opciones.isSet("sobrescribir"))
         return Fallar(archivo + " ya existe; use --sobrescribir para reemplazarlo.");
 
-    const QString nuevo = existe ? archivo + ".nuevo" : archivo;
     try {
-        QFile::remove(nuevo);  // restos de una corrida interrumpida
-        cereza::Crear_Base(nuevo);
-        if (opciones.isSet("ejemplo")) {
-            cereza::Usar_Archivo_Base(nuevo);
-            cereza::Conectar_Base();
-            cereza::Importar_Caso(opciones.value("ejemplo"), opciones.value("nombre"));
-            cereza::Cerrar_Base();
-        }
+        // Se arma al lado y toma el nombre recién entera: una corrida cortada no
+        // deja una base vacía o a medias (ni borra la anterior).
+        std::function<void()> llenar;
+        if (opciones.isSet("ejemplo"))
+            llenar = [&] { cereza::Importar_Caso(opciones.value("ejemplo"), opciones.value("nombre")); };
+        cereza::Crear_Base_Entera(archivo, llenar, existe);
     } catch (const cereza::ErrorConexion& e) {
-        QFile::remove(nuevo);
         return Fallar(QString::fromUtf8(e.what()));
-    } catch (const cereza::ErrorBase& e) {
-        cereza::Cerrar_Base();
-        QFile::remove(nuevo);
-        return Fallar(e.mensaje);
-    }
-    if (existe && (!QFile::remove(archivo) || !QFile::rename(nuevo, archivo))) {
-        QFile::remove(nuevo);
-        return Fallar("no se pudo reemplazar " + archivo + ".");
     }
     return 0;
 }

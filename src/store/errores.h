@@ -24,6 +24,7 @@ inline constexpr int kErrorFaltaColumna = 9006;   // a una tabla del programa le
 inline constexpr int kErrorDireccion = 9007;      // una dirección de servidor mal escrita (o con la clave)
 inline constexpr int kErrorServidor = 9008;       // no se pudo conectar con el servidor
 inline constexpr int kErrorVersion = 9009;        // la base tiene otra versión del esquema
+inline constexpr int kErrorDanada = 11;           // la base está dañada (el número de SQLite)
 
 // No se pudo abrir, crear o reconocer la base. Quien la recibe avisa
 // "(numero) descripcion" y termina el programa.
@@ -41,15 +42,21 @@ private:
     QByteArray texto_;
 };
 
+// Por qué falló una sentencia, cuando se sabe y cambia lo que se dice: la
+// base está dañada (se rechaza entera, nunca se lee como una más corta) o el
+// servidor cortó la conexión.
+enum class CausaError { Otra, Danada, Cortada };
+
 // Falló una sentencia con la conexión ya abierta. El mensaje va en castellano
 // con el texto del controlador; `numero` es el del controlador, o 0.
 class ErrorBase : public std::runtime_error {
 public:
-    explicit ErrorBase(const QString& mensaje_, int numero_ = 0)
-        : std::runtime_error(mensaje_.toStdString()), mensaje(mensaje_), numero(numero_) {}
+    explicit ErrorBase(const QString& mensaje_, int numero_ = 0, CausaError causa_ = CausaError::Otra)
+        : std::runtime_error(mensaje_.toStdString()), mensaje(mensaje_), numero(numero_), causa(causa_) {}
 
     QString mensaje;
     int numero;
+    CausaError causa;
 };
 
 }  // namespace cereza

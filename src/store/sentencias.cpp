@@ -16,11 +16,14 @@
 namespace cereza {
 namespace {
 
-[[noreturn]] void Fallar(const QSqlQuery& consulta, const QString& que) {
-    const QSqlError error = consulta.lastError();
-    bool ok = false;
-    const int numero = error.nativeErrorCode().toInt(&ok);
-    throw ErrorBase("Error de la base de datos al " + que + ": " + error.text(), ok ? numero : 0);
+[[noreturn]] void Fallar(const QSqlQuery& consulta, const QString& que) { throw Error_Base(consulta, que); }
+
+// La fila siguiente, o false al terminar. Una lectura que se corta por un
+// error (una página dañada, el servidor que se fue) no es un final: lanza.
+bool Siguiente(QSqlQuery& consulta, const QString& que) {
+    if (consulta.next()) return true;
+    if (consulta.lastError().isValid()) Fallar(consulta, que);
+    return false;
 }
 
 // Lecturas solo hacia adelante: nunca se vuelve atrás sobre el resultado.
@@ -98,7 +101,8 @@ std::vector<CasoListado> Listar_Casos() {
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT id, nombre FROM caso ORDER BY id"), "listar los casos");
     Ejecutar(consulta, "listar los casos");
     std::vector<CasoListado> casos;
-    while (consulta.next()) casos.push_back({consulta.value(0).toLongLong(), consulta.value(1).toString()});
+    while (Siguiente(consulta, "listar los casos"))
+        casos.push_back({consulta.value(0).toLongLong(), consulta.value(1).toString()});
     return casos;
 }
 
@@ -117,7 +121,7 @@ std::optional<DatosCaso> Leer_Caso(qlonglong id) {
                                   que);
     consulta.addBindValue(id);
     Ejecutar(consulta, que);
-    if (!consulta.next()) return std::nullopt;
+    if (!Siguiente(consulta, que)) return std::nullopt;
     const std::optional<QString> van = Texto_Guardado(consulta.value(1));
     DatosCaso datos{consulta.value(0).toString(), van.value_or(QString()), !van, std::nullopt};
     if (con_version && !consulta.value(2).isNull()) datos.version = consulta.value(2).toLongLong();
@@ -147,7 +151,7 @@ std::optional<FilaTab> Leer_Fila_Tab(int tabla, qlonglong id) {
         db, "SELECT " + Columnas(db, t).join(", ") + " FROM " + QLatin1String(t.nombre) + " WHERE ID = ?", que);
     consulta.addBindValue(id);
     Ejecutar(consulta, que);
-    if (!consulta.next()) return std::nullopt;
+    if (!Siguiente(consulta, que)) return std::nullopt;
     FilaTab fila;
     for (int k = 0; k < t.primera; ++k) fila.textos << QString();
     for (int k = t.primera; k <= t.ultima; ++k) {
@@ -206,6 +210,22 @@ void Deshacer_Escritura() {
     }
 }
 
+void Iniciar_Lectura() {
+    QSqlQuery consulta(Base());
+    if (!consulta.exec(Base_En_Servidor() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                          : QStringLiteral("BEGIN DEFERRED")))
+        Fallar(consulta, "comenzar a leer");
+}
+
+void Terminar_Lectura() {
+    // Nada que confirmar: solo suelta la foto (y, en SQLite, el archivo).
+    try {
+        QSqlQuery consulta(Base());
+        consulta.exec(QStringLiteral("ROLLBACK"));
+    } catch (const ErrorBase&) {
+    }
+}
+
 std::vector<qlonglong> Listar_Numeros_Sin_Caso() {
     const QSqlDatabase db = Base();
     QStringList partes;
@@ -216,7 +236,7 @@ std::vector<qlonglong> Listar_Numeros_Sin_Caso() {
                                   "buscar filas sin caso");
     Ejecutar(consulta, "buscar filas sin caso");
     std::vector<qlonglong> numeros;
-    while (consulta.next()) numeros.push_back(consulta.value(0).toLongLong());
+    while (Siguiente(consulta, "buscar filas sin caso")) numeros.push_back(consulta.value(0).toLongLong());
     return numeros;
 }
 
@@ -237,7 +257,7 @@ void Borrar_Filas_Sin_Caso(qlonglong id) {
 int Siguiente_Numero() {
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT MAX(id) FROM caso"), "numerar el caso");
     Ejecutar(consulta, "numerar el caso");
-    if (!consulta.next() || consulta.value(0).isNull()) return 1;
+    if (!Siguiente(consulta, "numerar el caso") || consulta.value(0).isNull()) return 1;
     // De 64 bits: un número grande leído como int daría la vuelta a negativo.
     const qlonglong mayor = consulta.value(0).toLongLong();
     if (mayor >= kMaxNumeroCaso) return kMaxNumeroCaso + 1;
@@ -249,7 +269,7 @@ std::optional<Resultado> Leer_Resultado(const QString& id) {
     QSqlQuery consulta = Preparar(Base(), QStringLiteral("SELECT setting, html FROM resultados WHERE id = ?"), que);
     consulta.addBindValue(Texto(id));
     Ejecutar(consulta, que);
-    if (!consulta.next()) return std::nullopt;
+    if (!Siguiente(consulta, que)) return std::nullopt;
     return Resultado{consulta.value(0).toString(), consulta.value(1).toString()};
 }
 
@@ -259,15 +279,22 @@ void Activar_Claves_Foraneas(const QSqlDatabase& db) {
 }
 
 QStringList Listar_Tablas(const QSqlDatabase& db) {
-    // Con SQLite se consulta el catálogo a mano: QSqlDatabase::tables() calla
-    // los errores, y un archivo que no es una base tiene que dar el suyo.
-    if (db.driverName() != QLatin1String("QSQLITE")) return db.tables();
+    // El catálogo se consulta a mano: QSqlDatabase::tables() calla los
+    // errores, y un archivo que no es una base o un servidor que se fue tienen
+    // que dar el suyo.
+    QString sql;
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+    else if (db.driverName() == QLatin1String("QPSQL"))
+        sql = QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                             "AND table_type = 'BASE TABLE'");
+    else
+        return db.tables();
     QSqlQuery consulta(db);
     consulta.setForwardOnly(true);
-    if (!consulta.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        Fallar(consulta, "leer las tablas");
+    if (!consulta.exec(sql)) Fallar(consulta, "leer las tablas");
     QStringList tablas;
-    while (consulta.next()) tablas << consulta.value(0).toString();
+    while (Siguiente(consulta, "leer las tablas")) tablas << consulta.value(0).toString();
     return tablas;
 }
 
@@ -290,7 +317,7 @@ QStringList Listar_Columnas(const QSqlDatabase& db, const QString& tabla) {
     if (!consulta.prepare(sql)) Fallar(consulta, "leer las columnas de " + tabla);
     consulta.addBindValue(tabla);
     if (!consulta.exec()) Fallar(consulta, "leer las columnas de " + tabla);
-    while (consulta.next()) columnas << consulta.value(0).toString();
+    while (Siguiente(consulta, "leer las columnas de " + tabla)) columnas << consulta.value(0).toString();
     return columnas;
 }
 

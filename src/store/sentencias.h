@@ -99,6 +99,12 @@ void Borrar_Filas_Sin_Caso(qlonglong id);
 void Iniciar_Escritura();
 void Confirmar_Escritura();
 void Deshacer_Escritura();  // no lanza: se usa al recuperarse de otro error
+// Lectura: varias sentencias que ven la base en un mismo momento (PostgreSQL:
+// REPEATABLE READ READ ONLY; SQLite: una transacción diferida, que toma el
+// archivo para leer desde la primera sentencia). Lo que otro guarda mientras
+// tanto se ve entero en la lectura siguiente, nunca mezclado con lo de antes.
+void Iniciar_Lectura();
+void Terminar_Lectura();  // no lanza
 // Uno más que el número más alto en uso; 1 si no hay casos. Si el más alto ya
 // es kMaxNumeroCaso o más, da kMaxNumeroCaso + 1, que el que llama rechaza.
 int Siguiente_Numero();

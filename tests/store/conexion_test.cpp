@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 
 #include <sys/stat.h>
@@ -338,6 +339,51 @@ TEST_F(Conexion, ReconectarReemplazaLaConexionYLasSentenciasVanALaNueva) {
     const auto casos = Listar_Casos();
     ASSERT_EQ(casos.size(), 1u);
     EXPECT_EQ(casos[0].nombre, "en A");
+}
+
+// La clave escrita en la dirección, de cualquiera de sus formas, se rechaza
+// sin repetirla en ningún mensaje: en el usuario (user:clave@), en la opción
+// password, con el nombre de la opción escondido tras %xx, y en otra opción
+// secreta (sslpassword, la de la llave del certificado).
+TEST_F(Conexion, LaClaveEnLaDireccionNoApareceEnNingunMensaje) {
+    const QString clave = QStringLiteral("Clave-Secreta-4471");
+    const QString base = QStringLiteral("postgresql://cereza@127.0.0.1:5999/cereza");
+    const QString formas[] = {
+        QString(base).replace("cereza@", "cereza:" + clave + "@"),
+        base + "?sslmode=disable&password=" + clave,
+        base + "?%70assword=" + clave,
+        base + "?sslpassword=" + clave + "&connect_timeout=5",
+    };
+    for (const QString& direccion : formas) {
+        SCOPED_TRACE(direccion.toStdString());
+        try {
+            Leer_Direccion(direccion);
+            ADD_FAILURE() << "aceptó la dirección";
+        } catch (const ErrorConexion& e) {
+            EXPECT_EQ(e.numero, kErrorDireccion);
+            EXPECT_TRUE(e.descripcion.contains("no puede llevar la clave")) << e.what();
+            EXPECT_FALSE(e.descripcion.contains(clave)) << e.what();
+        }
+        for (const QStringList& argumentos : {QStringList{"--db", direccion, "--caso", "1"},
+                                              QStringList{"--copiar-casos", direccion, Ruta("copia.db")}}) {
+            QProcess p;
+            p.start(QStringLiteral(CEREZA_MODELO), argumentos);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QString todo = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            EXPECT_NE(p.exitCode(), 0);
+            EXPECT_TRUE(todo.contains("no puede llevar la clave")) << todo.toStdString();
+            EXPECT_FALSE(todo.contains(clave)) << todo.toStdString();
+        }
+    }
+    // Una opción desconocida se nombra, pero su valor no se muestra.
+    try {
+        Leer_Direccion(base + "?sslmode=disable&otra=" + clave);
+        ADD_FAILURE() << "aceptó la dirección";
+    } catch (const ErrorConexion& e) {
+        EXPECT_TRUE(e.descripcion.contains("«otra»")) << e.what();
+        EXPECT_TRUE(e.descripcion.contains("sslmode=disable")) << e.what();
+        EXPECT_FALSE(e.descripcion.contains(clave)) << e.what();
+    }
 }
 
 }  // namespace

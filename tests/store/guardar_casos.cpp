@@ -1,6 +1,8 @@
 // Para las pruebas de varios programas a la vez: guarda N casos nuevos en la
 // base dada (archivo o dirección), de a uno, y escribe el número de cada uno.
-// La clave del servidor llega en PGPASSWORD.
+// Con NUMERO, en cambio, guarda N veces encima de ese caso, alternando las
+// marcas MARCA0 y MARCA1 (el i-ésimo se llama "MARCAk-i", con su marca en
+// todos los campos). La clave del servidor llega en PGPASSWORD.
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
@@ -11,8 +13,8 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::cerr << "Uso: guardar_casos BASE N MARCA\n";
+    if (argc != 4 && argc != 5) {
+        std::cerr << "Uso: guardar_casos BASE N MARCA [NUMERO]\n";
         return 2;
     }
     try {
@@ -24,9 +26,17 @@ int main(int argc, char** argv) {
     }
     const int n = QString::fromLocal8Bit(argv[2]).toInt();
     const QString marca = QString::fromLocal8Bit(argv[3]);
+    const qlonglong encima = argc == 5 ? QString::fromLocal8Bit(argv[4]).toLongLong() : 0;
     for (int i = 0; i < n; ++i) {
-        const cereza::Guardado g =
-            cereza::Guardar_Caso(cereza::Caso_Lleno(marca + QString::number(i), marca), cereza::ModoGuardado::Nuevo);
+        cereza::Guardado g;
+        if (encima > 0) {
+            const QString alterna = marca + QString::number(i % 2);
+            cereza::Caso caso = cereza::Caso_Lleno(alterna + "-" + QString::number(i), alterna);
+            caso.numero = encima;
+            g = cereza::Guardar_Caso(caso, cereza::ModoGuardado::Sobrescribir);
+        } else {
+            g = cereza::Guardar_Caso(cereza::Caso_Lleno(marca + QString::number(i), marca), cereza::ModoGuardado::Nuevo);
+        }
         if (!g.Ok()) {
             std::cerr << g.error.toStdString() << '\n';
             return 1;

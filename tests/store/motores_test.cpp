@@ -1,9 +1,12 @@
 // Lo mismo en las dos bases: un archivo SQLite y un servidor PostgreSQL de
 // verdad (el de servidor_pg.sh). Guardar y abrir, numerar, sobrescribir lo que
-// otro cambió o borró, y una falla a mitad que no deja nada.
+// otro cambió o borró, una falla a mitad que no deja nada, y una lectura que
+// no mezcla lo de antes y lo de después de otro guardado.
+#include <QProcess>
 #include <QSqlQuery>
 
 #include "base_temporal.h"
+#include "caso/catalogo.h"
 #include "caso_lleno.h"
 #include "servidor_prueba.h"
 #include "store/casos.h"
@@ -18,6 +21,7 @@ protected:
         BaseTemporal::SetUp();
         if (GetParam() == "sqlite") {
             Abrir_Base_Nueva();
+            direccion = Ruta("db/data.db");
             return;
         }
         const ServidorPrueba s = Servidor_De_Pruebas();
@@ -27,6 +31,7 @@ protected:
         Usar_Archivo_Base(s.uri);
         Conectar_Base();
         ASSERT_TRUE(Base_En_Servidor());
+        direccion = s.uri;
     }
     void TearDown() override {
         BaseTemporal::TearDown();
@@ -39,6 +44,7 @@ protected:
                          .toInt();
         return filas;
     }
+    QString direccion;  // la base, para otro programa
 };
 
 TEST_P(Motores, VaYVuelveIgualNumeraUnoMasQueElMasAltoYBorraEnCascada) {
@@ -109,6 +115,36 @@ TEST_P(Motores, UnaFallaAMitadNoDejaNada) {
     EXPECT_EQ(Leer_Caso_Guardado(1).caso->nombre, "Antes") << "el caso que estaba sigue igual";
     EXPECT_EQ(Filas_Del_Caso(2), 0);
     EXPECT_EQ(Guardar_Casos_Nuevos({Caso_Lleno("A"), Caso_Lleno("B")}).numeros, (std::vector<qlonglong>{2, 3}));
+}
+
+// Mientras otro programa guarda una y otra vez encima del caso 1 (cada vez con
+// otra marca en todos sus campos), cada lectura ve un guardado entero: el
+// nombre y todos los campos de la misma vez.
+TEST_P(Motores, UnaLecturaNoMezclaLoDeAntesYLoDeDespuesDeOtroGuardado) {
+    ASSERT_TRUE(Guardar_Caso(Caso_Lleno("70-inicio", "70"), ModoGuardado::Nuevo).Ok());
+    QProcess otro;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    otro.setProcessEnvironment(entorno);
+    otro.start(QStringLiteral(CEREZA_GUARDAR_CASOS), {direccion, "300", "7", "1"});
+    ASSERT_TRUE(otro.waitForStarted());
+    int lecturas = 0, mezcladas = 0;
+    std::string ejemplo;
+    while (lecturas < 5000 && !otro.waitForFinished(0)) {
+        const Lectura l = Leer_Caso_Guardado(1);
+        ASSERT_TRUE(l.caso) << l.error.toStdString();
+        ++lecturas;
+        Caso entero = Caso_Lleno(l.caso->nombre, l.caso->nombre.section('-', 0, 0));
+        entero.numero = 1;
+        if (*l.caso != entero) {
+            ++mezcladas;
+            const DefCampo& ultimo = Catalogo().back();
+            ejemplo = l.caso->nombre.toStdString() + " con " + l.caso->Texto(ultimo.pagina, ultimo.indice).toStdString();
+        }
+    }
+    if (otro.state() != QProcess::NotRunning) ASSERT_TRUE(otro.waitForFinished(120000));
+    EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().toStdString();
+    EXPECT_GT(lecturas, 10);
+    EXPECT_EQ(mezcladas, 0) << "de " << lecturas << " lecturas; por ejemplo " << ejemplo;
 }
 
 INSTANTIATE_TEST_SUITE_P(, Motores, ::testing::Values("sqlite", "postgresql"),

@@ -170,9 +170,22 @@ TEST_F(Servidor, ConLaConexionCortadaNoSeGuardaNada) {
         ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(" + propio + ")"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("cortar"));
+    // Lo que se intente después dice la causa, no el paso que falló.
+    const QString cortada = "se cortó la conexión con el servidor «" + s.uri + "»";
     const Guardado g = Guardar_Caso(Caso_Lleno("Después"), ModoGuardado::Nuevo);
     EXPECT_FALSE(g.Ok());
     EXPECT_TRUE(g.error.startsWith("El caso no se guardó.")) << g.error.toStdString();
+    EXPECT_TRUE(g.error.contains(cortada)) << g.error.toStdString();
+    const Lectura l = Leer_Caso_Guardado(1);
+    EXPECT_FALSE(l.caso);
+    EXPECT_TRUE(l.error.contains(cortada)) << l.error.toStdString();
+    try {
+        Listar_Casos();
+        ADD_FAILURE() << "listó sin conexión";
+    } catch (const ErrorBase& e) {
+        EXPECT_TRUE(e.mensaje.contains(cortada)) << e.mensaje.toStdString();
+        EXPECT_EQ(e.causa, CausaError::Cortada);
+    }
     ASSERT_FALSE(Conectar());
     ASSERT_EQ(Listar_Casos().size(), 1u);
     EXPECT_EQ(Listar_Casos()[0].nombre, "Antes");

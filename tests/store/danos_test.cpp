@@ -1,0 +1,163 @@
+// Una base SQLite dañada se rechaza entera y lo dice: nunca se lee como una
+// más corta (una lista con menos casos, una copia que copia menos, un caso al
+// que "le falta" una tabla).
+#include <QFile>
+#include <functional>
+#include <tuple>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "base_temporal.h"
+#include "caso_lleno.h"
+#include "store/casos.h"
+#include "store/sentencias.h"
+
+namespace cereza {
+namespace {
+
+class Danos : public BaseTemporal {
+protected:
+    // Una base con `cuantos` casos, cerrada.
+    QString Base_Con_Casos(const QString& nombre, int cuantos) {
+        const QString archivo = Ruta(nombre);
+        Crear_Base(archivo);
+        Usar_Archivo_Base(archivo);
+        Conectar_Base();
+        std::vector<Caso> casos;
+        for (int i = 1; i <= cuantos; ++i) casos.push_back(Caso_Lleno(QStringLiteral("Caso %1 ").arg(i).repeated(4)));
+        EXPECT_TRUE(Guardar_Casos_Nuevos(casos).error.isEmpty());
+        Cerrar_Base();
+        Usar_Archivo_Base({});
+        return archivo;
+    }
+
+    // Las hojas de la tabla (páginas sin hijas, con filas) y el tamaño de
+    // página, leídos de la tabla virtual dbstat en una conexión aparte.
+    static std::pair<std::vector<qlonglong>, int> Hojas(const QString& archivo, const QString& tabla) {
+        std::vector<qlonglong> hojas;
+        int pagina = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbstat"));
+            db.setDatabaseName(archivo);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec("SELECT pageno FROM dbstat WHERE name = '" + tabla +
+                               "' AND pagetype = 'leaf' ORDER BY pageno"))
+                << q.lastError().text().toStdString();
+            while (q.next()) hojas.push_back(q.value(0).toLongLong());
+            EXPECT_TRUE(q.exec("PRAGMA page_size") && q.next());
+            pagina = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("dbstat"));
+        return {hojas, pagina};
+    }
+
+    // Pisa una hoja del medio de `tabla` con bytes al azar. Con `avisar`,
+    // cambia además el contador de cambios del encabezado: una conexión ya
+    // abierta vuelve a leer el archivo en vez de usar lo que tenía en memoria.
+    static void Danar(const QString& archivo, const QString& tabla, bool avisar = false) {
+        const auto [hojas, pagina] = Hojas(archivo, tabla);
+        ASSERT_GE(hojas.size(), 3u) << "la tabla tiene que ocupar varias hojas";
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray basura(pagina, '\0');
+        QRandomGenerator azar(7);
+        for (char& c : basura) c = static_cast<char>(azar.bounded(256));
+        f.seek((hojas[hojas.size() / 2] - 1) * pagina);
+        f.write(basura);
+        if (avisar) {
+            f.seek(24);
+            f.write(QByteArray::fromHex("7fffffff"));
+        }
+    }
+
+    static std::tuple<int, QString, QString> Modelo(const QStringList& argumentos) {
+        QProcess p;
+        p.start(QStringLiteral(CEREZA_MODELO), argumentos);
+        if (!p.waitForFinished(60000)) return {-1, {}, {}};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+// 512 casos con una hoja de `caso` dañada: la lista, --caso y --copiar-casos
+// dicen que la base está dañada; no se lista ni se copia una parte.
+TEST_F(Danos, UnaHojaDanadaDeCasoSeRechazaEnLaListaElCasoYLaCopia) {
+    const QString archivo = Base_Con_Casos("danada.db", 512);
+    Danar(archivo, "caso");
+    const QString danada = "La base «" + archivo + "» está dañada: ";
+
+    Usar_Archivo_Base(archivo);
+    try {
+        Conectar_Base();
+        ADD_FAILURE() << "abrió la base dañada y lista " << Listar_Casos().size() << " casos";
+    } catch (const ErrorConexion& e) {
+        EXPECT_TRUE(e.descripcion.startsWith(danada)) << e.what();
+        EXPECT_EQ(e.numero, kErrorDanada);
+    }
+
+    auto [codigo, salida, errores] = Modelo({"--db", archivo, "--caso", "1"});
+    EXPECT_NE(codigo, 0);
+    EXPECT_TRUE(errores.contains(danada)) << errores.toStdString();
+
+    const QString copia = Ruta("copia.db");
+    std::tie(codigo, salida, errores) = Modelo({"--copiar-casos", archivo, copia});
+    EXPECT_NE(codigo, 0) << salida.toStdString();
+    EXPECT_TRUE(errores.contains(danada)) << errores.toStdString();
+    EXPECT_FALSE(QFile::exists(copia)) << "no se copió nada";
+}
+
+// La página se daña con la base ya abierta (después de revisarla): una lista
+// que se corta por el daño no termina callada en la mitad.
+TEST_F(Danos, UnaLecturaCortadaPorElDanoNoEsUnFinal) {
+    const struct {
+        const char* tabla;
+        std::function<void()> leer;
+    } lecturas[] = {
+        {"caso", [] { Listar_Casos(); }},
+        {"TAB3", [] { Listar_Numeros_Sin_Caso(); }},
+    };
+    for (const auto& l : lecturas) {
+        SCOPED_TRACE(l.tabla);
+        const QString archivo = Base_Con_Casos(QStringLiteral("abierta-%1.db").arg(l.tabla), 512);
+        Usar_Archivo_Base(archivo);
+        Conectar_Base();
+        Danar(archivo, l.tabla, true);
+        try {
+            l.leer();
+            ADD_FAILURE() << "leyó sin error";
+        } catch (const ErrorBase& e) {
+            EXPECT_TRUE(e.mensaje.contains("La base «" + archivo + "» está dañada: ")) << e.mensaje.toStdString();
+        }
+        Cerrar_Base();
+    }
+}
+
+// Bytes al azar en lugar de una base, o sobre una parte de ella: una base
+// dañada, no un caso al que le falta una tabla ni "no se puede usar".
+TEST_F(Danos, BytesAlAzarSonUnaBaseDanada) {
+    const QString entera = Ruta("azar.db");
+    {
+        QFile f(entera);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QRandomGenerator azar(11);
+        QByteArray bytes(64 * 1024, '\0');
+        for (char& c : bytes) c = static_cast<char>(azar.bounded(256));
+        f.write(bytes);
+    }
+    const QString tab4 = Base_Con_Casos("tab4.db", 200);
+    Danar(tab4, "TAB4");
+    for (const QString& archivo : {entera, tab4}) {
+        SCOPED_TRACE(archivo.toStdString());
+        const auto [codigo, salida, errores] = Modelo({"--db", archivo, "--caso", "1"});
+        EXPECT_NE(codigo, 0);
+        EXPECT_TRUE(errores.contains("La base «" + archivo + "» está dañada: ")) << errores.toStdString();
+        EXPECT_FALSE(errores.contains("le falta la tabla")) << errores.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace cereza
