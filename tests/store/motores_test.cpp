@@ -141,7 +141,9 @@ TEST_P(Motores, UnaLecturaNoMezclaLoDeAntesYLoDeDespuesDeOtroGuardado) {
             ejemplo = l.caso->nombre.toStdString() + " con " + l.caso->Texto(ultimo.pagina, ultimo.indice).toStdString();
         }
     }
-    if (otro.state() != QProcess::NotRunning) ASSERT_TRUE(otro.waitForFinished(120000));
+    if (otro.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(otro.waitForFinished(120000));
+    }
     EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().toStdString();
     EXPECT_GT(lecturas, 10);
     EXPECT_EQ(mezcladas, 0) << "de " << lecturas << " lecturas; por ejemplo " << ejemplo;
