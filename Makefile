@@ -39,10 +39,11 @@ bench: compilar
 	$(BUILD_DIR)/bench/bench_base
 
 # Las pruebas con AddressSanitizer y UndefinedBehaviorSanitizer, en su propia
-# carpeta y sin mediciones. Toda falla detiene la prueba. Quedan afuera las del
-# navegador (pruebas_navegador) y las del informe en PDF (pruebas_informe y la
-# orden Informe… de la ventana del caso): abortan dentro de la propia
-# biblioteca de Qt al soltar una página (new-delete-type-mismatch en
+# carpeta y sin mediciones. Toda falla detiene la prueba. Quedan afuera, sin
+# compilarse, las del navegador (pruebas_navegador) y las del informe en PDF
+# (pruebas_informe), y de las ventanas las que dibujan con el navegador de
+# verdad (ElInforme… y …ConNavegador): abortan dentro de la propia biblioteca
+# de Qt al soltar una página dibujada (new-delete-type-mismatch en
 # QtWebEngineCore), no en nuestro código. Las
 # fugas que se callan son solo de bibliotecas ajenas (scripts/fugas-ajenas.supp).
 SAN_DIR ?= build-san
@@ -52,7 +53,7 @@ SAN_ENTORNO = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 sanitizers: deps
 	cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCEREZA_SANITIZADORES=ON -DCEREZA_BENCH=OFF
 	$(SAN_ENTORNO) cmake --build $(SAN_DIR) -j$(JOBS)
-	cd $(SAN_DIR) && $(SAN_ENTORNO) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) -E 'navegador|informe\.|ElInforme'
+	cd $(SAN_DIR) && $(SAN_ENTORNO) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) -E 'ElInforme|ConNavegador'
 
 # libFuzzer sobre el modelo: cada objetivo de fuzz/ corre SEGUNDOS segundos a
 # partir de sus semillas (fuzz/semillas/) y de lo que juntó antes. Lo que

@@ -21,6 +21,13 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString Dibujando() { return QStringLiteral("Dibujando el gráfico…"); }
 
+// Las páginas de los gráficos nacen con el título "Cereza" (o ninguno, y el
+// navegador muestra su dirección) y ponen el del gráfico cuando lo dibujan.
+bool Titulo_De_Grafico(const QWebEngineView& vista, const QString& titulo) {
+    return !titulo.isEmpty() && titulo != QStringLiteral("Cereza") && titulo != vista.url().fileName() &&
+           titulo != vista.url().toString() && titulo != vista.url().toDisplayString();
+}
+
 // El rótulo que tapa la vista mientras la página se carga.
 class AvisoDibujo : public QLabel {
 public:
@@ -38,7 +45,10 @@ public:
         espera_.setInterval(300);
         connect(&espera_, &QTimer::timeout, this, [this] { Mostrar(Dibujando()); });
         connect(vista, &QWebEngineView::loadStarted, this, [this] {
+            // Un aviso a la vista (el de un navegador que se detuvo) pasa a decir
+            // que se está dibujando otra vez.
             if (!isVisible()) espera_.start();
+            else setText(Dibujando());
         });
         connect(vista, &QWebEngineView::loadFinished, this, [this](bool ok) {
             espera_.stop();
@@ -48,9 +58,25 @@ public:
             // "sin cargar", pero la página de antes sigue a la vista.
             if (!ok && dibujada_) ok = true;
             dibujada_ = dibujada_ || ok;
-            if (ok && vista_->isVisible()) hide();
+            // Cargada, la página todavía lee sus datos y dibuja: el aviso se va
+            // cuando pone el título del gráfico (lo hace al dibujar), o poco
+            // después si una página no lo pone.
+            if (ok && vista_->isVisible()) {
+                if (Titulo_De_Grafico(*vista_, vista_->title())) hide();
+                else respaldo_.start();
+            }
             else if (ok) falta_mirarla_ = true;
             else Mostrar(QStringLiteral("No se pudo dibujar el gráfico: el navegador no pudo abrir su página."));
+        });
+        respaldo_.setSingleShot(true);
+        respaldo_.setInterval(5000);
+        connect(&respaldo_, &QTimer::timeout, this, [this] {
+            if (text() == Dibujando()) hide();
+        });
+        connect(vista, &QWebEngineView::titleChanged, this, [this](const QString& titulo) {
+            if (!respaldo_.isActive() || !Titulo_De_Grafico(*vista_, titulo)) return;
+            respaldo_.stop();
+            if (text() == Dibujando()) hide();
         });
         connect(vista->page(), &QWebEnginePage::renderProcessTerminated, this,
                 [this](QWebEnginePage::RenderProcessTerminationStatus estado, int) {
@@ -89,6 +115,7 @@ private:
     }
     QWebEngineView* vista_;
     QTimer espera_;
+    QTimer respaldo_;
     bool falta_mirarla_ = false;
     bool dibujada_ = false;  // alguna página se cargó bien
 };
@@ -99,10 +126,10 @@ void Avisar_Mientras_Dibuja(QWebEngineView* vista) { new AvisoDibujo(vista); }
 
 void Calentar_Navegador() {
     auto* perfil = new QWebEngineProfile(qApp);
+    // La página vacía queda hasta el final del programa: soltarla en plena
+    // marcha (borrarla o descartarla) hace tropezar a la biblioteca del
+    // navegador con los sanitizadores, que la borra con otro tipo del que creó.
     auto* pagina = new QWebEnginePage(perfil);
-    // La página usa el perfil: se va antes que él.
-    QObject::connect(pagina, &QObject::destroyed, perfil, &QObject::deleteLater);
-    QObject::connect(pagina, &QWebEnginePage::loadFinished, pagina, &QObject::deleteLater);
     pagina->setHtml(QString());
 }
 

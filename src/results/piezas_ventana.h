@@ -45,8 +45,8 @@ QWebEngineView* Nueva_Vista_Grafico(QWidget* lugar, QWebEngineProfile*& perfil, 
 // castellano y el programa sigue.
 void Avisar_Mientras_Dibuja(QWebEngineView* vista);
 
-// Arranca el navegador de los gráficos con una página vacía que después se
-// descarta: el primer gráfico de verdad ya no espera ese arranque.
+// Arranca el navegador de los gráficos con una página vacía: el primer
+// gráfico de verdad ya no espera ese arranque.
 void Calentar_Navegador();
 
 }  // namespace cereza

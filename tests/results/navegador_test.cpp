@@ -74,7 +74,9 @@ TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
     QSignalSpy cargada(area.Navegador(), &QWebEngineView::loadFinished);
     ASSERT_TRUE(cargada.wait(20000));
     EXPECT_TRUE(cargada.takeFirst().at(0).toBool());
-    EXPECT_FALSE(dibujando->isVisible()) << "el gráfico ya está a la vista";
+    // Se va cuando la página dibujó (y puso el título de su gráfico); esta,
+    // que no lo pone, poco después de cargada.
+    ESPERAR_HASTA(!dibujando->isVisible(), 10000);
     EXPECT_EQ(area.Titulo()->text(), "Principales Costos Fijos (año Estabilizado)");
     EXPECT_TRUE(area.Recuadro_Total()->isVisible());
     EXPECT_TRUE(area.Rotulo_Total()->text().startsWith("Costo Total:\r\n$ "));
@@ -115,7 +117,7 @@ TEST(Navegador, SiElNavegadorSeCaeElAreaLoDiceYSigue) {
     ASSERT_TRUE(cargada.wait(20000));
     auto* aviso = area.findChild<QLabel*>("dibujando");
     ASSERT_NE(aviso, nullptr);
-    EXPECT_FALSE(aviso->isVisible());
+    ESPERAR(!aviso->isVisible());
 
     QSignalSpy terminada(area.Navegador()->page(), &QWebEnginePage::renderProcessTerminated);
     const qint64 proceso = area.Navegador()->page()->renderProcessPid();

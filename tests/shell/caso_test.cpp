@@ -636,14 +636,21 @@ TEST_F(TrabajoEnElCaso, LoGuardadoSeAbreOSeMuestraSuCarpeta) {
     ASSERT_EQ(m.size(), 2);
     EXPECT_EQ(m[1].texto, "La tabla quedó en " + QDir::toNativeSeparators(Ruta("tabla.csv")) + ".");
     tabla.hide();
+}
 
+// Con el navegador de verdad (la página dibujada): fuera de las pruebas con
+// sanitizadores, que abortan dentro de la biblioteca del navegador al soltarla.
+TEST_F(TrabajoEnElCaso, LaImagenDelGraficoDiceDondeQuedoConNavegador) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    p.Solapas()->setCurrentIndex(kPaginaResultados);
+    p.Area_Graficos()->Elegir_Resultado("fondos0");
     QWebEngineView* vista = p.Area_Graficos()->Navegador();
     ASSERT_NE(vista, nullptr);
     ESPERAR_HASTA(vista->title() == "Evolución del flujo de fondos", 20000);
     Dialogos::Responder_Texto(Ruta("grafico.png"));
     Guardar_Imagen_Grafico(vista);
     ESPERAR_HASTA(QFile::exists(Ruta("grafico.png")), 10000);
-    m = Dialogos::Tomar_Mostrados();
+    const auto m = Dialogos::Tomar_Mostrados();
     ASSERT_EQ(m.size(), 2);
     EXPECT_EQ(m[1].texto, "La imagen quedó en " + QDir::toNativeSeparators(Ruta("grafico.png")) + ".");
     EXPECT_EQ(m[1].botones, kBotonAbrir | kBotonAbrirCarpeta | QMessageBox::Close);
