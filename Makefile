@@ -83,7 +83,7 @@ capturas: compilar
 	QTWEBENGINE_DISABLE_SANDBOX=1 $(BUILD_DIR)/cereza-modelo --db $(BUILD_DIR)/capturas/db/data.db --caso 1 \
 	    --informe $(BUILD_DIR)/capturas/informe.pdf
 	for h in 1 2 4; do pdftoppm -f $$h -l $$h -singlefile -r 70 -png $(BUILD_DIR)/capturas/informe.pdf docs/capturas/informe-$$h; done
-	for f in lista principal resultados grafico grafico-grande tabla analisis-indicadores analisis-equilibrio analisis-tabla analisis-tornado comparacion riesgo riesgo-graficos informe-1 informe-2; do cp docs/capturas/$$f.png data/help/img/; done
+	for f in lista principal pagina-0-marco resultados grafico grafico-grande tabla analisis-indicadores analisis-equilibrio analisis-tabla analisis-tornado comparacion riesgo riesgo-graficos informe-1 informe-2; do cp docs/capturas/$$f.png data/help/img/; done
 
 # Paquete de Debian en $(BUILD_DIR)/ (cereza_<versión>_<arquitectura>.deb).
 paquete: compilar

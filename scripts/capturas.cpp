@@ -10,6 +10,7 @@
 #include <QWebEngineView>
 #include <cstdio>
 
+#include "caso/marco.h"
 #include "model/modelo.h"
 #include "results/area_graficos.h"
 #include "results/ventana_analisis.h"
@@ -92,6 +93,20 @@ int main(int argc, char** argv) {
             ventana->Solapas()->setCurrentIndex(1);
             ventana->Paginas_Caso().subpaginas_inversiones->setCurrentIndex(1);
             guardar(ventana, "pagina-1-otras.png");
+            // Otro marco de plantación: la página dice cuántas plantas le corresponden.
+            {
+                Formulario& formulario = ventana->Formulario_Caso();
+                Campo& surco = *formulario.Campo_En(kMetrosSurco);
+                const QString antes = surco.Texto();
+                ventana->Solapas()->setCurrentIndex(0);
+                surco.Definir_Texto(QStringLiteral("4"));
+                formulario.Foco_Campo(QLatin1Char('L'), surco);
+                QApplication::processEvents();
+                guardar(ventana, "pagina-0-marco.png");
+                surco.Definir_Texto(antes);
+                formulario.Foco_Campo(QLatin1Char('L'), surco);
+                ventana->Marcar_Guardado();
+            }
             ventana->Solapas()->setCurrentIndex(7);
             guardar(ventana, "resultados.png");
             // Un gráfico: se espera a que la página termine de dibujarse.
