@@ -41,6 +41,12 @@ QString Preparar_Flash(const QTemporaryDir& dir) {
     return flash;
 }
 
+// La forma y la página de un gráfico, como las trae la base: las de data/.
+std::optional<std::pair<QString, QString>> Grafico_De_Datos(const QString& id) {
+    return std::make_pair(Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".settings.xml"),
+                          Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".html"));
+}
+
 TEST(Navegador, MuestraElGraficoYLosVinculosTablaPidenLaVentana) {
     QTemporaryDir dir;
     const QString flash = Preparar_Flash(dir);
@@ -102,13 +108,7 @@ TEST(Navegador, SiElNavegadorSeCaeElAreaLoDiceYSigue) {
     QTemporaryDir dir;
     const QString flash = Preparar_Flash(dir);
     auto libro = Modelo_Con_Ejemplo();
-    AreaGraficos area(
-        *libro,
-        [&](const QString& id) -> std::optional<std::pair<QString, QString>> {
-            return std::make_pair(Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".settings.xml"),
-                                  Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".html"));
-        },
-        [](const QString&) {}, flash);
+    AreaGraficos area(*libro, Grafico_De_Datos, [](const QString&) {}, flash);
     area.resize(600, 400);
     area.show();
     area.Elegir_Resultado("costos1");
@@ -139,13 +139,7 @@ TEST(Navegador, LaImagenDelGraficoSeGuardaYSeCopiaAlDoble) {
     QTemporaryDir dir;
     const QString flash = Preparar_Flash(dir);
     auto libro = Modelo_Con_Ejemplo();
-    AreaGraficos area(
-        *libro,
-        [&](const QString& id) -> std::optional<std::pair<QString, QString>> {
-            return std::make_pair(Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".settings.xml"),
-                                  Leer_Texto(CEREZA_DIR_DATOS "/graficos/" + id + ".html"));
-        },
-        [](const QString&) {}, flash);
+    AreaGraficos area(*libro, Grafico_De_Datos, [](const QString&) {}, flash);
     area.resize(600, 400);
     area.show();
     area.Elegir_Resultado("costos1");
