@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "model/escritura.h"
 #include "results/impresion_informe.h"
 #include "results/informe.h"
 #include "results/navegador_raiz.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         std::cerr << "Uso: cereza-informe PAGINA.html SALIDA.pdf\n";
         return 2;
     }
+    cereza::Instalar_Limpieza_Senales();  // el PDF a medio escribir no queda
     qputenv("QT_QPA_PLATFORM", "offscreen");
     cereza::Preparar_Navegador_Como_Raiz();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "model/escritura.h"
 #include "model/libro.h"
 #include "model/modelo.h"
 #include "ordenes_modelo.h"
@@ -33,6 +34,7 @@ int Pasar_Al_Completo(char** argv) {
 int main(int argc, char** argv) {
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     if (cereza::Pide_Ordenes_Completas(argumentos)) return Pasar_Al_Completo(argv);
+    cereza::Instalar_Limpieza_Senales();
     // El modelo se arma recién cuando una opción lo usa: la ayuda no lo espera.
     const auto modelo = []() -> cereza::Libro& {
         try {

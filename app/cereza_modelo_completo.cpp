@@ -5,11 +5,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "model/escritura.h"
 #include "model/libro.h"
 #include "model/modelo.h"
 #include "ordenes_completas.h"
 
 int main(int argc, char** argv) {
+    cereza::Instalar_Limpieza_Senales();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Cereza"));
     QCoreApplication::setApplicationName(QStringLiteral("Cereza"));

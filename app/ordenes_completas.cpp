@@ -7,10 +7,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <iostream>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <map>
 #include <sstream>
 
 #include "caso/caso.h"
+#include "model/escritura.h"
 #include "model/exportar_xlsx.h"
 #include "analysis/comparacion.h"
 #include "results/exportar_comparacion.h"
@@ -115,6 +120,11 @@ void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::s
     QTemporaryDir carpeta;
     if (!carpeta.isValid()) throw ErrorOrden("No se puede crear la carpeta temporal del informe: " +
                                              carpeta.errorString().toStdString());
+    // Un Ctrl+C en el medio también la borra.
+    struct Anotada {
+        int lugar;
+        ~Anotada() { Soltar_Temporal(lugar); }
+    } anotada{Anotar_Temporal(QFile::encodeName(carpeta.path()).toStdString(), true)};
     InformeArmado armado;
     try {
         armado = Armar_Informe(
@@ -130,6 +140,13 @@ void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::s
     const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cereza-informe"));
     QProcess impresora;
     impresora.setProcessChannelMode(QProcess::SeparateChannels);
+    // Si este programa termina (una señal, un kill), la impresora también: que
+    // no quede imprimiendo sola ni deje su temporal.
+    const pid_t padre = getpid();
+    impresora.setChildProcessModifier([padre] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != padre) _exit(1);  // el padre ya no estaba
+    });
     impresora.start(programa, {armado.pagina, destino});
     if (!impresora.waitForStarted(10000))
         throw ErrorOrden("No se puede ejecutar " + QDir::toNativeSeparators(programa).toStdString() + ": " +

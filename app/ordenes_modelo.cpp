@@ -1,6 +1,11 @@
 #include "ordenes_modelo.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -8,6 +13,7 @@
 
 #include "analysis/textos.h"
 #include "model/citar.h"
+#include "model/escritura.h"
 #include "model/lineas.h"
 #include "model/numeros.h"
 #include "model/puente.h"
@@ -160,20 +166,46 @@ int Leer_Simulaciones(const std::string& cantidad) {
     return static_cast<int>(n);
 }
 
-void Correr_Riesgo(const Libro& libro, int simulaciones, const PedidoRiesgo& pedido, std::ostream& salida) {
+// Ctrl+C durante las simulaciones: se deja todo como estaba y se sale con 130.
+struct SimulacionesInterrumpidas {};
+
+// Desde esta cantidad, en una terminal, se ve cuántas van.
+constexpr int kSimulacionesConProgreso = 100000;
+
+Simulaciones Simular_Con_Progreso(const Libro& libro, const OpcionesRiesgo& opciones, std::ostream& errores) {
+    const EsperaInterrupcion espera;  // Ctrl+C corta las simulaciones, no el programa
+    std::atomic<int> hechas{0};
+    auto tarea = std::async(std::launch::async, [&] {
+        return Simular(libro, opciones, 0, &hechas, &EsperaInterrupcion::Interrumpido());
+    });
+    const bool progreso = opciones.simulaciones >= kSimulacionesConProgreso && isatty(STDERR_FILENO);
+    const std::string total = Formatear(opciones.simulaciones, "#,##0");
+    while (tarea.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready)
+        if (progreso) errores << "\rSimulaciones: " << Formatear(hechas.load(), "#,##0") << " de " << total << std::flush;
+    Simulaciones s = tarea.get();
+    if (progreso) errores << '\r' << std::string(17 + 2 * total.size() + 4, ' ') << '\r' << std::flush;
+    if (EsperaInterrupcion::Interrumpido()) throw SimulacionesInterrumpidas{};
+    return s;
+}
+
+void Correr_Riesgo(const Libro& libro, int simulaciones, const PedidoRiesgo& pedido, std::ostream& salida,
+                   std::ostream& errores) {
     OpcionesRiesgo opciones = Opciones_Riesgo(libro, pedido);
     opciones.simulaciones = simulaciones;
     if (const std::string aviso = Validar_Riesgo(opciones); !aviso.empty()) throw std::invalid_argument(aviso);
-    const Simulaciones s = Simular(libro, opciones);
+    // El destino se prueba antes de simular; se escribe aparte y de una vez,
+    // así una falla o un Ctrl+C dejan el archivo de antes.
+    std::optional<ArchivoAparte> csv;
+    if (pedido.csv) csv.emplace(*pedido.csv);
+    const Simulaciones s = Simular_Con_Progreso(libro, opciones, errores);
     const Valor van = libro.Valor_Celda(libro.Buscar_Hoja("cash flow"), {18, 3});
     const ResumenRiesgo r = Resumir(s, van.tipo == TipoValor::Numero ? van.numero : std::nan(""));
     salida << "Semilla\t" << opciones.semilla << '\n'
            << Con_Tabuladores(Texto_Resumen_Riesgo(r)) << '\n'
            << Con_Tabuladores(Texto_Recupero_Riesgo(r));
-    if (pedido.csv) {
-        std::ofstream csv(*pedido.csv, std::ios::binary | std::ios::trunc);
-        csv << Csv_Simulaciones(s);
-        if (!csv.flush()) throw ErrorOrden("No se puede escribir «" + *pedido.csv + "».");
+    if (csv) {
+        csv->Escribir(Csv_Simulaciones(s));
+        csv->Confirmar();
     }
 }
 
@@ -273,7 +305,7 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
             } else if (opcion == "--riesgo") {
                 const std::string& v = valor();
                 simulaciones = Leer_Simulaciones(v);
-                Correr_Riesgo(libro(), *simulaciones, riesgo, salida);
+                Correr_Riesgo(libro(), *simulaciones, riesgo, salida, errores);
             } else if (opcion == "--informe") {
                 const std::string& v = valor();
                 Comprobar("--amplitud y --paso", Validar_Recorrido(estudios.precio));
@@ -302,6 +334,10 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
             } else {
                 throw std::invalid_argument("Opción desconocida: " + Citar(opcion) + ".");
             }
+        } catch (const SimulacionesInterrumpidas&) {
+            salida.flush();
+            errores << "cereza-modelo: se interrumpieron las simulaciones.\n";
+            return 130;
         } catch (const std::invalid_argument& e) {
             errores << "cereza-modelo: " << e.what() << "\n" << kUso;
             return 2;

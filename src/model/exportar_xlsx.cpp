@@ -2,13 +2,9 @@
 
 #include <xlsxwriter.h>
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <map>
+
+#include "model/escritura.h"
 
 namespace cereza {
 namespace {
@@ -66,36 +62,14 @@ void Escribir_Planilla(const Libro& libro, const std::string& ruta) {
 }  // namespace
 
 void Exportar_Xlsx(const Libro& libro, const std::string& ruta) {
-    // Se escribe aparte, en la misma carpeta, y se pone en su lugar al final:
-    // una falla (disco lleno, carpeta sin permiso) no deja un archivo a medias
-    // ni rompe el que ya estaba.
-    namespace fs = std::filesystem;
-    const fs::path destino(ruta);
-    const fs::path carpeta = destino.has_parent_path() ? destino.parent_path() : fs::path(".");
-    std::error_code error;
-    if (fs::is_directory(destino, error)) throw ErrorExportacion("No se puede escribir «" + ruta + "»: es una carpeta.");
-    if (!fs::is_directory(carpeta, error))
-        throw ErrorExportacion("No se puede escribir «" + ruta + "»: la carpeta no existe.");
-    std::string aparte = (carpeta / ("." + destino.filename().string() + ".XXXXXX")).string();
-    const int archivo = mkstemp(aparte.data());
-    if (archivo < 0)
-        throw ErrorExportacion("No se puede escribir «" + ruta + "»: " + std::strerror(errno) + ".");
-    close(archivo);
+    // Se escribe aparte y se pone en su lugar al final (model/escritura.h).
     try {
-        Escribir_Planilla(libro, aparte);
-    } catch (...) {
-        fs::remove(aparte, error);
-        throw;
+        ArchivoAparte archivo(ruta);
+        Escribir_Planilla(libro, archivo.Temporal());
+        archivo.Confirmar();
+    } catch (const ErrorEscritura& e) {
+        throw ErrorExportacion(e.what());
     }
-    fs::rename(aparte, destino, error);
-    if (error) {
-        fs::remove(aparte, error);
-        throw ErrorExportacion("No se puede escribir «" + ruta + "».");
-    }
-    // El temporal nace solo para su dueño; la planilla, como cualquier archivo.
-    fs::permissions(destino,
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                    error);
 }
 
 }  // namespace cereza

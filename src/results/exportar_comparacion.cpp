@@ -3,26 +3,31 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <functional>
 #include <map>
 #include <xlsxwriter.h>
 
 #include "model/exportar_xlsx.h"
 #include "model/numeros.h"
+#include "results/escritura_qt.h"
 
 namespace cereza {
 namespace {
 
 const QString kFin = QStringLiteral("\r\n");
 
+[[noreturn]] void Fallar(const QString& ruta, const ErrorEscritura& e) {
+    throw ErrorExportacion(QStringLiteral("No se puede escribir «%1»: %2.")
+                               .arg(QDir::toNativeSeparators(ruta), Motivo(e))
+                               .toStdString());
+}
+
 void Escribir(const QString& ruta, const QByteArray& bytes) {
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) < 0 || !archivo.commit())
-        throw ErrorExportacion(QStringLiteral("No se puede escribir «%1»: %2")
-                                   .arg(QDir::toNativeSeparators(ruta), archivo.errorString())
-                                   .toStdString());
+    try {
+        Escribir_Archivo(ruta, bytes);
+    } catch (const ErrorEscritura& e) {
+        Fallar(ruta, e);
+    }
 }
 
 QString Atributo(const QString& texto) { return texto.toHtmlEscaped(); }
@@ -137,30 +142,17 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
 
 // Escribe la planilla con `escribir` aparte, en la misma carpeta, y la pone en su lugar al final.
 void Escribir_Planilla_Aparte(const QString& ruta, const std::function<void(Planilla&)>& escribir) {
-    const QFileInfo destino(ruta);
-    if (!destino.absoluteDir().exists())
-        throw ErrorExportacion(QStringLiteral("No se puede escribir «%1»: la carpeta no existe.")
-                                   .arg(QDir::toNativeSeparators(ruta))
-                                   .toStdString());
-    QTemporaryFile aparte(destino.absoluteDir().filePath(QStringLiteral(".cereza-XXXXXX.xlsx")));
-    if (!aparte.open())
-        throw ErrorExportacion(QStringLiteral("No se puede escribir en la carpeta de «%1»: %2")
-                                   .arg(QDir::toNativeSeparators(ruta), aparte.errorString())
-                                   .toStdString());
-    const QString temporal = aparte.fileName();
-    aparte.close();
-    {
-        Planilla p(QFile::encodeName(temporal).toStdString());
-        escribir(p);
-        p.Cerrar();
+    try {
+        ArchivoAparte archivo(Ruta_Local(ruta));
+        {
+            Planilla p(archivo.Temporal());
+            escribir(p);
+            p.Cerrar();
+        }
+        archivo.Confirmar();
+    } catch (const ErrorEscritura& e) {
+        Fallar(ruta, e);
     }
-    QFile::remove(ruta);
-    if (!QFile::rename(temporal, ruta))
-        throw ErrorExportacion(QStringLiteral("No se puede escribir «%1».").arg(QDir::toNativeSeparators(ruta)).toStdString());
-    aparte.setAutoRemove(false);
-    // El temporal nace solo para su dueño; la planilla, como cualquier archivo.
-    QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ReadOther);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <cmath>
-#include <QSaveFile>
 
 #include "analysis/textos.h"
 #include "model/libro.h"
 #include "model/numeros.h"
 #include "model/puente.h"
+#include "results/escritura_qt.h"
 
 namespace cereza {
 namespace {
@@ -24,10 +24,11 @@ std::string Celda(char columna, int fila) { return std::string(1, columna) + std
 // Crea el archivo de nuevo con estas líneas, cada una con su CR LF. Se escribe
 // aparte y se reemplaza al final: nunca queda un archivo a medias.
 void Escribir(const QString& ruta, const QString& texto) {
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(Convertir_UTF8(texto)) < 0 || !archivo.commit())
-        throw ErrorGrafico(QStringLiteral("No se pudo escribir %1: %2")
-                               .arg(QDir::toNativeSeparators(ruta), archivo.errorString()));
+    try {
+        Escribir_Archivo(ruta, Convertir_UTF8(texto));
+    } catch (const ErrorEscritura& e) {
+        throw ErrorGrafico(QStringLiteral("No se pudo escribir %1: %2.").arg(QDir::toNativeSeparators(ruta), Motivo(e)));
+    }
 }
 
 }  // namespace

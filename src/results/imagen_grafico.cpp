@@ -7,10 +7,11 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include "results/escritura_qt.h"
 
 namespace cereza {
 namespace {
@@ -78,16 +79,15 @@ void Pedir_Imagen_Grafico(QWebEngineView* vista, double escala, std::function<vo
 }
 
 QString Escribir_Png(const QImage& imagen, const QString& ruta) {
-    const QFileInfo archivo(ruta);
-    if (archivo.isDir()) return QStringLiteral("es una carpeta");
-    if (!QFileInfo(archivo.absolutePath()).isDir()) return QStringLiteral("la carpeta no existe");
-    QSaveFile salida(ruta);
-    if (!salida.open(QIODevice::WriteOnly)) return salida.errorString();
-    if (!imagen.save(&salida, "PNG")) {
-        salida.cancelWriting();
-        return salida.errorString().isEmpty() ? QStringLiteral("no se pudo escribir la imagen") : salida.errorString();
+    QByteArray png;
+    QBuffer memoria(&png);
+    if (!memoria.open(QIODevice::WriteOnly) || !imagen.save(&memoria, "PNG"))
+        return QStringLiteral("no se pudo escribir la imagen");
+    try {
+        Escribir_Archivo(ruta, png);
+    } catch (const ErrorEscritura& e) {
+        return Motivo(e);
     }
-    if (!salida.commit()) return salida.errorString();
     return {};
 }
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -17,6 +16,7 @@
 #include "model/puente.h"
 #include "model/referencia.h"
 #include "results/catalogo_resultados.h"
+#include "results/escritura_qt.h"
 #include "results/exportar_grafico.h"
 #include "results/indicadores.h"
 
@@ -291,17 +291,24 @@ QString Pagina_Grafico(const QString& id) {
 }
 
 void Escribir(const QString& ruta, const QString& texto) {
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(texto.toUtf8()) < 0 || !archivo.commit())
-        throw ErrorInforme(QStringLiteral("No se pudo escribir %1: %2")
-                               .arg(QDir::toNativeSeparators(ruta), archivo.errorString()));
+    try {
+        Escribir_Archivo(ruta, texto.toUtf8());
+    } catch (const ErrorEscritura& e) {
+        throw ErrorInforme(QStringLiteral("No se pudo escribir %1: %2.").arg(QDir::toNativeSeparators(ruta), Motivo(e)));
+    }
 }
 
 void Copiar(const QString& desde, const QString& hasta) {
-    QFile::remove(hasta);
-    if (!QFile::copy(desde, hasta))
+    QFile origen(desde);
+    if (!origen.open(QIODevice::ReadOnly))
         throw ErrorInforme(QStringLiteral("No se pudo copiar %1 para los gráficos del informe.")
                                .arg(QDir::toNativeSeparators(desde)));
+    try {
+        Escribir_Archivo(hasta, origen.readAll());
+    } catch (const ErrorEscritura& e) {
+        throw ErrorInforme(QStringLiteral("No se pudo copiar %1 para los gráficos del informe: %2.")
+                               .arg(QDir::toNativeSeparators(desde), Motivo(e)));
+    }
 }
 
 // La página de un gráfico de un estudio (tornado, riesgo): sus ajustes son
@@ -641,23 +648,21 @@ namespace {
 }  // namespace
 
 void Comprobar_Destino_Pdf(const QString& ruta) {
-    const QFileInfo archivo(ruta);
-    const QFileInfo carpeta(archivo.absolutePath());
-    if (archivo.isDir()) Fallar_Guardado(ruta, QStringLiteral("es una carpeta"));
-    if (!carpeta.isDir()) Fallar_Guardado(ruta, QStringLiteral("la carpeta no existe"));
-    if (!carpeta.isWritable()) Fallar_Guardado(ruta, QStringLiteral("no hay permiso para escribir en la carpeta"));
+    // Se prueba de verdad con un temporal que no llega a reemplazar nada.
+    try {
+        ArchivoAparte prueba(Ruta_Local(ruta));
+    } catch (const ErrorEscritura& e) {
+        Fallar_Guardado(ruta, Motivo(e));
+    }
 }
 
 void Guardar_Pdf(const QByteArray& pdf, const QString& ruta) {
     if (pdf.isEmpty()) Fallar_Guardado(ruta, QStringLiteral("el navegador no pudo imprimirlo"));
-    Comprobar_Destino_Pdf(ruta);
-    QSaveFile salida(ruta);
-    if (!salida.open(QIODevice::WriteOnly)) Fallar_Guardado(ruta, salida.errorString());
-    if (salida.write(pdf) != pdf.size()) {
-        salida.cancelWriting();
-        Fallar_Guardado(ruta, salida.errorString());
+    try {
+        Escribir_Archivo(ruta, pdf);
+    } catch (const ErrorEscritura& e) {
+        Fallar_Guardado(ruta, Motivo(e));
     }
-    if (!salida.commit()) Fallar_Guardado(ruta, salida.errorString());
 }
 
 }  // namespace cereza

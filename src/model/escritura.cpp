@@ -1,0 +1,301 @@
+#include "model/escritura.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+namespace cereza {
+namespace {
+
+std::function<void()>& Prueba_Antes() {
+    static std::function<void()> prueba;
+    return prueba;
+}
+
+std::string Carpeta_De(const std::string& ruta) {
+    const auto barra = ruta.find_last_of('/');
+    if (barra == std::string::npos) return ".";
+    return barra == 0 ? "/" : ruta.substr(0, barra);
+}
+
+std::string Nombre_De(const std::string& ruta) {
+    const auto barra = ruta.find_last_of('/');
+    return barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+}
+
+// El archivo al que lleva `ruta` después de seguir sus enlaces (aunque no exista).
+std::string Seguir_Enlaces(std::string ruta) {
+    for (int vuelta = 0; vuelta < 40; ++vuelta) {
+        struct stat st;
+        if (lstat(ruta.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return ruta;
+        char destino[PATH_MAX];
+        const ssize_t n = readlink(ruta.c_str(), destino, sizeof destino - 1);
+        if (n <= 0) return ruta;
+        std::string siguiente(destino, static_cast<std::size_t>(n));
+        ruta = siguiente.front() == '/' ? siguiente : Carpeta_De(ruta) + "/" + siguiente;
+    }
+    throw ErrorEscritura(ruta, Motivo_Errno(ELOOP));
+}
+
+// La máscara de permisos del proceso, sin cambiarla (umask() la cambia para
+// todos los hilos mientras tanto).
+mode_t Mascara() {
+    std::ifstream estado("/proc/self/status");
+    std::string linea;
+    while (std::getline(estado, linea))
+        if (linea.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(linea.substr(6), nullptr, 8));
+    const mode_t m = umask(022);
+    umask(m);
+    return m;
+}
+
+// Las señales que borran temporales quedan en espera mientras se anota uno.
+class SinSenales {
+public:
+    SinSenales() {
+        sigset_t estas;
+        sigemptyset(&estas);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&estas, s);
+        pthread_sigmask(SIG_BLOCK, &estas, &antes_);
+    }
+    ~SinSenales() { pthread_sigmask(SIG_SETMASK, &antes_, nullptr); }
+
+private:
+    sigset_t antes_;
+};
+
+// Lo anotado para las señales: rutas fijas en memoria, sin reservar nada al
+// borrar (un manejador de señales no puede).
+constexpr int kLugares = 32;
+constexpr std::size_t kLargoRuta = 4096;
+char g_rutas[kLugares][kLargoRuta];
+std::atomic<int> g_estado[kLugares];  // 0 libre, 1 anotándose, 2 archivo, 3 carpeta
+std::atomic<bool> g_interrumpido{false};
+struct sigaction g_antes_interrupcion;
+
+struct EntradaCarpeta {
+    std::uint64_t inodo;
+    std::int64_t siguiente;
+    unsigned short largo;
+    unsigned char tipo;
+    char nombre[1];
+};
+
+// Vacía la carpeta abierta en `fd` solo con llamadas al sistema.
+void Vaciar_Carpeta(int fd, int hondura) {
+    alignas(8) char bloque[4096];
+    for (int pasada = 0; pasada < 64; ++pasada) {
+        bool borro = false;
+        lseek(fd, 0, SEEK_SET);
+        for (;;) {
+            const long n = syscall(SYS_getdents64, fd, bloque, sizeof bloque);
+            if (n <= 0) break;
+            for (long pos = 0; pos < n;) {
+                const auto* e = reinterpret_cast<const EntradaCarpeta*>(bloque + pos);
+                pos += e->largo;
+                const char* nombre = e->nombre;
+                if (nombre[0] == '.' && (nombre[1] == '\0' || (nombre[1] == '.' && nombre[2] == '\0'))) continue;
+                if (unlinkat(fd, nombre, 0) == 0) {
+                    borro = true;
+                    continue;
+                }
+                if (hondura >= 16) continue;
+                const int sub = openat(fd, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub < 0) continue;
+                Vaciar_Carpeta(sub, hondura + 1);
+                close(sub);
+                if (unlinkat(fd, nombre, AT_REMOVEDIR) == 0) borro = true;
+            }
+        }
+        if (!borro) return;
+    }
+}
+
+void Borrar_Anotados() {
+    for (int i = 0; i < kLugares; ++i) {
+        const int estado = g_estado[i].load();
+        if (estado == 2) {
+            unlink(g_rutas[i]);
+        } else if (estado == 3) {
+            const int fd = open(g_rutas[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                Vaciar_Carpeta(fd, 0);
+                close(fd);
+            }
+            rmdir(g_rutas[i]);
+        }
+    }
+}
+
+extern "C" void Al_Recibir_Senal(int senal) {
+    const int guardado = errno;
+    Borrar_Anotados();
+    // Con la acción de siempre, la señal (pendiente hasta que vuelva el
+    // manejador) termina el programa como si no hubiera pasado por aquí.
+    struct sigaction siempre {};
+    siempre.sa_handler = SIG_DFL;
+    sigemptyset(&siempre.sa_mask);
+    sigaction(senal, &siempre, nullptr);
+    raise(senal);
+    errno = guardado;
+}
+
+extern "C" void Al_Interrumpir(int senal) {
+    if (g_interrumpido.exchange(true)) Al_Recibir_Senal(senal);  // la segunda vez, de verdad
+}
+
+}  // namespace
+
+ErrorEscritura::ErrorEscritura(const std::string& r, const std::string& m)
+    : std::runtime_error("No se puede escribir «" + r + "»: " + m + "."), ruta(r), motivo(m) {}
+
+std::string Motivo_Errno(int error) {
+    switch (error) {
+    case ENOSPC: return "no queda lugar en el disco";
+    case EDQUOT: return "se acabó la cuota de disco";
+    case EACCES:
+    case EPERM: return "no hay permiso para escribir en la carpeta";
+    case EROFS: return "la carpeta es de solo lectura";
+    case ENOENT:
+    case ENOTDIR: return "la carpeta no existe";
+    case ENAMETOOLONG: return "el nombre es demasiado largo";
+    case ELOOP: return "hay demasiados enlaces seguidos";
+    case EISDIR: return "es una carpeta";
+    case EIO: return "falló el disco al escribir";
+    default: return std::strerror(error);
+    }
+}
+
+ArchivoAparte::ArchivoAparte(const std::string& ruta) : ruta_(ruta) {
+    if (ruta.empty()) throw ErrorEscritura(ruta, "falta el nombre del archivo");
+    destino_ = Seguir_Enlaces(ruta);
+    struct stat st;
+    if (stat(destino_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) throw ErrorEscritura(ruta_, "es una carpeta");
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) throw ErrorEscritura(ruta_, "es un dispositivo, no un archivo");
+        if (S_ISFIFO(st.st_mode)) throw ErrorEscritura(ruta_, "es una tubería, no un archivo");
+        if (!S_ISREG(st.st_mode)) throw ErrorEscritura(ruta_, "no es un archivo común");
+        existia_ = true;
+        modo_ = st.st_mode & 07777;
+        dueno_ = st.st_uid;
+        grupo_ = st.st_gid;
+    } else if (errno != ENOENT) {
+        throw ErrorEscritura(ruta_, Motivo_Errno(errno));
+    }
+    const std::string carpeta = Carpeta_De(destino_);
+    if (stat(carpeta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw ErrorEscritura(ruta_, errno == EACCES ? Motivo_Errno(EACCES) : "la carpeta no existe");
+    // Oculto y con el nombre del destino (recortado, que el sufijo quepa).
+    temporal_ = carpeta + "/." + Nombre_De(destino_).substr(0, 200) + ".XXXXXX";
+    SinSenales quieto;
+    descriptor_ = mkostemp(temporal_.data(), O_CLOEXEC);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        temporal_.clear();
+        throw ErrorEscritura(ruta_, Motivo_Errno(error));
+    }
+    anotado_ = Anotar_Temporal(temporal_, false);
+}
+
+ArchivoAparte::~ArchivoAparte() {
+    if (descriptor_ >= 0) close(descriptor_);
+    if (!temporal_.empty()) unlink(temporal_.c_str());
+    Soltar_Temporal(anotado_);
+}
+
+void ArchivoAparte::Fallar(const std::string& motivo) { throw ErrorEscritura(ruta_, motivo); }
+
+void ArchivoAparte::Escribir(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(descriptor_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fallar(Motivo_Errno(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void ArchivoAparte::Confirmar() {
+    // Una biblioteca que escribió por el nombre pudo dejar el archivo más
+    // corto o más largo: lo que cuenta es lo que hay en el temporal.
+    if (fsync(descriptor_) != 0) Fallar(Motivo_Errno(errno));
+    if (existia_) {
+        // El reemplazo es del mismo dueño que el de antes, si se puede (root).
+        if (dueno_ != geteuid() || grupo_ != getegid()) (void)!fchown(descriptor_, dueno_, grupo_);
+        if (fchmod(descriptor_, static_cast<mode_t>(modo_)) != 0) Fallar(Motivo_Errno(errno));
+    } else if (fchmod(descriptor_, 0666 & ~Mascara()) != 0) {
+        Fallar(Motivo_Errno(errno));
+    }
+    const int fd = std::exchange(descriptor_, -1);
+    if (close(fd) != 0) Fallar(Motivo_Errno(errno));
+    if (Prueba_Antes()) Prueba_Antes()();
+    if (rename(temporal_.c_str(), destino_.c_str()) != 0) Fallar(Motivo_Errno(errno));
+    temporal_.clear();
+    Soltar_Temporal(std::exchange(anotado_, -1));
+    // El cambio de nombre, también al disco.
+    const int carpeta = open(Carpeta_De(destino_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (carpeta >= 0) {
+        fsync(carpeta);
+        close(carpeta);
+    }
+}
+
+void Escribir_Archivo(const std::string& ruta, std::string_view bytes) {
+    ArchivoAparte archivo(ruta);
+    archivo.Escribir(bytes);
+    archivo.Confirmar();
+}
+
+int Anotar_Temporal(const std::string& ruta, bool carpeta) {
+    if (ruta.size() >= kLargoRuta) return -1;
+    for (int i = 0; i < kLugares; ++i) {
+        int libre = 0;
+        if (!g_estado[i].compare_exchange_strong(libre, 1)) continue;
+        std::memcpy(g_rutas[i], ruta.c_str(), ruta.size() + 1);
+        g_estado[i].store(carpeta ? 3 : 2);
+        return i;
+    }
+    return -1;
+}
+
+void Soltar_Temporal(int lugar) {
+    if (lugar >= 0 && lugar < kLugares) g_estado[lugar].store(0);
+}
+
+void Instalar_Limpieza_Senales() {
+    for (int senal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction antes {};
+        sigaction(senal, nullptr, &antes);
+        if (antes.sa_handler == SIG_IGN) continue;  // nohup: sigue sin importarle
+        struct sigaction limpiar {};
+        limpiar.sa_handler = Al_Recibir_Senal;
+        sigemptyset(&limpiar.sa_mask);
+        sigaction(senal, &limpiar, nullptr);
+    }
+}
+
+EsperaInterrupcion::EsperaInterrupcion() {
+    g_interrumpido = false;
+    struct sigaction esperar {};
+    esperar.sa_handler = Al_Interrumpir;
+    sigemptyset(&esperar.sa_mask);
+    sigaction(SIGINT, &esperar, &g_antes_interrupcion);
+}
+
+EsperaInterrupcion::~EsperaInterrupcion() { sigaction(SIGINT, &g_antes_interrupcion, nullptr); }
+
+const std::atomic<bool>& EsperaInterrupcion::Interrumpido() { return g_interrumpido; }
+
+void Fijar_Antes_De_Reemplazar(std::function<void()> prueba) { Prueba_Antes() = std::move(prueba); }
+
+}  // namespace cereza

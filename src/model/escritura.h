@@ -1,0 +1,81 @@
+#pragma once
+
+// Todo archivo que sale del programa pasa por aquí: se escribe aparte, en la
+// carpeta del destino, se baja al disco y recién entonces reemplaza al destino
+// de una vez. Una falla o una señal en el medio dejan el archivo de antes.
+// Sin Qt: lo usan también cereza-modelo y las herramientas.
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cereza {
+
+// `motivo` es la causa sola ("es una carpeta"), para que cada orden arme su
+// propio mensaje; what() trae el mensaje entero.
+struct ErrorEscritura : std::runtime_error {
+    ErrorEscritura(const std::string& ruta, const std::string& motivo);
+    std::string ruta, motivo;
+};
+
+// El archivo aparte de `ruta`. Al crearlo se comprueba el destino: si existe
+// tiene que ser un archivo común (un enlace se sigue y se reemplaza el archivo
+// al que apunta); una carpeta, un dispositivo o una tubería se rechazan sin
+// tocarlos. Si no se confirma, el temporal se borra.
+class ArchivoAparte {
+public:
+    explicit ArchivoAparte(const std::string& ruta);
+    ~ArchivoAparte();
+    ArchivoAparte(const ArchivoAparte&) = delete;
+    ArchivoAparte& operator=(const ArchivoAparte&) = delete;
+
+    // Donde se escribe (para bibliotecas que abren el archivo por su nombre).
+    const std::string& Temporal() const { return temporal_; }
+    void Escribir(std::string_view bytes);
+    // Baja el temporal al disco, le da los permisos del destino (o los de la
+    // máscara del usuario, si es nuevo) y lo pone en su lugar.
+    void Confirmar();
+
+private:
+    [[noreturn]] void Fallar(const std::string& motivo);
+    std::string ruta_, destino_, temporal_;
+    int descriptor_ = -1;
+    int anotado_ = -1;
+    bool existia_ = false;
+    unsigned modo_ = 0, dueno_ = 0, grupo_ = 0;
+};
+
+// Escribe `bytes` en `ruta` de una vez.
+void Escribir_Archivo(const std::string& ruta, std::string_view bytes);
+
+// La causa de un errno, en castellano.
+std::string Motivo_Errno(int error);
+
+// Los temporales (archivos o carpetas enteras) que una señal tiene que borrar.
+// Anotar devuelve el lugar a soltar (−1 si no quedó lugar: solo no se borra
+// ante una señal).
+int Anotar_Temporal(const std::string& ruta, bool carpeta);
+void Soltar_Temporal(int lugar);
+
+// En los programas de línea de órdenes: SIGINT, SIGTERM y SIGHUP borran los
+// temporales anotados y terminan como lo harían sin esto.
+void Instalar_Limpieza_Senales();
+
+// Mientras vive, SIGINT no termina el programa: pone Interrumpido() en true
+// (y una segunda vez termina como siempre).
+class EsperaInterrupcion {
+public:
+    EsperaInterrupcion();
+    ~EsperaInterrupcion();
+    EsperaInterrupcion(const EsperaInterrupcion&) = delete;
+    EsperaInterrupcion& operator=(const EsperaInterrupcion&) = delete;
+    static const std::atomic<bool>& Interrumpido();
+};
+
+// Para las pruebas: corre entre la escritura y el reemplazo (una excepción
+// ahí tiene que dejar el archivo de antes).
+void Fijar_Antes_De_Reemplazar(std::function<void()> prueba);
+
+}  // namespace cereza

@@ -1,0 +1,289 @@
+// Todo archivo que sale del programa, en cada lugar donde puede caer: se
+// reemplaza de una vez o no se toca.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "analysis/comparacion.h"
+#include "model/escritura.h"
+#include "model/exportar_xlsx.h"
+#include "model/modelo.h"
+#include "ordenes_completas.h"
+#include "results/catalogo_resultados.h"
+#include "results/exportar_comparacion.h"
+#include "results/exportar_grafico.h"
+#include "results/imagen_grafico.h"
+#include "results/informe.h"
+
+namespace cereza {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Leer(const fs::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+unsigned Modo(const fs::path& ruta) {
+    struct stat st {};
+    stat(ruta.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+// Lo que no es del caso en la carpeta: temporales que quedaron.
+std::vector<std::string> Ocultos(const fs::path& carpeta) {
+    std::vector<std::string> v;
+    std::error_code e;
+    for (const auto& x : fs::directory_iterator(carpeta, e))
+        if (x.path().filename().string().front() == '.') v.push_back(x.path().filename().string());
+    return v;
+}
+
+// Cada clase de archivo que escribe el programa, por su propio camino. Todas
+// lanzan si no pudieron.
+struct Clase {
+    const char* nombre;
+    const char* archivo;  // el nombre con que cae en la carpeta
+    bool crea_carpeta;    // los gráficos crean la carpeta que les dan
+    std::function<void(const fs::path&)> escribir;
+};
+
+std::vector<Clase> Clases() {
+    const auto q = [](const fs::path& p) { return QString::fromStdString(p.string()); };
+    return {
+        {"planilla del modelo", "modelo.xlsx", false, [](const fs::path& p) { Exportar_Xlsx(Modelo(), p.string()); }},
+        {"planilla de la comparación", "comparacion.xlsx", false,
+         [q](const fs::path& p) { Exportar_Comparacion_Xlsx(Comparacion{}, true, q(p)); }},
+        {"CSV de la comparación", "comparacion.csv", false,
+         [q](const fs::path& p) { Exportar_Comparacion_Csv(Comparacion{}, true, q(p)); }},
+        {"planilla de una tabla", "tabla.xlsx", false,
+         [q](const fs::path& p) { Exportar_Tabla(QStringLiteral("T"), {QStringLiteral("a")}, {{QStringLiteral("1")}}, q(p)); }},
+        {"CSV de una tabla", "tabla.csv", false,
+         [q](const fs::path& p) { Exportar_Tabla(QStringLiteral("T"), {QStringLiteral("a")}, {{QStringLiteral("1")}}, q(p)); }},
+        {"informe en PDF", "informe.pdf", false, [q](const fs::path& p) { Guardar_Pdf("%PDF-1.4\n%%EOF\n", q(p)); }},
+        {"imagen de un gráfico", "grafico.png", false,
+         [q](const fs::path& p) {
+             QImage imagen(4, 4, QImage::Format_RGB32);
+             imagen.fill(Qt::red);
+             if (const QString motivo = Escribir_Png(imagen, q(p)); !motivo.isEmpty())
+                 throw std::runtime_error(motivo.toStdString());
+         }},
+        {"archivos de --grafico", "data.xml", true,
+         [q](const fs::path& p) {
+             Exportar_Grafico(Modelo(), Graficos().front(), QStringLiteral("<a/>"), QStringLiteral("<b/>"),
+                              q(p.parent_path()));
+         }},
+        {"--riesgo-csv", "riesgo.csv", false,
+         [](const fs::path& p) {
+             std::ostringstream salida, errores;
+             if (Ejecutar_Ordenes({"--riesgo", "100", "--riesgo-csv", p.string()}, Modelo(), salida, errores) != 0)
+                 throw std::runtime_error(errores.str());
+         }},
+    };
+}
+
+enum class Lugar { Archivo, Enlace, Tuberia, Carpeta, Dispositivo, SinCarpeta, CarpetaSoloLectura, Modo600, Nuevo077, FallaAlReemplazar };
+
+class Escritura : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("cereza-escritura-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override {
+        Fijar_Antes_De_Reemplazar(nullptr);
+        std::error_code e;
+        fs::permissions(dir, fs::perms::all, e);
+        for (const auto& x : fs::recursive_directory_iterator(dir, e)) fs::permissions(x.path(), fs::perms::owner_all, e);
+        fs::remove_all(dir);
+    }
+};
+
+TEST_F(Escritura, CadaArchivoSeReemplazaDeUnaVezONoSeToca) {
+    struct Caso {
+        Lugar lugar;
+        const char* nombre;
+        bool escribe;
+    };
+    const Caso casos[] = {
+        {Lugar::Archivo, "archivo de antes", true},
+        {Lugar::Enlace, "enlace a un archivo", true},
+        {Lugar::Tuberia, "tubería", false},
+        {Lugar::Carpeta, "carpeta", false},
+        {Lugar::Dispositivo, "dispositivo", false},
+        {Lugar::SinCarpeta, "carpeta que no existe", false},
+        {Lugar::CarpetaSoloLectura, "carpeta sin permiso", false},
+        {Lugar::Modo600, "archivo de antes con modo 600", true},
+        {Lugar::Nuevo077, "archivo nuevo con umask 077", true},
+        {Lugar::FallaAlReemplazar, "falla entre escribir y reemplazar", false},
+    };
+    const std::string viejo = "lo de antes\n";
+    for (const Clase& clase : Clases()) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(clase.nombre) + ", " + c.nombre);
+            if (c.lugar == Lugar::CarpetaSoloLectura && geteuid() == 0) continue;  // root escribe igual
+            const fs::path carpeta = dir / (c.lugar == Lugar::SinCarpeta ? "falta" : "aqui");
+            fs::remove_all(dir / "aqui");
+            fs::remove_all(dir / "falta");
+            fs::create_directories(dir / "aqui");
+            const fs::path ruta = carpeta / clase.archivo;
+            const fs::path real = dir / "aqui" / (std::string("real-") + clase.archivo);
+            fs::path revisar = ruta;  // el archivo que tiene que quedar nuevo o como estaba
+            bool tiene_viejo = false;
+            switch (c.lugar) {
+            case Lugar::Archivo:
+            case Lugar::FallaAlReemplazar:
+                std::ofstream(ruta) << viejo;
+                fs::permissions(ruta, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+                tiene_viejo = true;
+                break;
+            case Lugar::Modo600:
+                std::ofstream(ruta) << viejo;
+                fs::permissions(ruta, fs::perms::owner_read | fs::perms::owner_write);
+                tiene_viejo = true;
+                break;
+            case Lugar::Enlace:
+                std::ofstream(real) << viejo;
+                fs::create_symlink(real.filename(), ruta);
+                revisar = real;
+                tiene_viejo = true;
+                break;
+            case Lugar::Tuberia: ASSERT_EQ(mkfifo(ruta.c_str(), 0644), 0); break;
+            case Lugar::Carpeta: fs::create_directory(ruta); break;
+            case Lugar::Dispositivo:
+                // Un /dev/null propio: con el de verdad, un fallo rompería la máquina.
+                if (mknod(ruta.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) continue;
+                break;
+            case Lugar::CarpetaSoloLectura:
+                fs::permissions(carpeta, fs::perms::owner_read | fs::perms::owner_exec);
+                break;
+            case Lugar::SinCarpeta:
+            case Lugar::Nuevo077: break;
+            }
+            if (c.lugar == Lugar::FallaAlReemplazar)
+                Fijar_Antes_De_Reemplazar([] { throw ErrorEscritura("x", "falla de prueba"); });
+            const mode_t mascara = umask(c.lugar == Lugar::Nuevo077 ? 077 : 022);
+            bool escribio = true;
+            std::string error;
+            try {
+                clase.escribir(ruta);
+            } catch (const std::exception& e) {
+                escribio = false;
+                error = e.what();
+            }
+            umask(mascara);
+            Fijar_Antes_De_Reemplazar(nullptr);
+            const bool escribe = c.escribe || (c.lugar == Lugar::SinCarpeta && clase.crea_carpeta);
+            EXPECT_EQ(escribio, escribe) << error;
+            if (!escribe) {
+                EXPECT_FALSE(error.empty());
+            }
+            if (fs::exists(dir / "aqui")) fs::permissions(dir / "aqui", fs::perms::owner_all);
+            const auto tipo = fs::symlink_status(ruta).type();
+            switch (c.lugar) {
+            case Lugar::Enlace: EXPECT_EQ(tipo, fs::file_type::symlink) << "el enlace sigue siendo un enlace"; break;
+            case Lugar::Tuberia: EXPECT_EQ(tipo, fs::file_type::fifo); break;
+            case Lugar::Carpeta: EXPECT_EQ(tipo, fs::file_type::directory); break;
+            case Lugar::Dispositivo: EXPECT_EQ(tipo, fs::file_type::character); break;
+            case Lugar::SinCarpeta: EXPECT_EQ(fs::exists(carpeta), clase.crea_carpeta); break;
+            case Lugar::CarpetaSoloLectura: EXPECT_FALSE(fs::exists(ruta)); break;
+            default: EXPECT_EQ(tipo, fs::file_type::regular);
+            }
+            if (tiene_viejo) {
+                EXPECT_EQ(Leer(revisar) == viejo, !escribe) << "el archivo de antes, entero o reemplazado";
+            }
+            if (escribe) {
+                EXPECT_GT(fs::file_size(revisar), 0u);
+            }
+            if (c.lugar == Lugar::Modo600 || c.lugar == Lugar::Nuevo077) {
+                EXPECT_EQ(Modo(ruta), 0600u);
+            }
+            if (c.lugar == Lugar::Archivo) {
+                EXPECT_EQ(Modo(ruta), 0644u);
+            }
+            if (fs::exists(carpeta)) {
+                EXPECT_EQ(Ocultos(carpeta), std::vector<std::string>{}) << "quedó un temporal";
+            }
+        }
+    }
+}
+
+// cereza-modelo --riesgo en una terminal: cuántas van, y Ctrl+C corta sin
+// tocar el CSV de antes y sale con 130 después de lo que ya había dicho; un
+// SIGTERM borra el temporal.
+TEST_F(Escritura, RiesgoLargoMuestraCuantasVanYSeCortaSinTocarElCsv) {
+    struct Caso {
+        int senal;
+        bool termina_con_senal;
+        int codigo;
+    };
+    for (const Caso c : {Caso{SIGINT, false, 130}, Caso{SIGTERM, true, SIGTERM}}) {
+        SCOPED_TRACE(c.senal == SIGINT ? "SIGINT" : "SIGTERM");
+        const fs::path csv = dir / "riesgo.csv";
+        std::ofstream(csv) << "lo de antes\n";
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        int terminal = -1;
+        const pid_t hijo = forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            dup2(tubo[1], STDOUT_FILENO);  // la salida, a un tubo (con su propio búfer)
+            close(tubo[0]);
+            execl(CEREZA_BINARIOS "/cereza-modelo", "cereza-modelo", "--get", "cash flow!C18", "--riesgo", "1000000",
+                  "--riesgo-csv", csv.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(tubo[1]);
+        // Se espera la línea de progreso (sin reloj: la prueba de ctest pone el límite).
+        std::string terminal_dice;
+        char bloque[512];
+        while (terminal_dice.find(" de 1.000.000") == std::string::npos) {
+            const ssize_t n = read(terminal, bloque, sizeof bloque);
+            if (n <= 0) break;
+            terminal_dice.append(bloque, static_cast<std::size_t>(n));
+        }
+        EXPECT_NE(terminal_dice.find("\rSimulaciones: "), std::string::npos) << terminal_dice;
+        kill(hijo, c.senal);
+        for (;;) {
+            const ssize_t n = read(terminal, bloque, sizeof bloque);
+            if (n <= 0) break;
+            terminal_dice.append(bloque, static_cast<std::size_t>(n));
+        }
+        std::string salida;
+        for (;;) {
+            const ssize_t n = read(tubo[0], bloque, sizeof bloque);
+            if (n <= 0) break;
+            salida.append(bloque, static_cast<std::size_t>(n));
+        }
+        close(tubo[0]);
+        close(terminal);
+        int estado = 0;
+        waitpid(hijo, &estado, 0);
+        if (c.termina_con_senal) {
+            ASSERT_TRUE(WIFSIGNALED(estado));
+            EXPECT_EQ(WTERMSIG(estado), c.codigo);
+        } else {
+            ASSERT_TRUE(WIFEXITED(estado));
+            EXPECT_EQ(WEXITSTATUS(estado), c.codigo) << terminal_dice;
+            EXPECT_EQ(salida.rfind("cash flow!C18\t", 0), 0u) << "lo de antes de --riesgo se ve: " << salida;
+        }
+        EXPECT_EQ(Leer(csv), "lo de antes\n");
+        EXPECT_EQ(Ocultos(dir), std::vector<std::string>{}) << "quedó un temporal";
+    }
+}
+
+}  // namespace
+}  // namespace cereza
