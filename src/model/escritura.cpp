@@ -286,10 +286,12 @@ void Instalar_Limpieza_Senales() {
 
 EsperaInterrupcion::EsperaInterrupcion() {
     g_interrumpido = false;
+    sigaction(SIGINT, nullptr, &g_antes_interrupcion);
+    if (g_antes_interrupcion.sa_handler == SIG_IGN) return;  // en segundo plano: sigue sin importarle
     struct sigaction esperar {};
     esperar.sa_handler = Al_Interrumpir;
     sigemptyset(&esperar.sa_mask);
-    sigaction(SIGINT, &esperar, &g_antes_interrupcion);
+    sigaction(SIGINT, &esperar, nullptr);
 }
 
 EsperaInterrupcion::~EsperaInterrupcion() { sigaction(SIGINT, &g_antes_interrupcion, nullptr); }
