@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/cargador.h"
+#include "model/escritura.h"
 #include "model/libro_compilado.h"
 
 int main(int argc, char** argv) {
@@ -52,13 +53,11 @@ int main(int argc, char** argv) {
     }
     cpp += "};\n}\nstd::string_view " + std::string(argv[3]) + "();\nstd::string_view " + std::string(argv[3]) +
            "() { return {reinterpret_cast<const char*>(datos), sizeof datos}; }\n}\n";
-    // Se escribe aparte y se cambia de nombre: una compilación cortada no deja un .cpp a medias.
-    const std::string temporal = std::string(argv[2]) + ".tmp";
-    std::ofstream salida(temporal, std::ios::binary);
-    salida << cpp;
-    salida.close();
-    if (!salida || std::rename(temporal.c_str(), argv[2]) != 0) {
-        std::cerr << "No se puede escribir " << argv[2] << ".\n";
+    // Aparte y de una vez: una compilación cortada no deja un .cpp a medias.
+    try {
+        cereza::Escribir_Archivo(argv[2], cpp);
+    } catch (const cereza::ErrorEscritura& e) {
+        std::cerr << e.what() << '\n';
         return 1;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <signal.h>
 #include <unistd.h>
 
 #include "comun/pdf.h"
@@ -199,6 +200,46 @@ TEST_F(Informe, UnDestinoImposibleNoDejaNada) {
     }
     EXPECT_TRUE(QDir(solo_lectura).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QFile::setPermissions(solo_lectura, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Un SIGTERM a cereza-modelo mientras imprime: su carpeta temporal se borra y
+// cereza-informe termina con él, sin dejar el PDF ni uno a medias.
+TEST_F(Informe, CortadoMientrasImprimeNoDejaNadaNiLaImpresora) {
+    const QString temporales = Ruta(QStringLiteral("tmp"));
+    QDir().mkpath(temporales);
+    const QString pdf = Ruta(QStringLiteral("cortado.pdf"));
+    QProcess p;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    entorno.insert(QStringLiteral("TMPDIR"), temporales);
+    p.setProcessEnvironment(entorno);
+    p.start(QStringLiteral(CEREZA_BINARIOS "/cereza-modelo"), {"--db", base, "--caso", "1", "--informe", pdf});
+    ASSERT_TRUE(p.waitForStarted());
+    const qint64 padre = p.processId();
+    // La impresora: el hijo de cereza-modelo (sin reloj: el límite lo pone ctest).
+    qint64 hijo = 0;
+    while (hijo == 0 && p.state() == QProcess::Running) {
+        QFile hijos(QStringLiteral("/proc/%1/task/%1/children").arg(padre));
+        if (hijos.open(QIODevice::ReadOnly)) hijo = hijos.readAll().trimmed().split(' ').value(0).toLongLong();
+        QFile nombre(QStringLiteral("/proc/%1/comm").arg(hijo));
+        if (hijo != 0 && (!nombre.open(QIODevice::ReadOnly) || nombre.readAll().trimmed() != "cereza-informe")) hijo = 0;
+        if (hijo == 0) usleep(20000);
+    }
+    ASSERT_NE(hijo, 0) << "cereza-informe no llegó a arrancar";
+    ASSERT_EQ(::kill(static_cast<pid_t>(padre), SIGTERM), 0);
+    p.waitForFinished(-1);
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    // Termina (o queda sin enterrar, si nadie lo espera).
+    const auto vivo = [hijo] {
+        QFile estado(QStringLiteral("/proc/%1/stat").arg(hijo));
+        if (!estado.open(QIODevice::ReadOnly)) return false;
+        const QByteArray texto = estado.readAll();
+        return texto.mid(texto.lastIndexOf(')') + 1).trimmed().left(1) != "Z";
+    };
+    while (vivo()) usleep(50000);
+    EXPECT_TRUE(QDir(temporales).entryList({QStringLiteral("Cereza-*")}, QDir::Dirs).isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(QDir(carpeta.path()).entryList({QStringLiteral(".cortado*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace
