@@ -77,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         // lo que sigue a un IF: las dos ramas llegan a la cuenta
         CasoFormula{"=IF(datos!A1>1,10,datos!A2)*datos!A1", "20"},
         CasoFormula{"=datos!A1-IF(datos!A1<1,datos!A1,datos!A2)*datos!A2", "-7"},
+        // un IF a la derecha de cada operación, por cada una de sus ramas
+        CasoFormula{"=datos!A1+IF(datos!A1>1,datos!A2,5)", "5"}, CasoFormula{"=datos!A1+IF(datos!A1<1,datos!A2,5)", "7"},
+        CasoFormula{"=datos!A1-IF(datos!A1>1,datos!A2,5)", "-1"}, CasoFormula{"=datos!A1-IF(datos!A1<1,datos!A2,5)", "-3"},
+        CasoFormula{"=datos!A1*IF(datos!A1>1,datos!A2,5)", "6"}, CasoFormula{"=datos!A1*IF(datos!A1<1,datos!A2,5)", "10"},
+        CasoFormula{"=datos!A2/IF(datos!A1>1,datos!A1,4)", "1,5"}, CasoFormula{"=datos!A2/IF(datos!A1<1,datos!A1,4)", "0,75"},
+        CasoFormula{"=1-IF(datos!A1>1,2-IF(datos!A1>2,1,datos!A2),0)/4", "1,25"},
         // un número que no es un número sigue siendo un número: no es vacío, rótulo ni error
         CasoFormula{"=datos!A6*1", "#NUM!"}, CasoFormula{"=IF(datos!A6,1,2)", "1"},
         // igualdad a 15 cifras significativas
