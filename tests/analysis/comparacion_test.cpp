@@ -65,6 +65,34 @@ TEST(Comparacion, UnPrecioDistintoEsLoUnicoQueCambiaYOrdenaElVan) {
     EXPECT_GT(Tabla_Comparacion(c, true).filas.size(), 200u) << "con todos los datos";
 }
 
+// Los mejores de cada fila: la inversión más baja (las empatadas, todas); en
+// la exposición, un caso que nunca queda debajo de 0 no tiene exposición, y
+// eso es lo mejor.
+TEST(Comparacion, LosMejoresDeCadaFila) {
+    Caso a = Ejemplo("A"), b = Ejemplo("Terreno más caro"), c = Ejemplo("Con un préstamo que lo cubre");
+    b.Definir_Texto(1, 0, QStringLiteral("100000"));  // Emplazamiento (terreno); el ejemplo no lo cobra
+    // Un préstamo del año 0 sin interés, en 10 cuotas: el acumulado con
+    // financiamiento no baja de 0 ningún año.
+    const std::pair<int, const char*> prestamo[] = {{0, "2000000"}, {1, "0"}, {2, "10"}, {3, "0"}};
+    for (const auto& [indice, texto] : prestamo) c.Definir_Texto(6, indice, QString::fromLatin1(texto));
+    const Comparacion comparacion = Comparar_Casos({a, b, c});
+    for (double v : comparacion.casos[2].acumulado_con) ASSERT_GE(v, 0);
+    EXPECT_LT(comparacion.casos[1].acumulado_sin[0], comparacion.casos[0].acumulado_sin[0]);
+    const struct {
+        const char* rotulo;
+        std::vector<bool> mejores;
+    } filas[] = {
+        {"Inversión total", {true, false, true}},
+        {"Monto de la máxima exposición sin financiamiento", {true, false, true}},
+        {"Monto de la máxima exposición con financiamiento", {false, false, true}},
+        {"Valor Actual Neto sin financiamiento", {true, false, true}},
+    };
+    for (const auto& f : filas) {
+        const IndicadorComparado& i = Indicador(comparacion, f.rotulo);
+        EXPECT_EQ(i.mejores, f.mejores) << f.rotulo << ": " << i.textos.join(" | ").toStdString();
+    }
+}
+
 TEST(Comparacion, RotulosQueDistinguenCadaCampo) {
     const struct {
         ClaveCampo campo;
