@@ -27,14 +27,16 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 Valor Anio(int anio) { return anio >= 0 ? Valor::Numero(anio) : Valor{}; }
 
 // Cuáles valores son los mejores de la fila (todos los empatados); ninguno si
-// todos son iguales. Un valor que no es número cuenta como `sin_valor`.
+// todos son iguales. Un valor que no es número cuenta como `sin_valor`; uno
+// vacío (una exposición que no hay) puede ser el mejor, un error nunca.
 std::vector<bool> Mejores(const std::vector<Valor>& valores, bool mayor, double sin_valor) {
     std::vector<double> x;
     for (const Valor& v : valores) x.push_back(v.tipo == TipoValor::Numero ? v.numero : sin_valor);
     std::vector<bool> mejores(x.size(), false);
     if (x.empty() || std::adjacent_find(x.begin(), x.end(), std::not_equal_to<>()) == x.end()) return mejores;
     const double mejor = mayor ? *std::max_element(x.begin(), x.end()) : *std::min_element(x.begin(), x.end());
-    for (std::size_t i = 0; i < x.size(); ++i) mejores[i] = x[i] == mejor && valores[i].tipo == TipoValor::Numero;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        mejores[i] = x[i] == mejor && (valores[i].tipo == TipoValor::Numero || valores[i].tipo == TipoValor::Vacio);
     return mejores;
 }
 

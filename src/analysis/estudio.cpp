@@ -92,12 +92,10 @@ Valor Estudio::Tir() const { return libro_.Valor_Celda(hoja_flujo_, {17, 3}); } 
 
 // --- Punto de equilibrio ---
 
-namespace {
-
 // El valor entre `desde` y `hasta` donde f (el VAN) vale 0. Primero un tramo
 // con cambio de signo: entre `desde` y el caso, o subiendo desde el caso
 // (donde lo anuncia la secante y después cada vez más lejos); después falsa
-// posición (Illinois) dentro del tramo hasta que f es menor que un centavo o
+// posición (Illinois) dentro del tramo hasta que f es menor que medio centavo o
 // el tramo no se puede achicar más. nullopt si ningún tramo cambia de signo.
 std::optional<double> Buscar_Cero(const std::function<double(double)>& f, double caso, double f_caso, double desde,
                                   double hasta) {
@@ -151,8 +149,6 @@ std::optional<double> Buscar_Cero(const std::function<double(double)>& f, double
     }
     return x;
 }
-
-}  // namespace
 
 std::vector<PuntoEquilibrio> Calcular_Equilibrios(Estudio& estudio) {
     estudio.Volver_Al_Caso();

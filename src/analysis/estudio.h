@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,6 +82,14 @@ struct PuntoEquilibrio {
 // Los cuatro puntos: precio de exportación, precio del mercado interno,
 // rendimiento máximo por planta y cambio de todos los precios (%).
 std::vector<PuntoEquilibrio> Calcular_Equilibrios(Estudio& estudio);
+
+// Dónde f (el VAN en función de una variable) vale 0 entre `desde` y `hasta`,
+// partiendo del caso (`caso`, con f(caso) = `f_caso`): el VAN queda a menos
+// de medio centavo de 0, o el tramo ya no se achica. nullopt si no cambia de
+// signo. Aparte de los cuatro puntos, para probarla con VAN curvos: en el
+// modelo, los cuatro son rectos.
+std::optional<double> Buscar_Cero(const std::function<double(double)>& f, double caso, double f_caso, double desde,
+                                  double hasta);
 
 // --- Tabla de precio por rendimiento ---
 

@@ -126,31 +126,54 @@ double Valor_Actual(const std::vector<double>& flujos, double r) {
     return f;
 }
 
-// La tasa buscada por partición entre −99 % y 1000 %, cuando Newton no llega:
-// la raíz del primer tramo con cambio de signo, recorriendo desde 10 % hacia
-// afuera (la más cercana a donde parte Newton); nullopt si ningún tramo cambia.
+// La tasa buscada por partición entre −99,9999 % y 1000 %, cuando Newton no
+// llega: la raíz del primer tramo con cambio de signo, recorriendo desde 10 %
+// hacia afuera (la más cercana a donde parte Newton); nullopt si ningún tramo
+// cambia.
 std::optional<double> Tir_Por_Particion(const std::vector<double>& flujos) {
     // Puntos del recorrido: más juntos cerca de 0, donde caen las tasas de un
     // monte; cada tramo se parte después hasta la precisión del número.
-    std::vector<double> puntos;
-    for (int i = -99; i < 100; ++i) puntos.push_back(i / 100.0);  // −99 % … 99 %, de a 1 %
-    for (int i = 10; i <= 100; ++i) puntos.push_back(i / 10.0);   // 100 % … 1000 %, de a 10 %
+    static const std::vector<double> puntos = [] {
+        std::vector<double> p;
+        // Bajo −99 %, de a un décimo de decena en 1 + r, hasta 1 + r = 10^−6.
+        // Ahí 1 + r sale exacto (r está entre −1 y −0,5) y el descuento
+        // 1/(1 + r) de 20 años llega a 10^120, lejos del límite del número; si
+        // una serie larga se pasa, el tramo queda afuera por no ser finito.
+        for (int k = 40; k >= 1; --k) p.push_back(std::pow(10.0, -2.0 - k / 10.0) - 1.0);
+        for (int i = -99; i < 100; ++i) p.push_back(i / 100.0);  // −99 % … 99 %, de a 1 %
+        for (int i = 10; i <= 100; ++i) p.push_back(i / 10.0);   // 100 % … 1000 %, de a 10 %
+        return p;
+    }();
     std::vector<double> valores(puntos.size());
     for (std::size_t i = 0; i < puntos.size(); ++i) valores[i] = Valor_Actual(flujos, puntos[i]);
-    // Los tramos, ordenados por su distancia a 10 %.
+    // Los tramos, ordenados por su distancia a 10 %; un punto donde el valor es
+    // justo 0 compite como un tramo más.
     std::optional<std::size_t> elegido;
+    bool exacto = false;
     double distancia = 0;
-    for (std::size_t i = 0; i + 1 < puntos.size(); ++i) {
-        const double a = valores[i], b = valores[i + 1];
-        if (!std::isfinite(a) || !std::isfinite(b)) continue;
-        if (a == 0.0) return puntos[i];
-        if ((a < 0) == (b < 0) && b != 0.0) continue;
+    for (std::size_t i = 0; i < puntos.size(); ++i) {
+        const double a = valores[i];
+        if (!std::isfinite(a)) continue;
+        if (a == 0.0) {
+            const double d = std::fabs(puntos[i] - 0.1);
+            if (!elegido || d < distancia) {
+                elegido = i;
+                exacto = true;
+                distancia = d;
+            }
+            continue;
+        }
+        if (i + 1 == puntos.size()) break;
+        const double b = valores[i + 1];
+        if (!std::isfinite(b) || b == 0.0 || (a < 0) == (b < 0)) continue;
         const double d = std::min(std::fabs(puntos[i] - 0.1), std::fabs(puntos[i + 1] - 0.1));
         if (!elegido || d < distancia) {
             elegido = i;
+            exacto = false;
             distancia = d;
         }
     }
+    if (elegido && exacto) return puntos[*elegido];
     if (!elegido) return std::nullopt;
     double bajo = puntos[*elegido], alto = puntos[*elegido + 1];
     double f_bajo = valores[*elegido];
@@ -170,7 +193,7 @@ std::optional<double> Tir_Por_Particion(const std::vector<double>& flujos) {
 
 // Tasa r tal que la suma de v(t) / (1 + r)^t es cero, por Newton desde 10 %;
 // si Newton no llega (se aleja en un caso que pierde, por ejemplo), por
-// partición entre −99 % y 1000 %.
+// partición entre −99,9999 % y 1000 %.
 Valor Tir(const std::vector<double>& flujos) {
     bool positivo = false, negativo = false;
     for (double v : flujos) {

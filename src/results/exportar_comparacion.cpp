@@ -103,6 +103,8 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
             if (v.tipo == TipoValor::Numero) worksheet_write_number(hoja, fila, col, v.numero, f);
             else if (!i.textos[static_cast<qsizetype>(k)].isEmpty())
                 worksheet_write_string(hoja, fila, col, i.textos[static_cast<qsizetype>(k)].toUtf8().constData(), f);
+            else if (i.mejores[k])  // sin exposición: vacía, pero marcada como en la ventana
+                worksheet_write_blank(hoja, fila, col, f);
         }
         ++fila;
     }

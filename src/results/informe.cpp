@@ -355,7 +355,8 @@ Bloque Flujo_De_Fondos(Libro& modelo) {
     return Seccion(QStringLiteral("Flujo de fondos"),
                    Con_Nota(Con_Nota(Tabla(t, Clase_Que_Entra(t, true), {-1, -1}, 0, true),
                                      QStringLiteral("Importes en $, sin decimales. Las inversiones y los costos restan.")),
-                            QStringLiteral("Los ingresos del año 20 incluyen el valor residual de las inversiones.")));
+                            QStringLiteral("Los ingresos del año 20 incluyen el valor residual de las inversiones.")),
+                   true);  // como cada sección, en su propia hoja
 }
 
 std::string Triangular_Texto(const Incierta& i) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <tuple>
 
 #include "analysis/estudio.h"
@@ -42,7 +43,7 @@ TEST(Estudios, ElPuntoDeEquilibrioDejaElVanEnCero) {
         if (!p.equilibrio) continue;
         Libro copia(*libro);
         copia.Poner_Numero(entrada, Celda_De(campos[i]), *p.equilibrio);
-        EXPECT_NEAR(Van(copia), 0.0, 1.0) << p.variable;
+        EXPECT_NEAR(Van(copia), 0.0, 0.005) << p.variable;
         EXPECT_NEAR(*p.margen, (p.valor_caso - *p.equilibrio) / p.valor_caso * 100, 1e-9) << p.variable;
     }
     // Todos los precios juntos, en el porcentaje hallado.
@@ -53,7 +54,7 @@ TEST(Estudios, ElPuntoDeEquilibrioDejaElVanEnCero) {
         for (ClaveCampo c : kPreciosFruta)
             copia.Poner_Numero(entrada, Celda_De(c), estudio.Valor_Caso(c) * (1 + *puntos[3].equilibrio / 100));
     }
-    EXPECT_NEAR(Van(copia), 0.0, 1.0);
+    EXPECT_NEAR(Van(copia), 0.0, 0.005);
     EXPECT_NEAR(*puntos[3].equilibrio, -15.35, 0.005);
 
     // El ejemplo: exportación y rendimiento tienen punto; con el mercado interno
@@ -63,6 +64,43 @@ TEST(Estudios, ElPuntoDeEquilibrioDejaElVanEnCero) {
     EXPECT_FALSE(puntos[1].equilibrio);
     const auto texto = Texto_Equilibrios(puntos);
     EXPECT_EQ(texto.filas[1][2], "No hay punto de equilibrio entre $ 0,00 / kg y $ 300,00 / kg");
+}
+
+// En el modelo el VAN es recto en las cuatro variables del punto de equilibrio;
+// la búsqueda tiene que dejarlo a menos de medio centavo también donde es
+// curvo: el VAN en función de la tasa, uno convexo bajo el caso y uno cóncavo
+// sobre un caso que pierde.
+TEST(Estudios, ElPuntoDejaElVanCurvoAMenosDeMedioCentavo) {
+    const struct {
+        const char* nombre;
+        std::function<double(double)> f;
+        double caso, desde, hasta, raiz;
+    } casos[] = {
+        {"VAN por tasa (%)",
+         [](double x) { return -1000 + 300 / (1 + x / 100) + 400 / std::pow(1 + x / 100, 2) + 500 / std::pow(1 + x / 100, 3); },
+         5, 0, 500, 8.896339469334998},
+        {"convexo", [](double x) { return 1000 * x * x - 50000; }, 10, 0, 1000, std::sqrt(50.0)},
+        {"cóncavo", [](double x) { return 1e6 * (1 - std::exp(-x)) - 6e5; }, 0.1, 0, 10, std::log(2.5)},
+    };
+    for (const auto& c : casos) {
+        const auto x = Buscar_Cero(c.f, c.caso, c.f(c.caso), c.desde, c.hasta);
+        ASSERT_TRUE(x) << c.nombre;
+        EXPECT_LT(std::fabs(c.f(*x)), 0.005) << c.nombre << " en " << *x;
+        EXPECT_NEAR(*x, c.raiz, 1e-3) << c.nombre;
+    }
+}
+
+// Con todos los precios −68 % el ejemplo devuelve menos de 1 % de lo invertido:
+// su TIR, −99,0994 %, está en la tabla de precio por rendimiento.
+TEST(Estudios, UnCasoQueCasiNoDevuelveNadaTieneTir) {
+    auto libro = Modelo_Con_Ejemplo();
+    Estudio estudio(*libro);
+    const TablaSensibilidad t = Calcular_Tabla(estudio, {68, 68}, {10, 10});
+    ASSERT_EQ(t.precios.front(), -68);
+    const Valor tir = t.Tir(t.fila_base, 0);
+    ASSERT_EQ(tir.tipo, TipoValor::Numero);
+    EXPECT_NEAR(tir.numero, -0.990994, 5e-7);
+    EXPECT_EQ(Texto_Tabla(t, true).filas[static_cast<std::size_t>(t.fila_base)][1], "-99,10 %");
 }
 
 TEST(Estudios, ElPuntoSeEncuentraDesdeUnCasoQuePierde) {
@@ -108,7 +146,19 @@ TEST(Estudios, ElTornado) {
 
     const Tornado t = Calcular_Tornado(estudio, 20);
     for (std::size_t i = 1; i < t.barras.size(); ++i) EXPECT_GE(t.barras[i - 1].Ancho(), t.barras[i].Ancho());
-    EXPECT_EQ(t.barras.front().variable, "Precio exportación");
+    std::vector<std::string> orden;
+    for (const BarraTornado& b : t.barras) {
+        ASSERT_EQ(b.van_bajo.tipo, TipoValor::Numero) << b.variable;
+        ASSERT_EQ(b.van_alto.tipo, TipoValor::Numero) << b.variable;
+        EXPECT_EQ(b.Ancho(), std::fabs(b.van_alto.numero - b.van_bajo.numero)) << b.variable;
+        orden.push_back(b.variable);
+    }
+    // El orden del ejemplo, de la que más pesa a la que menos.
+    EXPECT_EQ(orden, (std::vector<std::string>{"Precio exportación", "Rendimiento máximo por planta",
+                                               "Tasa de descuento", "Gastos de cosecha y empaque",
+                                               "Precio mercado interno", "Rubros de inversión", "Jornal no calificado",
+                                               "Sueldo fijo", "Precio de la planta", "Precio industria",
+                                               "Costo de hora máquina", "Jornal calificado"}));
     // La barra de la exportación: el VAN con el precio −20 % y +20 %, que en el
     // VAN es recto: la misma distancia a cada lado del caso.
     const BarraTornado& exportacion = t.barras.front();

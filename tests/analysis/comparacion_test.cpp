@@ -65,6 +65,59 @@ TEST(Comparacion, UnPrecioDistintoEsLoUnicoQueCambiaYOrdenaElVan) {
     EXPECT_GT(Tabla_Comparacion(c, true).filas.size(), 200u) << "con todos los datos";
 }
 
+// Lo que guarda una hoja de la planilla: se lee el XML de adentro con unzip.
+QString Hoja_Planilla(const QString& ruta, int hoja) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", ruta, QStringLiteral("xl/worksheets/sheet%1.xml").arg(hoja)});
+    unzip.waitForFinished();
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// Los mejores de cada fila: la inversión más baja (las empatadas, todas); en
+// la exposición, un caso que nunca queda debajo de 0 no tiene exposición, y
+// eso es lo mejor.
+TEST(Comparacion, LosMejoresDeCadaFila) {
+    Caso a = Ejemplo("A"), b = Ejemplo("Terreno más caro"), c = Ejemplo("Con un préstamo que lo cubre");
+    b.Definir_Texto(1, 0, QStringLiteral("100000"));  // Emplazamiento (terreno); el ejemplo no lo cobra
+    // Un préstamo del año 0 sin interés, en 10 cuotas: el acumulado con
+    // financiamiento no baja de 0 ningún año.
+    const std::pair<int, const char*> prestamo[] = {{0, "2000000"}, {1, "0"}, {2, "10"}, {3, "0"}};
+    for (const auto& [indice, texto] : prestamo) c.Definir_Texto(6, indice, QString::fromLatin1(texto));
+    const Comparacion comparacion = Comparar_Casos({a, b, c});
+    for (double v : comparacion.casos[2].acumulado_con) ASSERT_GE(v, 0);
+    EXPECT_LT(comparacion.casos[1].acumulado_sin[0], comparacion.casos[0].acumulado_sin[0]);
+    const struct {
+        const char* rotulo;
+        std::vector<bool> mejores;
+    } filas[] = {
+        {"Inversión total", {true, false, true}},
+        {"Monto de la máxima exposición sin financiamiento", {true, false, true}},
+        {"Monto de la máxima exposición con financiamiento", {false, false, true}},
+        {"Valor Actual Neto sin financiamiento", {true, false, true}},
+    };
+    for (const auto& f : filas) {
+        const IndicadorComparado& i = Indicador(comparacion, f.rotulo);
+        EXPECT_EQ(i.mejores, f.mejores) << f.rotulo << ": " << i.textos.join(" | ").toStdString();
+    }
+    // En la planilla, la casilla vacía del caso sin exposición lleva la marca
+    // del mejor, como la inversión más baja (fila 2, la primera).
+    QTemporaryDir dir;
+    const QString planilla = dir.filePath("comparacion.xlsx");
+    Exportar_Comparacion_Xlsx(comparacion, false, planilla);
+    const QString hoja = Hoja_Planilla(planilla, 1);
+    int fila = 2;
+    while (comparacion.indicadores[static_cast<std::size_t>(fila - 2)].rotulo !=
+           QStringLiteral("Monto de la máxima exposición con financiamiento"))
+        ++fila;
+    const auto Estilo = [&](const QString& celda) {
+        const auto m = QRegularExpression(QStringLiteral("<c r=\"%1\" s=\"(\\d+)\"").arg(celda)).match(hoja);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    EXPECT_FALSE(Estilo("B2").isEmpty());
+    EXPECT_NE(Estilo("B2"), Estilo("C2"));
+    EXPECT_EQ(Estilo(QStringLiteral("D%1").arg(fila)), Estilo("B2"));
+}
+
 TEST(Comparacion, RotulosQueDistinguenCadaCampo) {
     const struct {
         ClaveCampo campo;
@@ -87,14 +140,6 @@ TEST(Comparacion, ListaDeCasos) {
     EXPECT_EQ(Leer_Lista_Casos(" 2 , 3"), (std::vector<qlonglong>{2, 3}));
     for (const char* malo : {"", "1,,2", "1;2", "uno,2", "0,1", "-1,2"})
         EXPECT_TRUE(Leer_Lista_Casos(malo).empty()) << malo;
-}
-
-// Lo que guarda una hoja de la planilla: se lee el XML de adentro con unzip.
-QString Hoja_Planilla(const QString& ruta, int hoja) {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", ruta, QStringLiteral("xl/worksheets/sheet%1.xml").arg(hoja)});
-    unzip.waitForFinished();
-    return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
 // A tasas de descuento distintas los VAN son cuentas distintas: se dice arriba

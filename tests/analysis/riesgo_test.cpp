@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <fstream>
 
 #include "analysis/riesgo.h"
@@ -83,6 +86,139 @@ TEST(Riesgo, ConSoloElPrecioDeExportacionLaMediaEsLaDelPrecioMedio) {
     // El VAN es recto en el precio: la media de los VAN es el VAN del precio medio.
     EXPECT_NEAR(r.van.media, Van(medio), 4 * r.van.desvio / std::sqrt(4000.0));
     EXPECT_GT(r.van.desvio, 0);
+}
+
+// Otra semilla sortea otros futuros, no los mismos en otro orden: ningún VAN se
+// repite y cambian la media y los percentiles.
+TEST(Riesgo, OtraSemillaDaOtroResumen) {
+    auto libro = Modelo_Con_Ejemplo();
+    OpcionesRiesgo o;
+    o.simulaciones = 400;
+    std::vector<ResumenRiesgo> resumenes;
+    std::vector<std::vector<double>> vanes;
+    for (std::uint64_t semilla : {1, 2}) {
+        o.semilla = semilla;
+        Simulaciones s = Simular(*libro, o, 2);
+        resumenes.push_back(Resumir(s, Van(*libro)));
+        std::sort(s.van.begin(), s.van.end());
+        vanes.push_back(std::move(s.van));
+    }
+    std::vector<double> comunes;
+    std::set_intersection(vanes[0].begin(), vanes[0].end(), vanes[1].begin(), vanes[1].end(),
+                          std::back_inserter(comunes));
+    EXPECT_EQ(comunes.size(), 0u);
+    const ResumenRiesgo &a = resumenes[0], &b = resumenes[1];
+    EXPECT_NE(a.van.media, b.van.media);
+    EXPECT_NE(a.van.p5, b.van.p5);
+    EXPECT_NE(a.van.p50, b.van.p50);
+    EXPECT_NE(a.van.p95, b.van.p95);
+}
+
+// Lo que cambia el VAN cuando la cosecha de todos los años se multiplica por
+// (1 + x): el VAN es recto en la cosecha.
+double Van_Con_Cosecha(const Libro& libro, double factor) {
+    Libro copia(libro);
+    const int entrada = copia.Buscar_Hoja("Entrada");
+    {
+        Lote lote(copia);
+        for (int y = 1; y <= 20; ++y) {
+            const Posicion p = *Leer_Posicion(Buscar_Campo({5, y})->celda);
+            copia.Poner_Numero(entrada, p, copia.Valor_Celda(entrada, p).numero * factor);
+        }
+    }
+    return Van(copia);
+}
+
+// Con solo el rendimiento incierto (−30 %, 0, +30 %): "una vez por simulación"
+// multiplica los 20 años por el mismo sorteo, así que cada VAN es el de un
+// factor dentro de −30 % … +30 %, y hay futuros cerca de los dos extremos;
+// "una vez por año" sortea cada año aparte y los años se compensan: los VAN
+// quedan mucho más juntos alrededor del caso.
+TEST(Riesgo, ElRendimientoPorSimulacionOPorAnio) {
+    auto libro = Modelo_Con_Ejemplo();
+    const double van = Van(*libro);
+    const double por_uno = (Van_Con_Cosecha(*libro, 1.1) - van) / 0.1;  // cambio del VAN por 1 de factor
+    ASSERT_GT(por_uno, 0);
+    double desvio[2] = {};
+    for (bool por_anio : {false, true}) {
+        OpcionesRiesgo o = Quieto(2000);
+        o.rendimiento.t = {-30, 0, 30};
+        o.rendimiento.por_anio = por_anio;
+        const Simulaciones s = Simular(*libro, o, 2);
+        double menor = 1, mayor = -1;
+        for (double v : s.van) {
+            const double x = (v - van) / por_uno;
+            menor = std::min(menor, x);
+            mayor = std::max(mayor, x);
+        }
+        EXPECT_GE(menor, -0.3 - 1e-9) << por_anio;
+        EXPECT_LE(mayor, 0.3 + 1e-9) << por_anio;
+        if (!por_anio) {
+            EXPECT_LT(menor, -0.25);
+            EXPECT_GT(mayor, 0.25);
+            // Un sorteo por simulación: el VAN es exactamente el de ese factor.
+            for (std::size_t i = 0; i < 20; ++i)
+                EXPECT_NEAR(s.van[i], Van_Con_Cosecha(*libro, 1 + (s.van[i] - van) / por_uno), 1e-6 * std::fabs(van));
+        } else {
+            EXPECT_GT(menor, -0.2);
+            EXPECT_LT(mayor, 0.2);
+        }
+        desvio[por_anio] = Resumir(s, van).van.desvio;
+    }
+    EXPECT_GT(desvio[0], 2.5 * desvio[1]);
+}
+
+// Una helada todos los años que se lleva la mitad de la cosecha; con el equipo
+// antiheladas, la pérdida por su factor.
+TEST(Riesgo, ElEquipoAntiheladasMultiplicaLaPerdidaPorSuFactor) {
+    auto libro = Modelo_Con_Ejemplo();
+    const struct {
+        bool con_equipo;
+        double factor;
+        double queda;  // la parte de la cosecha que queda
+    } casos[] = {{false, 0.2, 0.5}, {true, 0.2, 0.9}, {true, 0.5, 0.75}, {true, 0, 1}, {true, 1, 0.5}};
+    for (const auto& c : casos) {
+        OpcionesRiesgo o = Quieto(100);
+        o.rendimiento.activa = false;
+        o.helada = {true, 100, {50, 50, 50}, c.con_equipo, c.factor};
+        const Simulaciones s = Simular(*libro, o, 2);
+        const double esperado = Van_Con_Cosecha(*libro, c.queda);
+        for (double v : s.van) ASSERT_NEAR(v, esperado, 1e-6 * std::fabs(esperado)) << c.con_equipo << " " << c.factor;
+    }
+}
+
+// El resumen de una muestra conocida: 0, 1, …, 100 en desorden da P5 = 5,
+// P50 = 50 y P95 = 95; un VAN de 0 no es negativo; una TIR que falta no entra
+// en sus medidas y se cuenta aparte.
+TEST(Riesgo, ElResumenDeUnaMuestraConocida) {
+    const struct {
+        std::vector<double> van;
+        double p5, p50, p95, media, perdida;
+    } casos[] = {
+        {{}, 5, 50, 95, 50, 0},  // 0 … 100, se llena abajo
+        {{0, -1, 0, 2, -3}, -2.6, 0, 1.6, -0.4, 0.4},
+        {{0, 0, 0, 0}, 0, 0, 0, 0, 0},
+        {{-5, -5, -5, -5}, -5, -5, -5, -5, 1},
+    };
+    for (auto c : casos) {
+        if (c.van.empty()) {
+            for (int i = 0; i <= 100; ++i) c.van.push_back((i * 37) % 101);  // 0 … 100 sin orden
+        }
+        Simulaciones s;
+        s.van = c.van;
+        for (std::size_t i = 0; i < s.van.size(); ++i)
+            s.tir.push_back(i % 2 ? std::numeric_limits<double>::quiet_NaN() : 0.1);
+        s.recupero.assign(s.van.size(), -1);
+        const ResumenRiesgo r = Resumir(s, 0);
+        EXPECT_DOUBLE_EQ(r.van.p5, c.p5) << c.van.size();
+        EXPECT_DOUBLE_EQ(r.van.p50, c.p50) << c.van.size();
+        EXPECT_DOUBLE_EQ(r.van.p95, c.p95) << c.van.size();
+        EXPECT_NEAR(r.van.media, c.media, 1e-12) << c.van.size();
+        EXPECT_EQ(r.probabilidad_perdida, c.perdida) << c.van.size();
+        EXPECT_EQ(r.tir_sin_valor, s.van.size() / 2);
+        EXPECT_EQ(r.tir.cantidad, s.van.size() - s.van.size() / 2);
+        EXPECT_EQ(r.tir.p50, 0.1);
+    }
 }
 
 TEST(Riesgo, LoQueNoTieneSentidoNoCorre) {

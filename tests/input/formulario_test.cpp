@@ -354,6 +354,25 @@ TEST_F(Reglas, MetodoDePreplantacionCopiaSuCostoAD9) {
     EXPECT_NE(Celda("Plantación!D9"), "128");
 }
 
+// Como el de Round Up, el costo del verdeo sigue a cada uno de sus datos en
+// cuanto se deja el campo.
+TEST_F(Reglas, ElCostoDelVerdeoSigueASusDatos) {
+    for (const char* e : {"Entrada!C3=2", "Entrada!C23=10", "Entrada!C120=3", "Entrada!C121=2", "Entrada!C122=5"})
+        Asignar_Celda(*libro, e);
+    formulario.Elegir_Metodo(1);
+    const struct {
+        int pagina, indice;
+        const char* texto;
+    } cambios[] = {{4, 1, "4"}, {4, 2, "3"}, {4, 3, "7"}, {0, 8, "25"}};
+    for (const auto& c : cambios) {
+        const std::string antes = Celda("Plantación!D9");
+        Escribir(C(c.pagina, c.indice), c.texto);
+        Salir_A(C(4, 4));
+        EXPECT_EQ(Celda("Plantación!D9"), Celda("costo de fertilizacion!E22")) << c.pagina << ", " << c.indice;
+        EXPECT_NE(Celda("Plantación!D9"), antes) << c.pagina << ", " << c.indice;
+    }
+}
+
 TEST_F(Reglas, ElCostoDeLaMaquinariaPropiaSigueASusDatos) {
     for (const char* e : {"Entrada!C3=3", "Entrada!C22=1,5", "Entrada!C46=100000", "Entrada!C47=20000"})
         Asignar_Celda(*libro, e);

@@ -31,6 +31,7 @@ B6:D6 =A6*-0.5+Entrada!A1
 A7 =NPV(Entrada!A2,B6,C6,D6)+A6
 A8 =IF(Entrada!B4>1,Entrada!B4,0)
 A9 =Entrada!B4+1
+A10 =Entrada!A1+IF(Entrada!A2>1,Entrada!B1,3)-IF(A1>2,Entrada!C1,A2)*Entrada!B2/IF(Entrada!D1<1,4,Entrada!D2)
 formato A1:A9 0.00 %
 )";
 

@@ -77,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         // lo que sigue a un IF: las dos ramas llegan a la cuenta
         CasoFormula{"=IF(datos!A1>1,10,datos!A2)*datos!A1", "20"},
         CasoFormula{"=datos!A1-IF(datos!A1<1,datos!A1,datos!A2)*datos!A2", "-7"},
+        // un IF a la derecha de cada operación, por cada una de sus ramas
+        CasoFormula{"=datos!A1+IF(datos!A1>1,datos!A2,5)", "5"}, CasoFormula{"=datos!A1+IF(datos!A1<1,datos!A2,5)", "7"},
+        CasoFormula{"=datos!A1-IF(datos!A1>1,datos!A2,5)", "-1"}, CasoFormula{"=datos!A1-IF(datos!A1<1,datos!A2,5)", "-3"},
+        CasoFormula{"=datos!A1*IF(datos!A1>1,datos!A2,5)", "6"}, CasoFormula{"=datos!A1*IF(datos!A1<1,datos!A2,5)", "10"},
+        CasoFormula{"=datos!A2/IF(datos!A1>1,datos!A1,4)", "1,5"}, CasoFormula{"=datos!A2/IF(datos!A1<1,datos!A1,4)", "0,75"},
+        CasoFormula{"=1-IF(datos!A1>1,2-IF(datos!A1>2,1,datos!A2),0)/4", "1,25"},
         // un número que no es un número sigue siendo un número: no es vacío, rótulo ni error
         CasoFormula{"=datos!A6*1", "#NUM!"}, CasoFormula{"=IF(datos!A6,1,2)", "1"},
         // igualdad a 15 cifras significativas
@@ -263,12 +269,14 @@ formato A2:B2 #,##0 ;[Red](#,##0)
 
 // La TIR: Newton desde 10 % da lo mismo que siempre donde llega; donde se
 // aleja (un caso que pierde, con la tasa muy por debajo de 10 %) la tasa sale
-// por partición; sin cambio de signo o con un error en el rango, #NUM!.
+// por partición, hasta −99,9999 %; con dos tasas, la más cercana a 10 %; sin
+// cambio de signo, con la tasa más abajo o con un error en el rango, #NUM!.
 TEST(Motor, TirPorNewtonYPorParticion) {
     struct Caso {
         const char* flujos;  // A1, B1, … de la fila
         std::optional<double> exacta;  // la de Newton, hasta la última cifra
         const char* texto;             // o lo que muestra la celda ("" si solo se mira el VAN)
+        std::optional<double> cerca = std::nullopt;  // la tasa esperada, a 1e-9
     } casos[] = {
         {"-1000 300 400 500", 0.08896339469334998, ""},
         {"-100 60 60", 0.13066238629180754, ""},
@@ -276,6 +284,15 @@ TEST(Motor, TirPorNewtonYPorParticion) {
         {"-1000 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5 5", std::nullopt, ""},
         {"-100 -5", std::nullopt, "#NUM!"},
         {"-100 =1/0 200", std::nullopt, "#NUM!"},
+        // Tasas −26,67 % y 120 %; en 10 % la derivada es 0 y Newton no arranca.
+        {"-75 220 -121", std::nullopt, "", -4.0 / 15.0},
+        // Hasta −99,9999 %: de cada peso vuelve un centavo, o menos; a 20 años
+        // el descuento llega a 10^100.
+        {"-1 0.01", std::nullopt, "", -0.99},
+        {"-1 0.0001", std::nullopt, "", -0.9999},
+        {"-1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1e-100", std::nullopt, "", -0.99999},
+        {"-1 0.000002", std::nullopt, "", -0.999998},
+        {"-1 0.00000001", std::nullopt, "#NUM!"},
     };
     for (const Caso& c : casos) {
         std::string texto = "[h]\n";
@@ -295,6 +312,9 @@ TEST(Motor, TirPorNewtonYPorParticion) {
         } else if (c.exacta) {
             ASSERT_EQ(tir.tipo, TipoValor::Numero) << c.flujos;
             EXPECT_EQ(tir.numero, *c.exacta) << c.flujos;
+        } else if (c.cerca) {
+            ASSERT_EQ(tir.tipo, TipoValor::Numero) << c.flujos;
+            EXPECT_NEAR(tir.numero, *c.cerca, 1e-9) << c.flujos;
         } else {
             ASSERT_EQ(tir.tipo, TipoValor::Numero) << c.flujos;
             EXPECT_LT(tir.numero, -0.1) << c.flujos;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
+#include <tuple>
 
 #include "model/cargador.h"
 #include "comun/modelo_ejemplo.h"
@@ -229,6 +230,44 @@ TEST(Informe, LosDatosDelCasoSonLosQueUsaSegunSusElecciones) {
 
 namespace cereza {
 namespace {
+
+// Las hojas del informe del ejemplo: cada sección empieza una hoja (su título
+// es lo primero de la hoja), salvo las dos de la primera, bajo la portada.
+TEST(Informe, CadaSeccionEmpiezaUnaHoja) {
+    auto libro = Modelo_Con_Ejemplo();
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    PedidoInforme pedido;
+    pedido.fecha = QDate(2026, 12, 14);
+    pedido.riesgo.simulaciones = 100;
+    const InformeArmado armado = Armar_Informe(*libro, pedido, {}, CEREZA_DIR_DATOS "/graficos", carpeta.path());
+    const QString html = QString::fromUtf8(Leer(armado.pagina));
+    QStringList hojas = html.split(QStringLiteral("<section class=\"hoja\">"));
+    hojas.removeFirst();  // la cabecera
+    ASSERT_EQ(hojas.size(), armado.hojas);
+    // Cada título de sección: en qué hoja está y si es lo primero de ella.
+    std::vector<std::tuple<std::string, int, bool>> titulos;
+    for (int i = 0; i < hojas.size(); ++i) {
+        qsizetype desde = 0;
+        while ((desde = hojas[i].indexOf(QStringLiteral("<h2>"), desde)) >= 0) {
+            const qsizetype fin = hojas[i].indexOf(QStringLiteral("</h2>"), desde);
+            titulos.emplace_back(hojas[i].mid(desde + 4, fin - desde - 4).toStdString(), i + 1, desde == 0);
+            desde = fin;
+        }
+    }
+    const std::vector<std::tuple<std::string, int, bool>> esperados = {
+        {"Indicadores", 1, false},
+        {"Punto de equilibrio", 1, false},
+        {"Gráficos", 2, true},  // inversiones y costos; en la 3, los ingresos
+        {"Flujo de fondos", 4, true},
+        {"Sensibilidad", 5, true},  // las grillas; en la 6, el tornado
+        {"Riesgo", 7, true},
+        {"Datos del caso", 8, true},
+        {"Datos del caso (continuación)", 9, true},
+        {"Datos del caso (continuación)", 10, true},
+    };
+    EXPECT_EQ(titulos, esperados);
+}
 
 TEST(Resultados, ElOrigenDiceElCasoElMomentoYSiQuedoViejo) {
     const QDateTime momento(QDate(2026, 12, 14), QTime(4, 55));
