@@ -62,7 +62,8 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     const Lectura lectura = Leer_Caso_Guardado(n);
     Cerrar_Base();
     const auto avisar = [&](QString aviso) {
-        errores << "cereza-modelo: " << aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString() << '\n';
+        errores << "cereza-modelo: "
+                << Limpiar_Mensaje(aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString()) << '\n';
     };
     if (!lectura.caso) {
         avisar(lectura.error);
@@ -252,7 +253,8 @@ std::vector<Caso> Leer_Para_Comparar(const std::string& lista, const std::string
     LecturaVarios leidos = Leer_Casos_Guardados(numeros);
     Cerrar_Base();
     for (QString aviso : leidos.avisos)
-        errores << "cereza-modelo: " << aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString() << '\n';
+        errores << "cereza-modelo: "
+                << Limpiar_Mensaje(aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString()) << '\n';
     if (leidos.casos.size() < kMinimoComparar) throw ErrorOrden("Quedan menos de dos casos para comparar.");
     return std::move(leidos.casos);
 }

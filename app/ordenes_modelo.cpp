@@ -352,10 +352,10 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 throw std::invalid_argument("Opción desconocida: " + Citar(opcion) + ".");
             }
         } catch (const std::invalid_argument& e) {
-            errores << "cereza-modelo: " << e.what() << "\n" << kUso;
+            errores << "cereza-modelo: " << Limpiar_Mensaje(e.what()) << "\n" << kUso;
             return 2;
         } catch (const std::runtime_error& e) {
-            errores << "cereza-modelo: " << e.what() << "\n";
+            errores << "cereza-modelo: " << Limpiar_Mensaje(e.what()) << "\n";
             return 1;
         }
     }

@@ -27,4 +27,9 @@ std::string Citar_Ruta(std::string_view ruta);
 std::string Limpiar_Cita(std::string_view texto);
 std::string Limpiar_Ruta(std::string_view ruta);
 
+// Un mensaje entero que va a la terminal, sin recortar: los caracteres de
+// control (salvo el salto de línea) y los bytes sueltos escritos como en
+// Citar. La red bajo los textos de afuera que otra parte armó sin citar.
+std::string Limpiar_Mensaje(std::string_view mensaje);
+
 }  // namespace cereza

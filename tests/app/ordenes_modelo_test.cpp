@@ -274,6 +274,14 @@ TEST_F(Temporal, CitaLoDeAfueraALaVistaYLeeConMedida) {
     std::string grande;
     while (grande.size() <= 1024 * 1024) grande += "# " + std::string(1000, 'x') + "\n";
     const std::string ruta_rara = Archivo("caso\x1b[2J.txt", "Entrada!C3=x\n");
+    // Un nombre de caso de la base, en un aviso que arma la base de casos.
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Mal\x1b[2J");
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    QSqlQuery(Base()).exec("UPDATE TAB1 SET \"2\" = 'abc' WHERE ID = 1");
+    Cerrar_Base();
+    Usar_Archivo_Base({});
     struct Caso {
         std::vector<std::string> args;
         int codigo;
@@ -300,6 +308,7 @@ TEST_F(Temporal, CitaLoDeAfueraALaVistaYLeeConMedida) {
           Archivo("escape.txt", "helada=\x1b[31m;10;30;60;90;sin equipo;0,2\n")},
          2, "escape.txt, línea 1: se espera «sí» o «no», no «\\x1b[31m»."},
         {{"--get", "datos!\x1b" + std::string(200, 'B')}, 1, "«\\x1b" + std::string(79, 'B') + "…»"},
+        {{"--db", base, "--caso", "1"}, 1, "El caso 1 «Mal\\x1b[2J» tiene valores guardados"},
     };
     for (const auto& c : casos) {
         const auto r = Correr(c.args);

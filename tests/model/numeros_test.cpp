@@ -235,6 +235,9 @@ TEST(Citar, EscribeALaVistaLoQueMoveriaLaTerminalOCortariaElMensaje)
     const std::string ruta = "/" + std::string(100, 'd') + "/caso\x1b.txt";
     EXPECT_EQ(Citar_Ruta(ruta), "«…" + std::string(80 - 10, 'd') + "/caso\\x1b.txt»");
     EXPECT_EQ(Citar_Ruta("/tmp/a.txt"), "«/tmp/a.txt»");
+    // Un mensaje entero: sin recortar, con sus saltos de línea.
+    EXPECT_EQ(Limpiar_Mensaje("El caso «a\x1b[2J»:\nuno\r\n" + std::string(100, 'x')),
+              "El caso «a\\x1b[2J»:\nuno\\r\n" + std::string(100, 'x'));
 }
 
 TEST(Leer_Entero, ExactoYSinRedondear)
