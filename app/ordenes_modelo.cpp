@@ -54,21 +54,18 @@ constexpr const char* kUso =
 constexpr std::size_t kLargoLinea = 64 * 1024;
 constexpr std::size_t kLargoConfig = 1024 * 1024;
 
-constexpr const char* kFormaEntradas = "se espera una línea Hoja!Ref=texto por celda.";
 constexpr const char* kFormaConfig = "se esperan líneas clave=valor.";
 
-// La línea siguiente, sin el salto; false al final del archivo. `forma` dice
-// qué se esperaba, si la línea es demasiado larga.
-bool Leer_Linea(std::streambuf& archivo, std::string& linea, const std::string& ruta, int numero,
-                const char* forma) {
+// La línea siguiente, sin el salto; false al final del archivo.
+bool Leer_Linea(std::streambuf& archivo, std::string& linea, const std::string& ruta, int numero) {
     using Rasgos = std::char_traits<char>;
     linea.clear();
     for (auto c = archivo.sbumpc();; c = archivo.sbumpc()) {
         if (Rasgos::eq_int_type(c, Rasgos::eof())) return !linea.empty();
         if (Rasgos::to_char_type(c) == '\n') return true;
         if (linea.size() == kLargoLinea)
-            throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) + ": la línea pasa de 64 KiB; " +
-                             forma);
+            throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) +
+                             ": la línea pasa de 64 KiB; se espera una línea Hoja!Ref=texto por celda.");
         linea += Rasgos::to_char_type(c);
     }
 }
@@ -82,7 +79,7 @@ void Leer_Archivo(Libro& libro, const std::string& ruta) {
     std::string linea;
     int numero = 0;
     Lote lote(libro);  // un solo recálculo para todo el archivo
-    while (Leer_Linea(*archivo.rdbuf(), linea, ruta, numero + 1, kFormaEntradas)) {
+    while (Leer_Linea(*archivo.rdbuf(), linea, ruta, numero + 1)) {
         ++numero;
         const auto inicio = Inicio_Linea_Util(linea, numero);
         if (!inicio) continue;
