@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <limits>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -15,9 +18,12 @@
 #include <sstream>
 
 #include "caso/caso.h"
+#include "model/citar.h"
 #include "model/escritura.h"
 #include "model/exportar_xlsx.h"
+#include "model/numeros.h"
 #include "analysis/comparacion.h"
+#include "analysis/textos.h"
 #include "results/exportar_comparacion.h"
 #include "results/exportar_grafico.h"
 #include "results/indicadores.h"
@@ -41,16 +47,17 @@ QString Archivo_Base(const std::string& base) {
     if (Es_Direccion_Servidor(QString::fromStdString(base))) return QString::fromStdString(base);
     const QFileInfo archivo(QString::fromStdString(base));
     if (!archivo.isFile())
-        throw ErrorOrden("No existe la base de casos «" + QDir::toNativeSeparators(archivo.absoluteFilePath()).toStdString() +
-                         "».");
+        throw ErrorOrden("No existe la base de casos " +
+                         Citar_Ruta(QDir::toNativeSeparators(archivo.absoluteFilePath()).toStdString()) + ".");
     return archivo.absoluteFilePath();
 }
 
 Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
                          std::ostream& errores) {
-    bool ok = false;
-    const qlonglong n = QString::fromStdString(numero).toLongLong(&ok);
-    if (!ok || n < 1) throw std::invalid_argument("«" + numero + "» no es un número de caso.");
+    // Entero y entero todo el texto (QString::toLongLong se detiene en un NUL).
+    const auto leido = Leer_Entero(numero, static_cast<std::uint64_t>(std::numeric_limits<qlonglong>::max()));
+    if (!leido || *leido < 1) throw std::invalid_argument(Citar(numero) + " no es un número de caso.");
+    const auto n = static_cast<qlonglong>(*leido);
     Usar_Archivo_Base(Archivo_Base(base));
     try {
         Conectar_Base();
@@ -60,7 +67,8 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     const Lectura lectura = Leer_Caso_Guardado(n);
     Cerrar_Base();
     const auto avisar = [&](QString aviso) {
-        errores << "cereza-modelo: " << aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString() << '\n';
+        errores << "cereza-modelo: "
+                << Limpiar_Mensaje(aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString()) << '\n';
     };
     if (!lectura.caso) {
         avisar(lectura.error);
@@ -73,7 +81,19 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     }
     Escribir_Caso(libro, *lectura.caso);
     CajasIndicadores cajas;
-    Calcular_Indicadores(libro, cajas);
+    const Cifras cifras = Calcular_Indicadores(libro, cajas);
+    // La página muestra un error del modelo como $ 0,00; aquí se dice el error,
+    // como en --comparar: un VAN de 0 sería un resultado falso.
+    const auto error = [&](int caja, const Valor& v, std::string (*texto)(const Valor&)) {
+        if (v.es_error()) cajas[static_cast<std::size_t>(caja)] = QString::fromStdString(texto(v));
+    };
+    error(1, cifras.inversion, Texto_Importe);
+    error(2, cifras.sin.tir, Texto_Tasa);
+    error(3, cifras.sin.van, Texto_Importe);
+    error(4, cifras.con.tir, Texto_Tasa);
+    error(5, cifras.con.van, Texto_Importe);
+    error(12, cifras.sin.renta_anual, Texto_Importe);
+    error(13, cifras.con.renta_anual, Texto_Importe);
     salida << "Caso\t" << n << ' ' << lectura.caso->nombre.toStdString() << '\n';
     for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja].toStdString() << '\n';
     return *lectura.caso;
@@ -183,11 +203,11 @@ void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::
     if (!g) {
         std::string ids;
         for (const Grafico& x : Graficos()) ids += std::string(ids.empty() ? "" : ", ") + x.id;
-        throw ErrorOrden("No hay un resultado «" + id + "». Los resultados son: " + ids + ".");
+        throw ErrorOrden("No hay un resultado " + Citar(id) + ". Los resultados son: " + ids + ".");
     }
     // La plantilla del gráfico (su página y su configuración) está en la base de casos.
     const auto plantillas = Leer_Plantillas(base, {QString::fromStdString(id)});
-    if (plantillas.empty()) throw ErrorOrden("La base de casos no trae la plantilla del gráfico «" + id + "».");
+    if (plantillas.empty()) throw ErrorOrden("La base de casos no trae la plantilla del gráfico " + Citar(id) + ".");
     const Resultado* fila = &plantillas.begin()->second;
     const QString dir = carpeta.empty() ? Carpeta_Graficos() : QString::fromStdString(carpeta);
     try {
@@ -200,16 +220,47 @@ void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::
     }
 }
 
+// Un caso dos veces en la lista es seguramente un error de tipeo: compararlo
+// consigo mismo o copiarlo dos veces no es lo que se quiso.
+void Rechazar_Repetidos(const char* opcion, const std::vector<qlonglong>& numeros) {
+    for (std::size_t i = 0; i < numeros.size(); ++i)
+        if (std::find(numeros.begin(), numeros.begin() + static_cast<std::ptrdiff_t>(i), numeros[i]) !=
+            numeros.begin() + static_cast<std::ptrdiff_t>(i))
+            throw std::invalid_argument(std::string(opcion) + ": el caso " + std::to_string(numeros[i]) +
+                                        " está dos veces en la lista.");
+}
+
+// ¿Son `a` y `b` la misma base? Dos archivos, si son el mismo (por otra ruta o
+// un enlace); dos servidores, si coinciden servidor, puerto y base (el usuario
+// no cambia la base). Una dirección mal escrita no es igual a nada: la
+// conexión dirá después qué tiene.
+bool Misma_Base(const std::string& a, const std::string& b) {
+    const QString qa = QString::fromStdString(a), qb = QString::fromStdString(b);
+    const bool servidor_a = Es_Direccion_Servidor(qa), servidor_b = Es_Direccion_Servidor(qb);
+    if (servidor_a != servidor_b) return false;
+    if (servidor_a) {
+        try {
+            const Servidor x = Leer_Direccion(qa), y = Leer_Direccion(qb);
+            return x.servidor.compare(y.servidor, Qt::CaseInsensitive) == 0 && x.puerto == y.puerto && x.base == y.base;
+        } catch (const ErrorConexion&) {
+            return false;
+        }
+    }
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 // Los casos de la lista, leídos de la base de --db; los que no se pueden leer
 // se avisan y quedan fuera.
 std::vector<Caso> Leer_Para_Comparar(const std::string& lista, const std::string& base, std::ostream& errores) {
     const std::vector<qlonglong> numeros = Leer_Lista_Casos(QString::fromStdString(lista));
     if (numeros.empty())
-        throw std::invalid_argument("«" + lista + "» no es una lista de números de caso (por ejemplo 1,4,7).");
+        throw std::invalid_argument(Citar(lista) + " no es una lista de números de caso (por ejemplo 1,4,7).");
     if (numeros.size() < kMinimoComparar || numeros.size() > kMaximoComparar)
         throw std::invalid_argument("--comparar compara de " + std::to_string(kMinimoComparar) + " a " +
                                     std::to_string(kMaximoComparar) + " casos; la lista tiene " +
                                     std::to_string(numeros.size()) + ".");
+    Rechazar_Repetidos("--comparar", numeros);
     Usar_Archivo_Base(Archivo_Base(base));
     try {
         Conectar_Base();
@@ -219,7 +270,8 @@ std::vector<Caso> Leer_Para_Comparar(const std::string& lista, const std::string
     LecturaVarios leidos = Leer_Casos_Guardados(numeros);
     Cerrar_Base();
     for (QString aviso : leidos.avisos)
-        errores << "cereza-modelo: " << aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString() << '\n';
+        errores << "cereza-modelo: "
+                << Limpiar_Mensaje(aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString()) << '\n';
     if (leidos.casos.size() < kMinimoComparar) throw ErrorOrden("Quedan menos de dos casos para comparar.");
     return std::move(leidos.casos);
 }
@@ -244,8 +296,11 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
     if (!lista.empty()) {
         numeros = Leer_Lista_Casos(QString::fromStdString(lista));
         if (numeros.empty())
-            throw std::invalid_argument("«" + lista + "» no es una lista de números de caso (por ejemplo 1,3,5).");
+            throw std::invalid_argument(Citar(lista) + " no es una lista de números de caso (por ejemplo 1,3,5).");
+        Rechazar_Repetidos("--casos", numeros);
     }
+    if (Misma_Base(desde, hasta))
+        throw std::invalid_argument("--copiar-casos: el origen y el destino son la misma base; no se copia nada.");
     Conectar_A(desde, "origen");
     std::vector<Caso> casos;
     try {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -40,9 +41,10 @@ constexpr const char* kUso =
     "  --amplitud N  --paso N   el recorrido de --sensibilidad, en % (sin ellos, 30 y 10)\n"
     "  --variacion N            la variación de cada variable del tornado, en % (sin ella, 20)\n"
     "  --riesgo N               N simulaciones de riesgo (100 a 1.000.000): VAN y TIR sin financiamiento\n"
-    "  --semilla S              la semilla de --riesgo (sin ella, 1): la misma semilla da lo mismo\n"
+    "  --semilla S              la semilla de --riesgo (sin ella, 1): la misma semilla da lo mismo;\n"
+    "                           un entero de 0 a 9.007.199.254.740.992\n"
     "  --riesgo-config ARCHIVO  las distribuciones de --riesgo (líneas clave=valor; ver el manual)\n"
-    "  --riesgo-csv ARCHIVO     además, el VAN y la TIR de cada simulación\n"
+    "  --riesgo-csv ARCHIVO     con --riesgo, además el VAN y la TIR de cada simulación\n"
     "  --informe ARCHIVO        escribe el informe del caso en PDF (A4): indicadores, gráficos, flujo de\n"
     "                           fondos, sensibilidad, riesgo (con --riesgo-config y --semilla) y datos\n"
     "  --comparar 1,4,7         compara de 2 a 8 casos guardados: indicadores y datos que cambian;\n"
@@ -52,9 +54,13 @@ constexpr const char* kUso =
     "                           nuevos; cada base es un archivo SQLite o postgresql://usuario@servidor/base\n"
     "  --ayuda                  muestra esta ayuda\n";
 
-// Una línea de --input no pasa de 64 KiB: un archivo sin saltos de línea
-// (/dev/zero, un binario) no se lee entero a la memoria.
+// Una línea de --input o de --riesgo-config no pasa de 64 KiB, ni el archivo
+// de --riesgo-config de 1 MiB: un archivo sin saltos de línea (/dev/zero, un
+// binario) o sin fin no se lee entero a la memoria.
 constexpr std::size_t kLargoLinea = 64 * 1024;
+constexpr std::size_t kLargoConfig = 1024 * 1024;
+
+constexpr const char* kFormaConfig = "se esperan líneas clave=valor.";
 
 // La línea siguiente, sin el salto; false al final del archivo.
 bool Leer_Linea(std::streambuf& archivo, std::string& linea, const std::string& ruta, int numero) {
@@ -64,7 +70,7 @@ bool Leer_Linea(std::streambuf& archivo, std::string& linea, const std::string& 
         if (Rasgos::eq_int_type(c, Rasgos::eof())) return !linea.empty();
         if (Rasgos::to_char_type(c) == '\n') return true;
         if (linea.size() == kLargoLinea)
-            throw ErrorOrden(ruta + ", línea " + std::to_string(numero) +
+            throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) +
                              ": la línea pasa de 64 KiB; se espera una línea Hoja!Ref=texto por celda.");
         linea += Rasgos::to_char_type(c);
     }
@@ -73,9 +79,9 @@ bool Leer_Linea(std::streambuf& archivo, std::string& linea, const std::string& 
 void Leer_Archivo(Libro& libro, const std::string& ruta) {
     std::error_code error;
     if (std::filesystem::is_directory(ruta, error))
-        throw ErrorOrden("No se puede leer «" + ruta + "»: es una carpeta.");
+        throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": es una carpeta.");
     std::ifstream archivo(ruta, std::ios::binary);
-    if (!archivo) throw ErrorOrden("No se puede leer «" + ruta + "».");
+    if (!archivo) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ".");
     std::string linea;
     int numero = 0;
     Lote lote(libro);  // un solo recálculo para todo el archivo
@@ -86,7 +92,7 @@ void Leer_Archivo(Libro& libro, const std::string& ruta) {
         try {
             Asignar_Celda(libro, linea.substr(*inicio));
         } catch (const ErrorPuente& e) {
-            throw ErrorOrden(ruta + ", línea " + std::to_string(numero) + ": " + e.what());
+            throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) + ": " + e.what());
         }
     }
 }
@@ -133,28 +139,62 @@ PedidoRiesgo Buscar_Pedido_Riesgo(const std::vector<std::string>& argumentos) {
     return p;
 }
 
+// El texto de --riesgo-config, leído con medida (ver kLargoConfig).
+std::string Leer_Config(const std::string& ruta) {
+    std::error_code error;
+    if (std::filesystem::is_directory(ruta, error))
+        throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": es una carpeta.");
+    std::ifstream archivo(ruta, std::ios::binary);
+    if (!archivo) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ".");
+    // Un byte más que el máximo dice si el archivo pasa de la medida.
+    std::string texto(kLargoConfig + 1, '\0');
+    texto.resize(static_cast<std::size_t>(archivo.rdbuf()->sgetn(texto.data(), static_cast<std::streamsize>(texto.size()))));
+    if (texto.size() > kLargoConfig)
+        throw ErrorOrden(Limpiar_Ruta(ruta) + ": el archivo pasa de 1 MiB; " + kFormaConfig);
+    int numero = 1;
+    for (std::size_t desde = 0; desde < texto.size(); ++numero) {
+        const std::size_t fin = std::min(texto.find('\n', desde), texto.size());
+        if (fin - desde > kLargoLinea)
+            throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) + ": la línea pasa de 64 KiB; " +
+                             kFormaConfig);
+        desde = fin + 1;
+    }
+    return texto;
+}
+
+// Las opciones que solo toma --riesgo (o --informe) sin él no harían nada: se
+// dice antes de empezar, en lugar de terminar bien sin haberlas usado.
+void Comprobar_Opciones_Riesgo(const std::vector<std::string>& argumentos) {
+    const auto hay = [&](const char* opcion) {
+        return std::find(argumentos.begin(), argumentos.end(), opcion) != argumentos.end();
+    };
+    if (hay("--riesgo-csv") && !hay("--riesgo"))
+        throw std::invalid_argument("--riesgo-csv escribe las simulaciones de --riesgo; sin --riesgo no hay nada que escribir.");
+    for (const char* opcion : {"--semilla", "--riesgo-config"})
+        if (hay(opcion) && !hay("--riesgo") && !hay("--informe"))
+            throw std::invalid_argument(std::string(opcion) + " es de --riesgo o --informe; sin ellos no se usa.");
+}
+
 // Las distribuciones y la semilla de la línea (--riesgo-config, --semilla);
 // las simulaciones, las de siempre.
 OpcionesRiesgo Opciones_Riesgo(const Libro& libro, const PedidoRiesgo& pedido) {
     OpcionesRiesgo opciones;
     opciones.helada.con_antiheladas = Tiene_Antiheladas(libro);
     if (pedido.config) {
-        std::ifstream archivo(*pedido.config, std::ios::binary);
-        std::error_code error;
-        if (!archivo || std::filesystem::is_directory(*pedido.config, error))
-            throw ErrorOrden("No se puede leer «" + *pedido.config + "».");
-        std::string texto((std::istreambuf_iterator<char>(archivo)), {});
+        const std::string texto = Leer_Config(*pedido.config);
         try {
             Leer_Config_Riesgo(texto, opciones);
         } catch (const std::invalid_argument& e) {
-            throw std::invalid_argument(*pedido.config + ", " + e.what());
+            throw std::invalid_argument(Limpiar_Ruta(*pedido.config) + ", " + e.what());
         }
     }
     if (pedido.semilla) {
-        const auto s = Leer_Numero(*pedido.semilla);
-        if (!s || *s < 0 || *s != std::floor(*s) || *s > 9.007199254740992e15)
-            throw std::invalid_argument("--semilla espera un número entero desde 0, no " + Citar(*pedido.semilla) + ".");
-        opciones.semilla = static_cast<std::uint64_t>(*s);
+        // Leída como entero: un double redondearía sin aviso lo que pasa de 2^53.
+        const auto s = Leer_Entero(*pedido.semilla, kMaximaSemilla);
+        if (!s)
+            throw std::invalid_argument("--semilla espera un número entero de 0 a 9.007.199.254.740.992, no " +
+                                        Citar(*pedido.semilla) + ".");
+        opciones.semilla = *s;
     }
     return opciones;
 }
@@ -242,6 +282,12 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
     };
     if (argumentos.empty()) {
         errores << kUso;
+        return 2;
+    }
+    try {
+        Comprobar_Opciones_Riesgo(argumentos);
+    } catch (const std::invalid_argument& e) {
+        errores << "cereza-modelo: " << e.what() << "\n" << kUso;
         return 2;
     }
     std::string base, carpeta;
@@ -339,10 +385,10 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
             errores << "cereza-modelo: se interrumpieron las simulaciones.\n";
             return 130;
         } catch (const std::invalid_argument& e) {
-            errores << "cereza-modelo: " << e.what() << "\n" << kUso;
+            errores << "cereza-modelo: " << Limpiar_Mensaje(e.what()) << "\n" << kUso;
             return 2;
         } catch (const std::runtime_error& e) {
-            errores << "cereza-modelo: " << e.what() << "\n";
+            errores << "cereza-modelo: " << Limpiar_Mensaje(e.what()) << "\n";
             return 1;
         }
     }

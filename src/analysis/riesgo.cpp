@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "caso/catalogo.h"
+#include "model/citar.h"
 #include "model/lineas.h"
 #include "model/numeros.h"
 #include "model/referencia.h"
@@ -247,8 +248,12 @@ ResumenRiesgo Resumir(const Simulaciones& s, double van_caso, int barras) {
     r.van_caso = van_caso;
     if (s.van.empty()) return r;
     const double n = static_cast<double>(s.van.size());
-    r.probabilidad_perdida = static_cast<double>(std::count_if(s.van.begin(), s.van.end(), [](double v) { return v < 0; })) / n;
     r.van = Medir(s.van);
+    // Entre las que tienen VAN: una sin VAN no es ni pérdida ni ganancia.
+    if (r.van.cantidad > 0)
+        r.probabilidad_perdida =
+            static_cast<double>(std::count_if(s.van.begin(), s.van.end(), [](double v) { return v < 0; })) /
+            static_cast<double>(r.van.cantidad);
     r.tir = Medir(s.tir);
     r.tir_sin_valor = s.tir.size() - r.tir.cantidad;
     r.recupero_hasta.assign(kDuracionModelo, 0);
@@ -293,14 +298,14 @@ std::vector<std::string> Partes(std::string_view valor) {
 
 double Leer(const std::string& texto) {
     const auto n = Leer_Numero(texto);
-    if (!n) throw std::invalid_argument("«" + texto + "» no es un número (se escribe con coma decimal: 0,2).");
+    if (!n) throw std::invalid_argument(Citar(texto) + " no es un número (se escribe con coma decimal: 0,2).");
     return *n;
 }
 
 bool Leer_Si(const std::string& texto) {
     if (texto == "sí" || texto == "si") return true;
     if (texto == "no") return false;
-    throw std::invalid_argument("se espera «sí» o «no», no «" + texto + "».");
+    throw std::invalid_argument("se espera «sí» o «no», no " + Citar(texto) + ".");
 }
 
 Triangular Leer_Triangular(const std::vector<std::string>& p, std::size_t desde) {
@@ -352,10 +357,11 @@ void Leer_Config_Riesgo(std::string_view texto, OpcionesRiesgo& o) {
                 nuevas.simulaciones = static_cast<int>(n);
             } else if (clave == "semilla") {
                 Exigir(p, 1, "un número entero");
-                const double n = Leer(p[0]);
-                if (n != std::floor(n) || n < 0 || n > 9.007199254740992e15)
-                    throw std::invalid_argument("la semilla es un número entero desde 0.");
-                nuevas.semilla = static_cast<std::uint64_t>(n);
+                Leer(p[0]);  // si no es un número, dice por qué
+                const auto n = Leer_Entero(p[0], kMaximaSemilla);
+                if (!n) throw std::invalid_argument("la semilla es un número entero de 0 a 9.007.199.254.740.992, no " +
+                                                    Citar(p[0]) + ".");
+                nuevas.semilla = *n;
             } else if (clave == "precio_mercado_interno") {
                 Incierta_De(nuevas.precios[0]);
             } else if (clave == "precio_exportacion") {
@@ -383,7 +389,7 @@ void Leer_Config_Riesgo(std::string_view texto, OpcionesRiesgo& o) {
                 nuevas.helada.con_antiheladas = p[5] == "con equipo";
                 nuevas.helada.factor_antiheladas = Leer(p[6]);
             } else {
-                throw std::invalid_argument("clave desconocida «" + clave + "».");
+                throw std::invalid_argument("clave desconocida " + Citar(clave) + ".");
             }
         } catch (const std::invalid_argument& e) {
             throw std::invalid_argument("línea " + std::to_string(numero) + ": " + e.what());

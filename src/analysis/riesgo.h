@@ -55,6 +55,10 @@ struct OpcionesRiesgo {
 inline constexpr int kMinimoSimulaciones = 100;
 inline constexpr int kMaximoSimulaciones = 1000000;
 
+// La semilla más grande: 2^53, el último entero que un double guarda exacto
+// (la ventana y la planilla la tienen como número).
+constexpr std::uint64_t kMaximaSemilla = std::uint64_t{1} << 53;
+
 // Un aviso claro si algo no tiene sentido (mínimo mayor que el más probable,
 // probabilidad fuera de 0–100 %, simulaciones fuera de 100–1.000.000…); vacío
 // si se puede correr.
@@ -79,7 +83,7 @@ struct Medidas {
 struct ResumenRiesgo {
     std::size_t simulaciones = 0;
     double van_caso = 0;             // el VAN del caso, sin sortear nada
-    double probabilidad_perdida = 0;  // P(VAN < 0), en tanto por uno
+    double probabilidad_perdida = 0;  // P(VAN < 0) entre las que tienen VAN, en tanto por uno
     Medidas van, tir;
     std::size_t tir_sin_valor = 0;    // simulaciones sin TIR
     std::vector<double> recupero_hasta;  // P(recuperada en el año y o antes), y = 0 … 19

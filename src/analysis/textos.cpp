@@ -127,7 +127,14 @@ TablaTexto Texto_Resumen_Riesgo(const ResumenRiesgo& r) {
     const auto importe = [](double x) { return std::isfinite(x) ? Formatear(x, kMascaraImporte) : std::string(); };
     const auto tasa = [](double x) { return std::isfinite(x) ? Texto_Numero(x * 100) + " %" : std::string(); };
     t.filas.push_back({"Simulaciones", Formatear(static_cast<double>(r.simulaciones), "#,##0"), ""});
-    t.filas.push_back({"Probabilidad de VAN negativo", Texto_Numero(r.probabilidad_perdida * 100) + " %", ""});
+    // Sin VAN (una tasa de descuento de -100 %, por ejemplo) no hay pérdida que
+    // medir: un 0 % diría que el caso nunca pierde.
+    if (!std::isfinite(r.van_caso) || r.van.cantidad == 0)
+        t.filas.push_back({"El caso no tiene VAN: revise sus datos", "", ""});
+    else
+        t.filas.push_back({"Probabilidad de VAN negativo", Texto_Numero(r.probabilidad_perdida * 100) + " %", ""});
+    if (r.van.cantidad > 0 && r.van.cantidad < r.simulaciones)
+        t.filas.push_back({"Simulaciones sin VAN", Formatear(static_cast<double>(r.simulaciones - r.van.cantidad), "#,##0"), ""});
     t.filas.push_back({"Media", importe(r.van.media), tasa(r.tir.media)});
     t.filas.push_back({"Desvío estándar", importe(r.van.desvio), tasa(r.tir.desvio)});
     t.filas.push_back({"P5", importe(r.van.p5), tasa(r.tir.p5)});

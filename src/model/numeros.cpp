@@ -250,6 +250,24 @@ std::optional<double> Leer_Numero(std::string_view texto)
     return valor;
 }
 
+std::optional<std::uint64_t> Leer_Entero(std::string_view texto, std::uint64_t maximo)
+{
+    // La notación (miles de a tres cifras) la revisa Leer_Numero; las cifras se
+    // leen aparte, enteras, para no redondear lo que pasa de 2^53.
+    const std::string_view limpio = Sin_Blancos(texto);
+    if (!Leer_Numero(limpio)) return std::nullopt;
+    std::string cifras;
+    for (const char c : limpio) {
+        if (c == '.') continue;
+        if (c < '0' || c > '9') return std::nullopt;  // signo, coma decimal
+        cifras += c;
+    }
+    std::uint64_t valor = 0;
+    const auto [fin, error] = std::from_chars(cifras.data(), cifras.data() + cifras.size(), valor);
+    if (error != std::errc() || fin != cifras.data() + cifras.size() || valor > maximo) return std::nullopt;
+    return valor;
+}
+
 std::string Motivo_No_Numero(std::string_view texto)
 {
     const std::string_view limpio = Sin_Blancos(texto);

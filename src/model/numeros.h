@@ -2,6 +2,7 @@
 // sea la configuración regional del sistema. Sin Qt: lo usa el motor.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,11 @@ public:
 // porque quien los escribió quiso decir otra cosa que 75, 15 o 12345.
 // Devuelve nullopt si el texto no es un número.
 std::optional<double> Leer_Numero(std::string_view texto);
+
+// Un entero desde 0 hasta `maximo`, leído exactamente (sin pasar por double):
+// cifras, con el punto de los miles si se quiere ("1.500") y blancos alrededor.
+// Nullopt con decimales, exponente, signo o si pasa de `maximo`.
+std::optional<std::uint64_t> Leer_Entero(std::string_view texto, std::uint64_t maximo);
 
 // Por qué `texto` no es un número, en una frase para el usuario que lo cita
 // («0.75» no es un número: use la coma para los decimales (0,75); el punto

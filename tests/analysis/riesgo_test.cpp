@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "analysis/riesgo.h"
+#include "analysis/textos.h"
 #include "caso/catalogo.h"
 #include "comun/modelo_ejemplo.h"
 #include "model/modelo.h"
@@ -36,6 +37,37 @@ TEST(Riesgo, SinIncertidumbreCadaVanEsElDelCaso) {
     EXPECT_EQ(r.probabilidad_perdida, 0);
     EXPECT_EQ(r.van.p5, Van(*libro));
     EXPECT_EQ(r.van.desvio, 0);
+}
+
+TEST(Riesgo, SinVanElResumenLoDiceEnLugarDeUnaProbabilidad) {
+    // Con una tasa de descuento de -100 % el modelo no tiene VAN: ni el caso ni
+    // ninguna simulación.
+    auto libro = Modelo_Con_Ejemplo();
+    Asignar_Celda(*libro, "Entrada!B183=-1");
+    const Valor van = libro->Valor_Celda(libro->Buscar_Hoja("cash flow"), {18, 3});
+    ASSERT_TRUE(van.es_error());
+    const Simulaciones sin_van = Simular(*libro, Quieto(100), 2);
+    const double nan = std::nan("");
+    const struct {
+        Simulaciones s;
+        double van_caso;
+        std::vector<std::string> fila;  // la segunda fila del resumen
+        const char* sin_van;            // la fila que cuenta las simulaciones sin VAN, si la hay
+    } casos[] = {
+        {sin_van, nan, {"El caso no tiene VAN: revise sus datos", "", ""}, nullptr},
+        {{{-1, nan, 1, 2}, {nan, nan, nan, nan}, {-1, -1, -1, -1}}, 5, {"Probabilidad de VAN negativo", "33,33 %", ""}, "1"},
+        {{{-1, -2, 1, 2}, {nan, nan, nan, nan}, {-1, -1, -1, -1}}, 5, {"Probabilidad de VAN negativo", "50,00 %", ""}, nullptr},
+    };
+    for (const auto& c : casos) {
+        const TablaTexto t = Texto_Resumen_Riesgo(Resumir(c.s, c.van_caso));
+        ASSERT_GE(t.filas.size(), 3u);
+        EXPECT_EQ(t.filas[1], c.fila);
+        const bool hay = t.filas[2][0] == "Simulaciones sin VAN";
+        EXPECT_EQ(hay, c.sin_van != nullptr);
+        if (hay && c.sin_van) {
+            EXPECT_EQ(t.filas[2][1], c.sin_van);
+        }
+    }
 }
 
 TEST(Riesgo, LaMismaSemillaDaLoMismoConUnoYConDosHilos) {
@@ -262,7 +294,12 @@ TEST(Riesgo, ElArchivoDeOpcionesVaYVuelve) {
              {"# nada\nprecio_exportacion=sí;-20;0\n", "línea 2: se esperan 4 valores"},
              {"helada=tal vez;10;30;60;90;sin equipo;0,2\n", "línea 1: se espera «sí» o «no»"},
              {"semilla=1.5\n", "línea 1: «1.5» no es un número"},
-             {"precio=sí;1;2;3\n", "línea 1: clave desconocida «precio»"}}) {
+             {"precio=sí;1;2;3\n", "línea 1: clave desconocida «precio»"},
+             // Entera y exacta: 2^53 + 1 no se redondea a 2^53.
+             {"semilla=9.007.199.254.740.993\n", "línea 1: la semilla es un número entero de 0 a 9.007.199.254.740.992"},
+             {"semilla=2,5\n", "línea 1: la semilla es un número entero"},
+             // Lo de afuera se cita a la vista: una secuencia de escape no llega a la terminal.
+             {"helada=\x1b[2J;10;30;60;90;sin equipo;0,2\n", "se espera «sí» o «no», no «\\x1b[2J»."}}) {
         OpcionesRiesgo sin_cambios;
         try {
             Leer_Config_Riesgo(texto, sin_cambios);

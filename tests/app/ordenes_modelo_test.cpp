@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -259,6 +260,132 @@ TEST_F(Temporal, RiesgoConSemillaDaSiempreLoMismoYEscribeCadaSimulacion) {
         EXPECT_EQ(e.codigo, codigo) << mensaje;
         EXPECT_NE(e.errores.find(mensaje), std::string::npos) << e.errores;
     }
+}
+
+// Los mensajes no llevan caracteres de control de afuera: solo los saltos de
+// línea que pone el programa.
+bool Sin_Control(const std::string& texto) {
+    return std::none_of(texto.begin(), texto.end(),
+                        [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F; });
+}
+
+TEST_F(Temporal, CitaLoDeAfueraALaVistaYLeeConMedida) {
+    const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
+    std::string grande;
+    while (grande.size() <= 1024 * 1024) grande += "# " + std::string(1000, 'x') + "\n";
+    const std::string ruta_rara = Archivo("caso\x1b[2J.txt", "Entrada!C3=x\n");
+    // Un nombre de caso de la base, en un aviso que arma la base de casos.
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Mal\x1b[2J");
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    QSqlQuery(Base()).exec("UPDATE TAB1 SET \"2\" = 'abc' WHERE ID = 1");
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+    struct Caso {
+        std::vector<std::string> args;
+        int codigo;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        // --riesgo-config, como --input: ni /dev/zero ni un archivo enorme se leen enteros.
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config", "/dev/zero"}, 1,
+         "/dev/zero: el archivo pasa de 1 MiB"},
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config", Archivo("grande.txt", grande)}, 1,
+         "grande.txt: el archivo pasa de 1 MiB"},
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config",
+          Archivo("larga.txt", "# bien\n#" + std::string(70000, 'x') + "\n")},
+         1, "larga.txt, línea 2: la línea pasa de 64 KiB; se esperan líneas clave=valor."},
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config", dir.string()}, 1, "es una carpeta"},
+        // Las secuencias de escape y el NUL, escritos.
+        {{"--set", "Entrada!C3=\x1b[2J"}, 1, "«\\x1b[2J» no es un número"},
+        {{"--nada\x1b]0;hola\x07"}, 2, "Opción desconocida: «--nada\\x1b]0;hola\\x07»."},
+        {{"--caso", std::string("1\0 y más", 9)}, 2, "«1\\0 y más» no es un número de caso."},
+        {{"--comparar", "1,\x1b"}, 2, "«1,\\x1b» no es una lista de números de caso"},
+        {{"--input", ruta_rara}, 1, "caso\\x1b[2J.txt, línea 1: Entrada!C3: «x» no es un número"},
+        {{"--input", (dir / "falta\x1b.txt").string()}, 1, "No se puede leer «" + dir.string() + "/falta\\x1b.txt»."},
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config",
+          Archivo("escape.txt", "helada=\x1b[31m;10;30;60;90;sin equipo;0,2\n")},
+         2, "escape.txt, línea 1: se espera «sí» o «no», no «\\x1b[31m»."},
+        {{"--get", "datos!\x1b" + std::string(200, 'B')}, 1, "«\\x1b" + std::string(79, 'B') + "…»"},
+        {{"--db", base, "--caso", "1"}, 1, "El caso 1 «Mal\\x1b[2J» tiene valores guardados"},
+    };
+    for (const auto& c : casos) {
+        const auto r = Correr(c.args);
+        EXPECT_EQ(r.codigo, c.codigo) << c.mensaje;
+        EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
+        EXPECT_TRUE(Sin_Control(r.errores)) << r.errores;
+        EXPECT_LT(r.errores.size(), 3000u) << "el uso y una línea, no el archivo";
+    }
+}
+
+TEST_F(Temporal, DiceLoQueNoUsaOLoQueDuda) {
+    const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Ejemplo");
+    fs::create_symlink(base, dir / "enlace.db");
+    const std::string csv = (dir / "sim.csv").string();
+    struct Caso {
+        std::vector<std::string> args;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {{"--input", ejemplo, "--riesgo-csv", csv}, "--riesgo-csv escribe las simulaciones de --riesgo"},
+        {{"--input", ejemplo, "--semilla", "3"}, "--semilla es de --riesgo o --informe"},
+        {{"--riesgo-config", (dir / "r.txt").string(), "--dump"}, "--riesgo-config es de --riesgo o --informe"},
+        // La semilla, entera y exacta: 2^53 + 1 no se redondea a 2^53.
+        {{"--input", ejemplo, "--riesgo", "100", "--semilla", "9007199254740993"},
+         "--semilla espera un número entero de 0 a 9.007.199.254.740.992, no «9007199254740993»."},
+        {{"--input", ejemplo, "--riesgo", "100", "--semilla", "2,0"}, "--semilla espera un número entero"},
+        {{"--input", ejemplo, "--riesgo", "100", "--semilla", "1e3"}, "--semilla espera un número entero"},
+        // Un caso dos veces, una base sobre sí misma.
+        {{"--db", base, "--comparar", "1,2,1"}, "--comparar: el caso 1 está dos veces en la lista."},
+        {{"--copiar-casos", base, base}, "el origen y el destino son la misma base"},
+        {{"--copiar-casos", base, (dir / "." / "casos.db").string()}, "el origen y el destino son la misma base"},
+        {{"--copiar-casos", base, (dir / "enlace.db").string()}, "el origen y el destino son la misma base"},
+        {{"--copiar-casos", "postgresql://ana@Servidor.ejemplo:5432/cereza", "postgresql://luis@servidor.ejemplo/cereza"},
+         "el origen y el destino son la misma base"},
+        {{"--copiar-casos", base, (dir / "otra.db").string(), "--casos", "1,1"}, "--casos: el caso 1 está dos veces"},
+    };
+    for (const auto& c : casos) {
+        const auto r = Correr(c.args);
+        EXPECT_EQ(r.codigo, 2) << c.mensaje;
+        EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
+        EXPECT_EQ(r.salida, "") << "nada a medias";
+    }
+    EXPECT_FALSE(fs::exists(csv));
+    EXPECT_FALSE(fs::exists(dir / "otra.db"));
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    EXPECT_EQ(Listar_Casos().size(), 1u) << "la base no se copió sobre sí misma";
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+
+    const auto r = Correr({"--input", ejemplo, "--riesgo", "100", "--semilla", "9.007.199.254.740.992"});
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_TRUE(r.salida.starts_with("Semilla\t9007199254740992\n")) << r.salida;
+}
+
+TEST_F(Temporal, UnCasoSinVanDiceElErrorYNoUnaProbabilidad) {
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Ejemplo");
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    Caso caso = *Leer_Caso_Guardado(1).caso;
+    caso.nombre = "Tasa -100";
+    caso.Definir_Texto(kTasaDescuento.pagina, kTasaDescuento.indice, "-100");
+    ASSERT_EQ(Guardar_Caso(caso, ModoGuardado::Nuevo).numero, 2);
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+
+    const auto r = Correr({"--db", base, "--caso", "2", "--riesgo", "100"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    for (const char* linea : {"\nValor Actual Neto sin financiamiento\t#", "\nValor Actual Neto con financiamiento\t#",
+                              "\nRenta anual equivalente sin financiamiento\t#",
+                              "\nEl caso no tiene VAN: revise sus datos\t\t\n"})
+        EXPECT_NE(r.salida.find(linea), std::string::npos) << linea << "\n" << r.salida;
+    EXPECT_EQ(r.salida.find("$ 0,00"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.salida.find("Probabilidad de VAN negativo"), std::string::npos) << r.salida;
 }
 
 TEST(Estudios, OpcionesMalDadasSeExplican) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace cereza {
@@ -209,6 +211,58 @@ TEST(Citar, RecortaPorCaracteresNoPorBytes)
     std::string enies;
     for (int i = 0; i < 100; ++i) enies += "ñ";
     EXPECT_EQ(Citar(enies), "«" + enies.substr(0, 160) + "…»");
+}
+
+TEST(Citar, EscribeALaVistaLoQueMoveriaLaTerminalOCortariaElMensaje)
+{
+    const std::string x80(80, 'x');
+    const struct {
+        std::string texto, cita;
+    } casos[] = {
+        {"a\x1b[31mb", "«a\\x1b[31mb»"},
+        {std::string("a\0b", 3), "«a\\0b»"},
+        {"uno\ndos\r\t\x7f", "«uno\\ndos\\r\\t\\x7f»"},
+        {"\xc2\x9b" "2J", "«\\xc2\\x9b2J»"},        // C1: CSI de un byte en UTF-8
+        {"\xff" "ñ\xe2\x82", "«\\xffñ\\xe2\\x82»"},  // bytes que no son UTF-8
+        {"\xed\xa0\x80", "«\\xed\\xa0\\x80»"},        // un sustituto suelto
+        {"ñ€😀", "«ñ€😀»"},
+        // Se cuentan los caracteres de afuera, no lo escrito.
+        {std::string(81, '\n'), "«" + [] { std::string t; for (int i = 0; i < 80; ++i) t += "\\n"; return t; }() + "…»"},
+        {x80 + "\x1b", "«" + x80 + "…»"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(Citar(c.texto), c.cita) << c.cita;
+    // Una ruta larga se recorta por el principio: queda el nombre del archivo.
+    const std::string ruta = "/" + std::string(100, 'd') + "/caso\x1b.txt";
+    EXPECT_EQ(Citar_Ruta(ruta), "«…" + std::string(80 - 10, 'd') + "/caso\\x1b.txt»");
+    EXPECT_EQ(Citar_Ruta("/tmp/a.txt"), "«/tmp/a.txt»");
+    // Un mensaje entero: sin recortar, con sus saltos de línea.
+    EXPECT_EQ(Limpiar_Mensaje("El caso «a\x1b[2J»:\nuno\r\n" + std::string(100, 'x')),
+              "El caso «a\\x1b[2J»:\nuno\\r\n" + std::string(100, 'x'));
+}
+
+TEST(Leer_Entero, ExactoYSinRedondear)
+{
+    constexpr std::uint64_t k2a53 = std::uint64_t{1} << 53;
+    const struct {
+        const char* texto;
+        std::optional<std::uint64_t> valor;
+    } casos[] = {
+        {"0", 0},
+        {" 42 ", 42},
+        {"1.500", 1500},
+        {"9007199254740992", k2a53},
+        {"9.007.199.254.740.992", k2a53},
+        {"9007199254740993", std::nullopt},  // como double sería 2^53
+        {"18446744073709551616", std::nullopt},
+        {"2,0", std::nullopt},
+        {"2,5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"1.5", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(Leer_Entero(c.texto, k2a53), c.valor) << c.texto;
 }
 
 TEST(Numero_A_Texto, QuinceCifrasSinExponente)

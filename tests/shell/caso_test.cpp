@@ -789,6 +789,29 @@ TEST_F(TrabajoEnElCaso, ElRiesgoCorreSobreUnaCopiaYSeCancela) {
     EXPECT_EQ(riesgo->Estado()->text(), "500 simulaciones con la semilla 1.");
 }
 
+// Un caso sin VAN (tasa de descuento de -100 %): el resumen lo dice en lugar
+// de una probabilidad de VAN negativo de 0 %.
+TEST_F(TrabajoEnElCaso, ElRiesgoDeUnCasoSinVanLoDice) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    Caso caso = *Leer_Caso_Guardado(1).caso;
+    caso.Definir_Texto(kTasaDescuento.pagina, kTasaDescuento.indice, "-100");
+    ASSERT_EQ(Guardar_Caso(caso, ModoGuardado::Sobrescribir).error, "");
+    lista->Llenar_Grilla();
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
+    lista->Orden("op1");
+    VentanaCaso& p = Activa(sesion->Ventana_Caso());
+    p.Solapas()->setCurrentIndex(7);
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("riesgo")));
+    VentanaRiesgo& riesgo = sesion->Ventana_Riesgo();
+    riesgo.Campo("simulaciones")->setText("100");
+    emit riesgo.Campo("simulaciones")->editingFinished();
+    ASSERT_TRUE(riesgo.Simular());
+    riesgo.Esperar();
+    ASSERT_TRUE(riesgo.Resumen());
+    EXPECT_EQ(riesgo.Tabla_Resumen()->verticalHeaderItem(1)->text(), "El caso no tiene VAN: revise sus datos");
+    EXPECT_FALSE(riesgo.Texto_Copia().contains("Probabilidad de VAN negativo")) << riesgo.Texto_Copia().toStdString();
+}
+
 // Los resultados de los estudios son de un caso: se muestran con su número,
 // su nombre y el momento del cálculo; otro caso los borra; un cambio del
 // mismo caso los marca, también en lo que se copia.
