@@ -1,5 +1,7 @@
 #include "model/escritura.h"
 
+#include "model/citar.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -156,7 +158,7 @@ extern "C" void Al_Interrumpir(int senal) {
 }  // namespace
 
 ErrorEscritura::ErrorEscritura(const std::string& r, const std::string& m)
-    : std::runtime_error("No se puede escribir «" + r + "»: " + m + "."), ruta(r), motivo(m) {}
+    : std::runtime_error("No se puede escribir " + Citar_Ruta(r) + ": " + m + "."), ruta(r), motivo(m) {}
 
 std::string Motivo_Errno(int error) {
     switch (error) {

@@ -9,6 +9,7 @@
 
 #include "model/exportar_xlsx.h"
 #include "model/numeros.h"
+#include "model/citar.h"
 #include "results/escritura_qt.h"
 
 namespace cereza {
@@ -17,9 +18,8 @@ namespace {
 const QString kFin = QStringLiteral("\r\n");
 
 [[noreturn]] void Fallar(const QString& ruta, const ErrorEscritura& e) {
-    throw ErrorExportacion(QStringLiteral("No se puede escribir «%1»: %2.")
-                               .arg(QDir::toNativeSeparators(ruta), Motivo(e))
-                               .toStdString());
+    throw ErrorExportacion("No se puede escribir " + Citar_Ruta(QDir::toNativeSeparators(ruta).toStdString()) + ": " +
+                           Motivo(e).toStdString() + ".");
 }
 
 void Escribir(const QString& ruta, const QByteArray& bytes) {

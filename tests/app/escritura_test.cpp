@@ -221,6 +221,16 @@ TEST_F(Escritura, CadaArchivoSeReemplazaDeUnaVezONoSeToca) {
     }
 }
 
+// El mensaje de un destino que no se puede escribir cita la ruta a la vista y
+// recortada por el principio: el final (el nombre) es lo que dice algo.
+TEST(MensajeEscritura, CitaLaRutaRecortadaYALaVista) {
+    const std::string ruta = "/tmp/" + std::string(200, 'c') + "/informe\x1b[2J.pdf";
+    const std::string mensaje = ErrorEscritura(ruta, "no existe la carpeta").what();
+    EXPECT_EQ(mensaje.find('\x1b'), std::string::npos) << "ningún carácter de control llega a la terminal";
+    EXPECT_NE(mensaje.find("informe\\x1b[2J.pdf»: no existe la carpeta."), std::string::npos) << mensaje;
+    EXPECT_EQ(mensaje.find(std::string(100, 'c')), std::string::npos) << "recortada: " << mensaje;
+}
+
 // cereza-modelo --riesgo en una terminal: cuántas van, y Ctrl+C corta sin
 // tocar el CSV de antes y sale con 130 después de lo que ya había dicho; un
 // SIGTERM borra el temporal.
