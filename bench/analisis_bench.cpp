@@ -1,6 +1,7 @@
 // Los estudios sobre el caso de ejemplo: la página entera del análisis (tres
 // puntos de equilibrio y el de todos los precios, la tabla 7 × 7 de VAN y TIR,
-// el tornado de doce variables) y la copia del libro en que trabajan.
+// el tornado de doce variables), la copia del libro en que trabajan, y una
+// simulación de riesgo al lado de un recálculo total del mismo libro.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -50,8 +51,17 @@ void BM_Riesgo_Diez_Mil(benchmark::State& state) {
         10000.0 / hilos, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Un recálculo total del mismo libro, para comparar con una simulación (que
+// escribe 25 celdas en un lote y recalcula lo que depende de ellas).
+void BM_Riesgo_Un_Recalculo_Total(benchmark::State& state) {
+    Libro libro(*Modelo_Con_Ejemplo());
+    for (auto _ : state) libro.Recalcular_Todo();
+    state.counters["formulas"] = static_cast<double>(libro.Ultimas_Recalculadas());
+}
+
 }  // namespace
 
 BENCHMARK(BM_Riesgo_Diez_Mil)->ArgName("hilos")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Riesgo_Un_Recalculo_Total)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Analisis_Copiar_Libro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Analisis_Pagina)->Unit(benchmark::kMillisecond);

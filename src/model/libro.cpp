@@ -491,6 +491,7 @@ void Libro::Preparar() {
     }
     rangos_.Tomar(std::move(rangos));
     alcanzadas_.clear();
+    alcanzadas_lote_.clear();
 
     // Orden de dependencias (Kahn); lo que queda sin ordenar está en un ciclo.
     std::vector<std::uint32_t> pendientes(formulas_.size(), 0);
@@ -681,12 +682,21 @@ void Libro::Empezar_Lote() {
 void Libro::Terminar_Lote() {
     if (lote_ == 0 || --lote_ > 0) return;
     if (cambiadas_.empty()) return;
+    // Lo alcanzado depende solo del conjunto de celdas escritas.
+    std::sort(cambiadas_.begin(), cambiadas_.end());
+    cambiadas_.erase(std::unique(cambiadas_.begin(), cambiadas_.end()), cambiadas_.end());
+    for (const AlcanzadasLote& memoria : alcanzadas_lote_) {
+        if (memoria.generacion != generacion_ || memoria.celdas != cambiadas_) continue;
+        cambiadas_.clear();
+        Calcular<false>(memoria.formulas.data(), memoria.formulas.size());
+        ultimas_recalculadas_ = memoria.formulas.size();
+        return;
+    }
     // Marcar la unión y recorrer el orden total: sin ordenar listas, y cada
     // fórmula una sola vez aunque la alcancen muchas entradas.
     std::vector<std::uint32_t>& alcanzadas = lista_lote_;
     alcanzadas.clear();
     Alcanzar(cambiadas_.data(), cambiadas_.size(), alcanzadas);
-    cambiadas_.clear();
     if (alcanzadas.size() * 8 < Cantidad_Formulas()) {
         std::sort(alcanzadas.begin(), alcanzadas.end());
     } else {
@@ -694,8 +704,19 @@ void Libro::Terminar_Lote() {
         for (std::uint32_t f = 0; f < Cantidad_Formulas(); ++f)
             if (marcas_[f] == marca_) alcanzadas.push_back(f);
     }
-    Calcular<false>(alcanzadas.data(), alcanzadas.size());
-    ultimas_recalculadas_ = alcanzadas.size();
+    constexpr std::size_t kMemoriasLote = 8;
+    if (alcanzadas_lote_.size() < kMemoriasLote) {
+        alcanzadas_lote_.emplace_back();
+        proxima_lote_ = alcanzadas_lote_.size() - 1;
+    }
+    AlcanzadasLote& memoria = alcanzadas_lote_[proxima_lote_];
+    proxima_lote_ = (proxima_lote_ + 1) % kMemoriasLote;
+    memoria.generacion = generacion_;
+    memoria.celdas.swap(cambiadas_);
+    memoria.formulas.assign(alcanzadas.begin(), alcanzadas.end());
+    cambiadas_.clear();
+    Calcular<false>(memoria.formulas.data(), memoria.formulas.size());
+    ultimas_recalculadas_ = memoria.formulas.size();
 }
 
 void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {

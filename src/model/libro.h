@@ -282,6 +282,17 @@ private:
         std::vector<std::uint32_t> formulas;
     };
     std::unordered_map<std::uint32_t, Alcanzadas> alcanzadas_;
+    // Lo mismo para los lotes: un estudio escribe las mismas celdas en cada
+    // prueba, y ordenar lo que depende de ellas costaba tanto como calcularlo.
+    // Pocas entradas, por el conjunto de celdas escritas (ordenado, sin
+    // repetidas); cada copia del libro tiene la suya.
+    struct AlcanzadasLote {
+        std::uint32_t generacion = 0;
+        std::vector<std::uint32_t> celdas;
+        std::vector<std::uint32_t> formulas;
+    };
+    std::vector<AlcanzadasLote> alcanzadas_lote_;
+    std::size_t proxima_lote_ = 0;  // la entrada a reemplazar cuando no hay lugar
     std::uint32_t generacion_ = 1;
     std::vector<std::uint32_t> marcas_;  // una por fórmula, desde la primera entrada
     std::uint32_t marca_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -414,6 +415,69 @@ TEST(Motor, UnLoteIgualaALasEntradasUnaPorUna) {
                     << "lote " << lote << ", " << Texto_Posicion(a[k].pos);
             }
         }
+    }
+}
+
+// Un estudio escribe las mismas celdas en cada prueba y el libro guarda lo
+// ordenado de cada conjunto: tras pisar fórmulas entre lotes (sin lote y en
+// lote), en una copia del libro y con más conjuntos que lugares guardados, cada
+// lote sigue dejando lo mismo que las entradas una por una.
+TEST(Motor, LotesQueRepitenCeldasIgualanALasEntradasUnaPorUna) {
+    auto uno_a_uno = Crear_Libro(kLibroEncadenado);
+    auto en_lote = Crear_Libro(kLibroEncadenado);
+    std::mt19937 azar(20261215);
+    std::uniform_int_distribution<int> columna(1, 10), fila(1, 2), largo(1, 6), cual(0, 11), decision(0, 6);
+    std::uniform_real_distribution<double> valor(-5.0, 5.0);
+    std::vector<std::vector<std::pair<int, int>>> conjuntos(12);  // fila, columna en Entrada
+    for (auto& conjunto : conjuntos)
+        for (int i = largo(azar); i > 0; --i) conjunto.emplace_back(fila(azar), columna(azar));
+    auto Comparar = [&](int lote) {
+        for (int h = 1; h <= 3; ++h) {
+            const auto a = uno_a_uno->Celdas_Hoja(h), b = en_lote->Celdas_Hoja(h);
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                ASSERT_EQ(a[k].contenido, b[k].contenido) << "lote " << lote << ", " << Texto_Posicion(a[k].pos);
+                ASSERT_EQ(std::memcmp(&a[k].valor.numero, &b[k].valor.numero, sizeof(double)), 0)
+                    << "lote " << lote << ", " << Texto_Posicion(a[k].pos);
+            }
+        }
+    };
+    for (int lote = 0; lote < 300; ++lote) {
+        if (lote == 150) en_lote = std::make_unique<Libro>(*en_lote);  // la copia sigue por su cuenta
+        const int d = decision(azar);
+        const int f = fila(azar), c = columna(azar);
+        if (d == 0) {  // pisar una fórmula de calculo!A1:J2 que alguno de los conjuntos alcanza
+            for (Libro* libro : {uno_a_uno.get(), en_lote.get()}) {
+                libro->Seleccionar_Hoja(2);
+                libro->Poner_Entrada(f, c, "3");
+            }
+        }
+        std::vector<std::string> textos;
+        const auto& conjunto = conjuntos[cual(azar)];
+        for (std::size_t i = 0; i < conjunto.size(); ++i) {
+            std::string texto = std::to_string(valor(azar));
+            for (auto& letra : texto) if (letra == '.') letra = ',';
+            textos.push_back(texto);
+        }
+        for (std::size_t i = 0; i < conjunto.size(); ++i) {
+            uno_a_uno->Seleccionar_Hoja(1);
+            uno_a_uno->Poner_Entrada(conjunto[i].first, conjunto[i].second, textos[i]);
+        }
+        {
+            Lote l(*en_lote);
+            if (d == 1) {  // o pisarla dentro del lote
+                en_lote->Seleccionar_Hoja(2);
+                en_lote->Poner_Entrada(f, c, "3");
+                uno_a_uno->Seleccionar_Hoja(2);
+                uno_a_uno->Poner_Entrada(f, c, "3");
+            }
+            for (std::size_t i = 0; i < conjunto.size(); ++i) {
+                en_lote->Seleccionar_Hoja(1);
+                en_lote->Poner_Entrada(conjunto[i].first, conjunto[i].second, textos[i]);
+            }
+        }
+        Comparar(lote);
+        if (HasFatalFailure()) return;
     }
 }
 
