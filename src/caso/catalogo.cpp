@@ -519,8 +519,21 @@ constexpr bool Clases_En_Orden() {
 }
 static_assert(Clases_En_Orden());
 // Los de una página se buscan juntos.
-static_assert(std::ranges::is_sorted(kSubpaginas, {}, &DefSubpagina::pagina));
-static_assert(std::ranges::is_sorted(kPrimerosCampos, {}, &ClaveCampo::pagina));
+static_assert(std::is_sorted(std::begin(kSubpaginas), std::end(kSubpaginas),
+                             [](const DefSubpagina& a, const DefSubpagina& b) { return a.pagina < b.pagina; }));
+static_assert(std::is_sorted(std::begin(kPrimerosCampos), std::end(kPrimerosCampos),
+                             [](const ClaveCampo& a, const ClaveCampo& b) { return a.pagina < b.pagina; }));
+
+// Los de una página, en una tabla ordenada por página. Algoritmos de std sin
+// rangos: la biblioteca de C++ de algunos compiladores todavía no los trae.
+template <typename T>
+std::span<const T> Tramo_Pagina(std::span<const T> tabla, int pagina) {
+    const auto desde = std::lower_bound(tabla.begin(), tabla.end(), pagina,
+                                        [](const T& x, int p) { return x.pagina < p; });
+    const auto hasta = std::upper_bound(desde, tabla.end(), pagina,
+                                        [](int p, const T& x) { return p < x.pagina; });
+    return {desde, hasta};
+}
 
 bool Mismo_Texto(const char* a, const char* b) { return std::string_view(a) == b; }
 
@@ -529,14 +542,14 @@ bool Mismo_Texto(const char* a, const char* b) { return std::string_view(a) == b
 std::span<const DefCampo> Catalogo() { return kCampos; }
 
 std::span<const DefCampo> Campos_Pagina(int pagina) {
-    const auto tramo = std::ranges::equal_range(kCampos, pagina, {}, &DefCampo::pagina);
-    return {tramo.begin(), tramo.end()};
+    return Tramo_Pagina(std::span<const DefCampo>(kCampos), pagina);
 }
 
 const DefCampo* Buscar_Campo(int pagina, int indice) {
     const std::pair clave{pagina, indice};
-    const auto it = std::ranges::lower_bound(kCampos, clave, {}, Clave);
-    return it != std::ranges::end(kCampos) && Clave(*it) == clave ? it : nullptr;
+    const auto it = std::lower_bound(std::begin(kCampos), std::end(kCampos), clave,
+                                     [](const DefCampo& c, const std::pair<int, int>& k) { return Clave(c) < k; });
+    return it != std::end(kCampos) && Clave(*it) == clave ? it : nullptr;
 }
 
 const DefCampo* Buscar_Campo(ClaveCampo clave) { return Buscar_Campo(clave.pagina, clave.indice); }
@@ -601,7 +614,8 @@ const DefCampo* Buscar_Campo_De_Celda(std::string_view celda) {
 
 const DefCampo* Campo_Siguiente(const DefCampo& campo) {
     const auto pagina = Campos_Pagina(campo.pagina);
-    const auto it = std::ranges::upper_bound(pagina, campo.indice, {}, &DefCampo::indice);
+    const auto it = std::upper_bound(pagina.begin(), pagina.end(), campo.indice,
+                                     [](int i, const DefCampo& d) { return i < d.indice; });
     return it != pagina.end() ? &*it : nullptr;
 }
 
@@ -623,8 +637,7 @@ std::vector<const DefCampo*> Campos_Del_Grupo(const DefCampo& campo) {
 }
 
 std::span<const DefSubpagina> Subpaginas(int pagina) {
-    const auto tramo = std::ranges::equal_range(kSubpaginas, pagina, {}, &DefSubpagina::pagina);
-    return {tramo.begin(), tramo.end()};
+    return Tramo_Pagina(std::span<const DefSubpagina>(kSubpaginas), pagina);
 }
 
 int Subpagina(const DefCampo& campo) {
@@ -670,8 +683,7 @@ const Habilitacion* Habilitacion_De(const DefCampo& campo) {
 }
 
 std::span<const ClaveCampo> Primeros_Campos(int pagina) {
-    const auto tramo = std::ranges::equal_range(kPrimerosCampos, pagina, {}, &ClaveCampo::pagina);
-    return {tramo.begin(), tramo.end()};
+    return Tramo_Pagina(std::span<const ClaveCampo>(kPrimerosCampos), pagina);
 }
 
 const std::vector<VariableEstudio>& Variables_Tornado() {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "model/numeros.h"
+
 namespace cereza {
 namespace {
 
@@ -140,7 +142,7 @@ void Cargar_Contenido(Libro& libro, std::string_view texto) {
             if (!Recortar(desde.substr(i + 1)).empty()) Fallar(numero_linea, "sobra texto después del rótulo");
         } else {
             clase = kNumero;
-            auto [fin, ec] = std::from_chars(contenido.data(), contenido.data() + contenido.size(), numero);
+            auto [fin, ec] = Leer_Double(contenido.data(), contenido.data() + contenido.size(), numero);
             if (ec != std::errc() || fin != contenido.data() + contenido.size())
                 Fallar(numero_linea, "«" + std::string(contenido) + "» no es un número, un rótulo ni una fórmula");
         }

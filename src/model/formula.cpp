@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "model/numeros.h"
+
 namespace cereza {
 namespace {
 
@@ -92,8 +94,8 @@ void Tokenizar(std::string_view texto, std::vector<Pieza>& piezas) {
                     j = k;
                 }
             }
-            // from_chars no depende de la configuración regional del proceso.
-            auto [fin, ec] = std::from_chars(texto.data() + i, texto.data() + j, t.dato.numero);
+            // Leer_Double no depende de la configuración regional del proceso.
+            auto [fin, ec] = Leer_Double(texto.data() + i, texto.data() + j, t.dato.numero);
             if (ec != std::errc() || fin != texto.data() + j)
                 throw ErrorFormula(Descripcion(texto, i, "Número mal escrito"));
             t.clase = Clase::Numero;

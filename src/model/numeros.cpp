@@ -7,6 +7,10 @@
 #include <string>
 #include <system_error>
 
+#include <fast_float/fast_float.h>
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include "model/citar.h"
 
 namespace cereza {
@@ -37,13 +41,13 @@ void Quitar_Ceros(Decimal& d)
     if (d.largo == 0) d.punto = 0;
 }
 
-// Forma decimal de |valor| a 15 cifras significativas. to_chars no depende de
+// Forma decimal de |valor| a 15 cifras significativas. {fmt} no depende de
 // la configuración regional (Qt la cambia al arrancar) y redondea bien.
 Decimal Descomponer(double absoluto)
 {
+    static_assert(kCifras == 15, "el formato de abajo lleva kCifras - 1 decimales");
     char texto[40];
-    const auto fin = std::to_chars(texto, texto + sizeof texto, absoluto,
-                                   std::chars_format::scientific, kCifras - 1).ptr;
+    const auto fin = fmt::format_to_n(texto, sizeof texto, FMT_COMPILE("{:.14e}"), absoluto).out;
     // "d.ddddddddddddddde+xx"
     Decimal d;
     d.cifras[0] = texto[0];
@@ -218,7 +222,7 @@ Falla Analizar(std::string_view texto, double& valor)
     if (!coma && punto && grupo != 3) grupos_mal = true;
     if (grupos_mal) return Falla::Grupos;
 
-    const auto [fin, error] = std::from_chars(c.data(), c.data() + c.size(), valor);
+    const auto [fin, error] = Leer_Double(c.data(), c.data() + c.size(), valor);
     if (error == std::errc::result_out_of_range) {
         if (entera_no_nula) return Falla::Grande;  // no cabe en un double
         valor = negativo ? -0.0 : 0.0;
@@ -243,6 +247,26 @@ std::string Ejemplo(std::string_view texto, std::string_view corregido, std::str
 
 }  // namespace
 
+
+std::from_chars_result Leer_Double(const char* desde, const char* hasta, double& valor)
+{
+    double leido = 0;
+    const auto r = fast_float::from_chars(desde, hasta, leido);
+    if (r.ec != std::errc{}) return {r.ptr, r.ec};
+    // fast_float da infinito o cero al salirse del double; from_chars avisa.
+    bool palabra = false;      // "inf", "nan": no se salen de nada
+    bool cifra_no_nula = false;
+    bool exponente = false;
+    for (const char* c = desde; c != r.ptr; ++c) {
+        if (*c == 'e' || *c == 'E') exponente = true;
+        else if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')) palabra = true;
+        else if (!exponente && *c >= '1' && *c <= '9') cifra_no_nula = true;
+    }
+    if (!palabra && (std::isinf(leido) || (leido == 0 && cifra_no_nula)))
+        return {r.ptr, std::errc::result_out_of_range};
+    valor = leido;
+    return {r.ptr, std::errc{}};
+}
 std::optional<double> Leer_Numero(std::string_view texto)
 {
     double valor = 0;
@@ -344,7 +368,7 @@ double Redondear(double valor, int decimales)
     *p++ = 'e';
     p = std::to_chars(p, texto + sizeof texto, d.punto).ptr;
     double resultado = 0;
-    if (std::from_chars(texto, p, resultado).ec != std::errc{}) {
+    if (Leer_Double(texto, p, resultado).ec != std::errc{}) {
         // Sólo puede pasar al redondear hacia arriba cerca del máximo.
         resultado = std::numeric_limits<double>::infinity();
     }

@@ -2,6 +2,7 @@
 // sea la configuración regional del sistema. Sin Qt: lo usa el motor.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +10,13 @@
 #include <string_view>
 
 namespace cereza {
+
+// Lee un double escrito en C ("-1.5e3") entre `desde` y `hasta`, como
+// std::from_chars en su forma general: sin depender de la configuración
+// regional, con result_out_of_range si no cabe en un double (demasiado grande
+// o tan chico que se volvería cero) y `valor` intacto si falla. La biblioteca
+// de C++ de algunos compiladores no trae from_chars para double.
+std::from_chars_result Leer_Double(const char* desde, const char* hasta, double& valor);
 
 // Un texto que no es un número en la notación del programa.
 class ErrorNumero : public std::invalid_argument {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <system_error>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -238,6 +239,54 @@ TEST(Citar, EscribeALaVistaLoQueMoveriaLaTerminalOCortariaElMensaje)
     // Un mensaje entero: sin recortar, con sus saltos de línea.
     EXPECT_EQ(Limpiar_Mensaje("El caso «a\x1b[2J»:\nuno\r\n" + std::string(100, 'x')),
               "El caso «a\\x1b[2J»:\nuno\\r\n" + std::string(100, 'x'));
+}
+
+// Lo mismo que from_chars en su forma general, también en los bordes del double.
+TEST(Leer_Double, ComoFromCharsEnLosBordes)
+{
+    constexpr double kIntacto = 12345;
+    struct Caso {
+        const char* texto;
+        std::errc error;
+        std::size_t leidos;
+        double valor;
+    };
+    const Caso casos[] = {
+        {"-1.5e3", std::errc{}, 6, -1500},
+        {"0.1", std::errc{}, 3, 0.1},
+        {"1.7976931348623157e308", std::errc{}, 22, 1.7976931348623157e308},
+        {"4.9e-324", std::errc{}, 8, 4.9e-324},  // el menor subnormal
+        {"0e999", std::errc{}, 5, 0},
+        {"-0", std::errc{}, 2, -0.0},
+        {"1.5e3x", std::errc{}, 5, 1500},  // se detiene donde termina el número
+        {"1e", std::errc{}, 1, 1},
+        {"inf", std::errc{}, 3, kInf},
+        {"-infinity", std::errc{}, 9, -kInf},
+        // Fuera del double: avisa y no toca el valor.
+        {"1e309", std::errc::result_out_of_range, 5, kIntacto},
+        {"-1.7976931348623159e308", std::errc::result_out_of_range, 23, kIntacto},
+        {"1e-400", std::errc::result_out_of_range, 6, kIntacto},
+        {"2e-324", std::errc::result_out_of_range, 6, kIntacto},
+        // No es un número.
+        {"", std::errc::invalid_argument, 0, kIntacto},
+        {"+1", std::errc::invalid_argument, 0, kIntacto},
+        {".", std::errc::invalid_argument, 0, kIntacto},
+        {"e5", std::errc::invalid_argument, 0, kIntacto},
+        {" 1", std::errc::invalid_argument, 0, kIntacto},
+    };
+    for (const Caso& c : casos) {
+        const std::string texto = c.texto;
+        double valor = kIntacto;
+        const auto r = Leer_Double(texto.data(), texto.data() + texto.size(), valor);
+        EXPECT_EQ(r.ec, c.error) << texto;
+        if (r.ec != std::errc::invalid_argument) EXPECT_EQ(r.ptr - texto.data(), static_cast<long>(c.leidos)) << texto;
+        EXPECT_EQ(valor, c.valor) << texto;
+        EXPECT_EQ(std::signbit(valor), std::signbit(c.valor)) << texto;
+    }
+    double valor = kIntacto;
+    const std::string nan = "nan";
+    EXPECT_EQ(Leer_Double(nan.data(), nan.data() + nan.size(), valor).ec, std::errc{});
+    EXPECT_TRUE(std::isnan(valor));
 }
 
 TEST(Leer_Entero, ExactoYSinRedondear)
