@@ -119,7 +119,7 @@ std::optional<QString> Dialogos::Pedir_Archivo_Guardar(QWidget* dueno, const QSt
                                                        const QString& filtro) {
     Estado& e = estado();
     if (e.prueba) {
-        e.mostrados.append({true, Icono::Ninguno, titulo, filtro, sugerido, {}, QChar(), QMessageBox::NoButton});
+        e.mostrados.append({true, Icono::Ninguno, titulo, filtro, sugerido, {}, QChar(), QMessageBox::NoButton, {}, 0});
         if (!e.textos.isEmpty()) return e.textos.dequeue();
         return std::nullopt;
     }
@@ -142,7 +142,7 @@ std::optional<QString> Dialogos::Pedir_Archivo_Guardar(QWidget* dueno, const QSt
 bool Dialogos::Abrir_Documento(const QString& ruta) {
     Estado& e = estado();
     if (e.prueba) {
-        e.mostrados.append({false, Icono::Ninguno, QStringLiteral("Abrir"), ruta, {}, {}, QChar(), QMessageBox::NoButton});
+        e.mostrados.append({false, Icono::Ninguno, QStringLiteral("Abrir"), ruta, {}, {}, QChar(), QMessageBox::NoButton, {}, 0});
         return false;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));

@@ -279,7 +279,9 @@ TEST(Leer_Double, ComoFromCharsEnLosBordes)
         double valor = kIntacto;
         const auto r = Leer_Double(texto.data(), texto.data() + texto.size(), valor);
         EXPECT_EQ(r.ec, c.error) << texto;
-        if (r.ec != std::errc::invalid_argument) EXPECT_EQ(r.ptr - texto.data(), static_cast<long>(c.leidos)) << texto;
+        if (r.ec != std::errc::invalid_argument) {
+            EXPECT_EQ(r.ptr - texto.data(), static_cast<long>(c.leidos)) << texto;
+        }
         EXPECT_EQ(valor, c.valor) << texto;
         EXPECT_EQ(std::signbit(valor), std::signbit(c.valor)) << texto;
     }
