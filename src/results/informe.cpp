@@ -430,7 +430,8 @@ void Agregar_Pista_Marco(Libro& modelo, std::vector<Renglon>& renglones) {
         const Valor v = posicion ? modelo.Valor_Celda(entrada, *posicion) : Valor{};
         return v.tipo == TipoValor::Numero ? v.numero : 0.0;
     };
-    const QString pista = Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas));
+    const QString pista =
+        QString::fromStdString(Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas)));
     if (pista.isEmpty()) return;
     const QString plantas = QString::fromStdString(Titulo_Completo(*Buscar_Campo(kPlantasHectarea)));
     const auto fila = std::ranges::find_if(renglones, [&](const Renglon& r) { return r.rotulo == plantas; });
@@ -450,7 +451,8 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
                 if (!posicion) continue;
                 const Valor v = modelo.Valor_Celda(entrada, *posicion);
                 if (v.tipo != TipoValor::Numero || v.numero == 0) continue;
-                grupo.push_back({QString(), QString::fromStdString(Titulo_Completo(c)), Texto_Pantalla(c, v.numero)});
+                grupo.push_back({QString(), QString::fromStdString(Titulo_Completo(c)),
+                                 QString::fromStdString(Texto_Pantalla(c, v.numero))});
             }
             if (grupo.empty()) continue;
             const QString titulo = QString::fromUtf8(g.titulo).trimmed();
@@ -467,7 +469,8 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
         renglones.push_back({QString(), QStringLiteral("Utiliza maquinaria propia"),
                              caso->maquinaria_propia ? QStringLiteral("Sí") : QStringLiteral("No")});
         if (caso->maquinaria_propia)
-            renglones.push_back({QString(), QStringLiteral("Costo maquinaria propia"), Costo_Maquinaria_Propia(modelo)});
+            renglones.push_back({QString(), QStringLiteral("Costo maquinaria propia"),
+                                 QString::fromStdString(Costo_Maquinaria_Propia(modelo))});
         const QString metodo = caso->metodo == 0   ? QStringLiteral("Pre plantación Round Up")
                                : caso->metodo == 1 ? QStringLiteral("Pre plantación verdeo")
                                                    : QStringLiteral("Sin elegir");
