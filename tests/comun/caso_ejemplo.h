@@ -11,11 +11,15 @@
 
 namespace cereza {
 
-inline Caso Caso_Ejemplo(std::string nombre = {}) {
+// Las líneas Hoja!Ref=valor del ejemplo, tal cual están en el archivo.
+inline std::string Entradas_Ejemplo() {
     std::ifstream archivo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", std::ios::binary);
     if (!archivo) throw ErrorCaso("no se puede leer el caso de ejemplo");
-    const std::string contenido{std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>()};
-    Caso caso = Caso_De_Entradas(contenido, "ejemplo");
+    return {std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>()};
+}
+
+inline Caso Caso_Ejemplo(std::string nombre = {}) {
+    Caso caso = Caso_De_Entradas(Entradas_Ejemplo(), "ejemplo");
     caso.nombre = std::move(nombre);
     return caso;
 }
