@@ -4,7 +4,6 @@
 #include <string>
 
 #include "caso/cadenas.h"
-
 #include "model/libro.h"
 #include "model/modelo.h"
 #include "model/numeros.h"
