@@ -95,7 +95,7 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     error(5, cifras.con.van, Texto_Importe);
     error(12, cifras.sin.renta_anual, Texto_Importe);
     error(13, cifras.con.renta_anual, Texto_Importe);
-    salida << "Caso\t" << n << ' ' << lectura.caso->nombre.toStdString() << '\n';
+    salida << "Caso\t" << n << ' ' << lectura.caso->nombre << '\n';
     for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja] << '\n';
     return *lectura.caso;
 }
@@ -221,6 +221,12 @@ void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::
     }
 }
 
+// Los números de caso de una lista "1,4,7", como los pide la base de casos.
+std::vector<qlonglong> Lista_Casos(const std::string& lista) {
+    const std::vector<std::int64_t> numeros = Leer_Lista_Casos(lista);
+    return {numeros.begin(), numeros.end()};
+}
+
 // Un caso dos veces en la lista es seguramente un error de tipeo: compararlo
 // consigo mismo o copiarlo dos veces no es lo que se quiso.
 void Rechazar_Repetidos(const char* opcion, const std::vector<qlonglong>& numeros) {
@@ -254,7 +260,7 @@ bool Misma_Base(const std::string& a, const std::string& b) {
 // Los casos de la lista, leídos de la base de --db; los que no se pueden leer
 // se avisan y quedan fuera.
 std::vector<Caso> Leer_Para_Comparar(const std::string& lista, const std::string& base, std::ostream& errores) {
-    const std::vector<qlonglong> numeros = Leer_Lista_Casos(QString::fromStdString(lista));
+    const std::vector<qlonglong> numeros = Lista_Casos(lista);
     if (numeros.empty())
         throw std::invalid_argument(Citar(lista) + " no es una lista de números de caso (por ejemplo 1,4,7).");
     if (numeros.size() < kMinimoComparar || numeros.size() > kMaximoComparar)
@@ -295,7 +301,7 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
                               std::ostream& salida) {
     std::vector<qlonglong> numeros;
     if (!lista.empty()) {
-        numeros = Leer_Lista_Casos(QString::fromStdString(lista));
+        numeros = Lista_Casos(lista);
         if (numeros.empty())
             throw std::invalid_argument(Citar(lista) + " no es una lista de números de caso (por ejemplo 1,3,5).");
         Rechazar_Repetidos("--casos", numeros);
@@ -352,7 +358,7 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
     }
     salida << "Origen\tDestino\tNombre\n";
     for (std::size_t i = 0; i < casos.size(); ++i)
-        salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << casos[i].nombre.toStdString() << '\n';
+        salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << casos[i].nombre << '\n';
 }
 
 class OrdenesConBibliotecas : public OrdenesCompletas {
@@ -365,7 +371,7 @@ public:
                           const PedidoInformeLinea& linea, std::ostream& salida) override {
         PedidoInforme pedido;
         if (linea.nombre_entradas.empty() && caso_) {
-            pedido.nombre = Texto_Utf8(caso_->nombre);
+            pedido.nombre = caso_->nombre;
             pedido.numero = caso_->numero;
             pedido.caso = caso_;
         } else {

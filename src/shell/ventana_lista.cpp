@@ -380,9 +380,10 @@ void VentanaLista::Duplicar() {
     Caso caso = std::move(*lectura.caso);
     const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
                                               QStringLiteral("Ingrese el nombre de la copia"),
-                                              QStringLiteral("Copia de «%1»").arg(caso.nombre), kCaracteresNombre);
+                                              QStringLiteral("Copia de «%1»").arg(QString::fromStdString(caso.nombre)),
+                                              kCaracteresNombre);
     if (!nombre) return;  // Esc: nada se escribe
-    caso.nombre = *nombre;
+    caso.nombre = nombre->toStdString();
     const Guardado guardado = Guardar_Caso(caso, ModoGuardado::Nuevo);
     if (!guardado.Ok()) {
         Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),

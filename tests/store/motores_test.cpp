@@ -133,12 +133,13 @@ TEST_P(Motores, UnaLecturaNoMezclaLoDeAntesYLoDeDespuesDeOtroGuardado) {
         const Lectura l = Leer_Caso_Guardado(1);
         ASSERT_TRUE(l.caso) << l.error.toStdString();
         ++lecturas;
-        Caso entero = Caso_Lleno(l.caso->nombre, l.caso->nombre.section('-', 0, 0));
+        const QString nombre = QString::fromStdString(l.caso->nombre);
+        Caso entero = Caso_Lleno(nombre, nombre.section('-', 0, 0));
         entero.numero = 1;
         if (*l.caso != entero) {
             ++mezcladas;
             const DefCampo& ultimo = Catalogo().back();
-            ejemplo = l.caso->nombre.toStdString() + " con " + l.caso->Texto(ultimo.pagina, ultimo.indice).toStdString();
+            ejemplo = l.caso->nombre + " con " + l.caso->Texto(ultimo.pagina, ultimo.indice);
         }
     }
     if (otro.state() != QProcess::NotRunning) {
