@@ -68,9 +68,9 @@ inline Valor Resultado(double n) {
     return Valor::Numero(n);
 }
 
-constexpr double kErrorDiv0 = Error_Empacado(CodigoError::Div0);
-constexpr double kErrorNum = Error_Empacado(CodigoError::Num);
-constexpr double kErrorValor = Error_Empacado(CodigoError::Valor);
+const double kErrorDiv0 = Error_Empacado(CodigoError::Div0);
+const double kErrorNum = Error_Empacado(CodigoError::Num);
+const double kErrorValor = Error_Empacado(CodigoError::Valor);
 
 inline double Resultado_Empacado(double n) { return std::isfinite(n) ? n : kErrorNum; }
 
@@ -317,7 +317,7 @@ std::uint32_t Libro::Celda_Nueva(int hoja, Posicion p) {
     c.pos = p;
     celdas_.Propio().push_back(c);
     clases_.push_back(Clase::Vacia);
-    valores_.push_back(kVacio);
+    valores_.push_back(Vacio());
     Indexar(id);
     return id;
 }
@@ -477,7 +477,7 @@ void Libro::Preparar() {
     auto precedentes_de = [&](std::size_t i) {
         return std::span<const std::uint32_t>(precedentes.data() + prec_desde[i], prec_desde[i + 1] - prec_desde[i]);
     };
-    pila_.assign(static_cast<std::size_t>(pila) + 1, kVacio);
+    pila_.assign(static_cast<std::size_t>(pila) + 1, Vacio());
     // Dependientes por celda, cada lista en orden de fórmula.
     {
         std::vector<std::uint32_t> desde(celdas_.size() + 1, 0), dependientes(precedentes.size());
@@ -727,7 +727,7 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
                          std::to_string(columna) + ".");
     while (!texto.empty() && (texto.back() == '\r' || texto.back() == '\n')) texto.remove_suffix(1);
 
-    double nuevo = kVacio;
+    double nuevo = Vacio();
     Clase clase = Clase::Vacia;
     if (auto n = Leer_Numero(texto)) {
         nuevo = Empacar_Numero(*n);
@@ -834,7 +834,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
     double* const pila = pila_.data();
     const std::uint32_t* destino = destinos_.data();  // la celda de la fórmula en curso
     int sp = 0;
-    double t = kVacio;
+    double t = Vacio();
     std::size_t k = 0;
     std::uint32_t pc = 0;
     std::uint32_t fin = todas ? static_cast<std::uint32_t>(codigo_.size()) : 0;
