@@ -28,8 +28,10 @@ compilar-programa: configurar
 run: compilar-programa
 	@$(BUILD_DIR)/cereza
 
+# Después, el núcleo solo: sin Qt y en WebAssembly (unos 3 minutos más).
 test: compilar
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	$(MAKE) nucleo nucleo-web
 
 bench: compilar
 	$(BUILD_DIR)/bench/bench_modelo
@@ -111,4 +113,4 @@ paquete: compilar
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(NUCLEO_DIR) $(NUCLEO_WEB_DIR)
