@@ -68,11 +68,13 @@ inline Valor Resultado(double n) {
     return Valor::Numero(n);
 }
 
-const double kErrorDiv0 = Error_Empacado(CodigoError::Div0);
-const double kErrorNum = Error_Empacado(CodigoError::Num);
-const double kErrorValor = Error_Empacado(CodigoError::Valor);
+// Funciones y no constantes: sin bit_cast no son constexpr, y una constante
+// esperaría a inicializarse al arrancar y se leería de la memoria.
+inline double Error_Div0() { return Error_Empacado(CodigoError::Div0); }
+inline double Error_Num() { return Error_Empacado(CodigoError::Num); }
+inline double Error_Valor() { return Error_Empacado(CodigoError::Valor); }
 
-inline double Resultado_Empacado(double n) { return std::isfinite(n) ? n : kErrorNum; }
+inline double Resultado_Empacado(double n) { return std::isfinite(n) ? n : Error_Num(); }
 
 // r ← a (+ - * /) b según `cual` 0 … 3. Con dos números, la cuenta misma es
 // el resultado si es finita; un NaN marcado de cualquier lado da NaN y, como
@@ -90,7 +92,7 @@ template <int cual>
 inline bool A_Numero_Empacado(double& v, double& error) {
     switch (Bits(v) >> 48) {
         case kBitsVacio >> 48: v = 0.0; return true;
-        case kMarcaRotulo >> 48: error = kErrorValor; return false;
+        case kMarcaRotulo >> 48: error = Error_Valor(); return false;
         case kMarcaError >> 48: error = v; return false;
         default: return true;
     }
@@ -104,7 +106,7 @@ inline bool A_Numero_Empacado(double& v, double& error) {
         case 0: return Resultado_Empacado(x + y);
         case 1: return Resultado_Empacado(x - y);
         case 2: return Resultado_Empacado(x * y);
-        default: return y == 0.0 ? kErrorDiv0 : Resultado_Empacado(x / y);
+        default: return y == 0.0 ? Error_Div0() : Resultado_Empacado(x / y);
     }
 }
 
@@ -942,7 +944,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
                     }
                     if (!error) {
                         if (in.op == Op::SumaRango) r = Resultado_Empacado(suma);
-                        else r = cuenta == 0 ? kErrorDiv0 : Resultado_Empacado(suma / cuenta);
+                        else r = cuenta == 0 ? Error_Div0() : Resultado_Empacado(suma / cuenta);
                     }
                     pila[sp++] = t;
                     t = r;
@@ -976,7 +978,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
                         else if (Es_Error(v)) error = true;
                     }
                     pila[sp++] = t;
-                    t = error ? kErrorNum : Empacar(Tir(flujos_));
+                    t = error ? Error_Num() : Empacar(Tir(flujos_));
                     break;
                 }
                 case Op::Redondear: {
@@ -988,7 +990,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
                         break;
                     }
                     const double digitos = std::trunc(d);
-                    t = std::fabs(digitos) > 300 ? kErrorValor
+                    t = std::fabs(digitos) > 300 ? Error_Valor()
                                                   : Resultado_Empacado(Redondear(x, static_cast<int>(digitos)));
                     break;
                 }
@@ -1025,7 +1027,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
                     const std::uint64_t marca = Bits(c) >> 48;
                     if (marca == kMarcaError >> 48 || marca == kMarcaRotulo >> 48) {
                         pila[sp++] = t;
-                        t = marca == kMarcaError >> 48 ? c : kErrorValor;
+                        t = marca == kMarcaError >> 48 ? c : Error_Valor();
                         pc = in.d.b;
                     } else if (!(marca != kBitsVacio >> 48 && c != 0.0)) {
                         pc = in.a;
