@@ -430,7 +430,8 @@ void Agregar_Pista_Marco(Libro& modelo, std::vector<Renglon>& renglones) {
         Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas));
     if (pista.empty()) return;
     const std::string plantas = Titulo_Completo(*Buscar_Campo(kPlantasHectarea));
-    const auto fila = std::ranges::find_if(renglones, [&](const Renglon& r) { return r.rotulo == plantas; });
+    const auto fila =
+        std::find_if(renglones.begin(), renglones.end(), [&](const Renglon& r) { return r.rotulo == plantas; });
     if (fila != renglones.end()) renglones.insert(fila + 1, {{}, pista, {}});
 }
 
