@@ -228,3 +228,29 @@ TEST(ArchivoCasos, ElArchivoSeEscribeYSeLeeConMedida) {
 
 }  // namespace
 }  // namespace cereza
+
+namespace cereza {
+namespace {
+
+// data/FORMATO-CASO.md da la clave de cada campo bajo su página: quien escribe
+// archivos desde otro programa se guía por ella.
+TEST(ArchivoCasos, ElFormatoDocumentadoTieneLaClaveDeCadaCampoEnSuPagina) {
+    std::ifstream archivo(CEREZA_DIR_DATOS "/FORMATO-CASO.md");
+    std::stringstream leido;
+    leido << archivo.rdbuf();
+    const std::string texto = leido.str();
+    ASSERT_FALSE(texto.empty());
+    const auto seccion = [&](int pagina) {
+        return texto.find("### Página " + std::to_string(pagina) + ": «" + kTitulosPaginas[pagina] + "»");
+    };
+    for (const DefCampo& def : Catalogo()) {
+        if (def.pagina == kPaginaResultados) continue;
+        const auto desde = seccion(def.pagina), hasta = seccion(def.pagina + 1);
+        ASSERT_NE(desde, std::string::npos) << def.pagina;
+        const auto donde = texto.find(std::string("| `Entrada!") + def.celda + "` | " + Titulo_Completo(def) + " |", desde);
+        EXPECT_LT(donde, hasta) << def.celda;
+    }
+}
+
+}  // namespace
+}  // namespace cereza
