@@ -97,7 +97,6 @@ public:
     }
 
     void Entrar(const std::string& donde) { lugar_ += donde; }
-    const std::string& Lugar() const { return lugar_; }
 
 private:
     std::string lugar_;
@@ -130,8 +129,12 @@ Json Leer_Json(std::string_view texto, const std::string& origen) {
         const std::size_t hasta = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, texto.size());
         const auto antes = texto.substr(0, hasta);
         const std::size_t linea = static_cast<std::size_t>(std::count(antes.begin(), antes.end(), '\n')) + 1;
-        const std::size_t inicio = antes.rfind('\n');
-        const std::size_t columna = hasta - (inicio == std::string_view::npos ? 0 : inicio + 1) + 1;
+        const auto linea_hasta = antes.substr(antes.rfind('\n') == std::string_view::npos ? 0 : antes.rfind('\n') + 1);
+        // En caracteres, no en bytes: una letra acentuada ocupa dos.
+        const std::size_t columna =
+            static_cast<std::size_t>(std::count_if(linea_hasta.begin(), linea_hasta.end(),
+                                                   [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; })) +
+            1;
         if (hasta >= texto.size())
             throw ErrorArchivoCasos(origen + ": el texto JSON termina antes de tiempo; el archivo está cortado.");
         throw ErrorArchivoCasos(origen + ", línea " + std::to_string(linea) + ", columna " + std::to_string(columna) +

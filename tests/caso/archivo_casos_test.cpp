@@ -114,6 +114,8 @@ TEST(ArchivoCasos, UnArchivoQueNoCumpleElFormatoSeRechazaDiciendoDonde) {
         {"cortado", bien.substr(0, bien.size() / 2), "casos.cereza: el texto JSON termina antes de tiempo"},
         {"no es JSON", "Entrada!C3=3\n", "casos.cereza, línea 1, columna 1: no es un archivo de casos"},
         {"coma de más", Cambiado("\"formato\": 1,", "\"formato\": 1,,"), "casos.cereza, línea 2, columna 16: no es un archivo de casos: el texto JSON está mal escrito."},
+        {"coma de más después de acentos", Cambiado("\"Ejemplo: monte de 3 ha en Vastel\",", "\"Ñandú en Vastel\",,"),
+         "casos.cereza, línea 6, columna 35: "},
         {"versión desconocida", Cambiado("\"formato\": 1", "\"formato\": 2"),
          "casos.cereza: el archivo tiene el formato «2» y este programa lee el formato 1"},
         {"sin versión", Cambiado("\"formato\": 1,", ""), "casos.cereza: no es un archivo de casos: le falta «formato»"},
