@@ -389,12 +389,14 @@ TEST_F(Temporal, CitaLoDeAfueraALaVistaYLeeConMedida) {
         {{"--get", "datos!\x1b" + std::string(200, 'B')}, 1, "«\\x1b" + std::string(79, 'B') + "…»"},
         {{"--db", base, "--caso", "1"}, 1, "El caso 1 «Mal\\x1b[2J» tiene valores guardados"},
     };
+    // El uso (lo que muestra --ayuda) más una línea de mensaje.
+    const std::size_t uso_y_linea = Correr({"--ayuda"}).salida.size() + 500;
     for (const auto& c : casos) {
         const auto r = Correr(c.args);
         EXPECT_EQ(r.codigo, c.codigo) << c.mensaje;
         EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
         EXPECT_TRUE(Sin_Control(r.errores)) << r.errores;
-        EXPECT_LT(r.errores.size(), 3000u) << "el uso y una línea, no el archivo";
+        EXPECT_LT(r.errores.size(), uso_y_linea) << "el uso y una línea, no el archivo";
     }
 }
 
