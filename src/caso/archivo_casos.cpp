@@ -85,9 +85,11 @@ public:
         if (!objeto.is_object()) Fallar(que + " tiene que ser un objeto JSON ({…}).");
         for (const char* clave : claves)
             if (!objeto.contains(clave)) Fallar("falta «" + std::string(clave) + "».");
-        for (const auto& [clave, valor] : objeto.items())
+        for (const auto& elemento : objeto.items()) {
+            const std::string& clave = elemento.key();
             if (std::find_if(claves.begin(), claves.end(), [&](const char* c) { return clave == c; }) == claves.end())
                 Fallar(Citar(clave) + " no es parte del formato.");
+        }
     }
 
     const std::string& Texto(const Json& objeto, const char* clave) const {
@@ -139,6 +141,9 @@ Json Leer_Json(std::string_view texto, const std::string& origen) {
             throw ErrorArchivoCasos(origen + ": el texto JSON termina antes de tiempo; el archivo está cortado.");
         throw ErrorArchivoCasos(origen + ", línea " + std::to_string(linea) + ", columna " + std::to_string(columna) +
                                 ": no es un archivo de casos: el texto JSON está mal escrito.");
+    } catch (const Json::out_of_range&) {
+        // 1e999: un número que no cabe en un double.
+        throw ErrorArchivoCasos(origen + ": no es un archivo de casos: tiene un número fuera de medida.");
     }
 }
 
@@ -192,11 +197,11 @@ Caso Leer_Caso(const Json& objeto, Lector& lector) {
                 lector.Fallar(Lugar_Campo(def) + ": el texto del campo va entre comillas, como lo guarda el programa.");
             poner(def, it->get_ref<const std::string&>());
         }
-        for (const auto& [clave, valor] : pagina.items()) {
-            const bool es_de_la_pagina = clave.starts_with("Entrada!") && [&] {
-                const DefCampo* def = Buscar_Campo_De_Celda(std::string_view(clave).substr(8));
-                return def && def->pagina == p;
-            }();
+        for (const auto& elemento : pagina.items()) {
+            const std::string& clave = elemento.key();
+            const DefCampo* def =
+                clave.starts_with("Entrada!") ? Buscar_Campo_De_Celda(std::string_view(clave).substr(8)) : nullptr;
+            const bool es_de_la_pagina = def && def->pagina == p;
             if (!es_de_la_pagina)
                 lector.Fallar(std::string(kTitulosPaginas[p]) + ": " + Citar(clave) +
                               " no es un campo de esta página.");

@@ -155,6 +155,8 @@ TEST(ArchivoCasos, UnArchivoQueNoCumpleElFormatoSeRechazaDiciendoDonde) {
          caso1 + "Resultados, Entrada!B183: Tasa de descuento del VAN (%), guardado «10%%», no se puede leer"},
         {"una página de menos", Cambiado("\"paginas\": [", "\"paginas\": [{}, "),
          caso1 + "«paginas» tiene que ser una lista de 7 objetos"},
+        {"número fuera de medida", "{\"formato\": 1, \"casos\": [1e999]}",
+         "casos.cereza: no es un archivo de casos: tiene un número fuera de medida."},
         {"sin casos", "{\"formato\": 1, \"casos\": []}", "casos.cereza: el archivo no tiene casos."},
         {"anidado de más", "{\"formato\": 1, \"casos\": [[[[[[[[[[]]]]]]]]]]}",
          "casos.cereza: no es un archivo de casos: anida más"},
