@@ -450,6 +450,10 @@ QString Carpeta_Documentos() { return QStandardPaths::writableLocation(QStandard
 
 void VentanaLista::Exportar() {
     const QStringList elegidos = Casos_Seleccionados();
+    if (grilla_casos_->rowCount() == 0) {
+        Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(), QStringLiteral("No hay casos guardados."));
+        return;
+    }
     if (elegidos.isEmpty()) {
         Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(),
                           QStringLiteral("Elija los casos que quiere exportar: Ctrl+clic o Mayúsculas+clic en la "

@@ -66,6 +66,10 @@ TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
     EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
     lista->Orden("op3");  // no hay caso que borrar: nada pasa
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+    lista->Orden("exportar");
+    const auto e = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(e[0].texto, "No hay casos guardados.");
 }
 
 TEST_F(ListaCasos, MuestraLosCasosEnOrdenConSusNombresTalCual) {
