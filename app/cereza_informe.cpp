@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     try {
         cereza::Guardar_Pdf(impresion.pdf, salida);
     } catch (const cereza::ErrorInforme& e) {
-        std::cerr << "cereza-informe: " << e.mensaje.toStdString() << '\n';
+        std::cerr << "cereza-informe: " << e.mensaje() << '\n';
         return 1;
     }
     return 0;

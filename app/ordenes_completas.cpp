@@ -31,6 +31,7 @@
 #include "results/indicadores.h"
 #include "results/informe.h"
 #include "results/navegador_raiz.h"
+#include "results/texto_utf8.h"
 #include "store/casos.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
@@ -87,7 +88,7 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     // La página muestra un error del modelo como $ 0,00; aquí se dice el error,
     // como en --comparar: un VAN de 0 sería un resultado falso.
     const auto error = [&](int caja, const Valor& v, std::string (*texto)(const Valor&)) {
-        if (v.es_error()) cajas[static_cast<std::size_t>(caja)] = QString::fromStdString(texto(v));
+        if (v.es_error()) cajas[static_cast<std::size_t>(caja)] = texto(v);
     };
     error(1, cifras.inversion, Texto_Importe);
     error(2, cifras.sin.tir, Texto_Tasa);
@@ -97,7 +98,7 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     error(12, cifras.sin.renta_anual, Texto_Importe);
     error(13, cifras.con.renta_anual, Texto_Importe);
     salida << "Caso\t" << n << ' ' << lectura.caso->nombre.toStdString() << '\n';
-    for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja].toStdString() << '\n';
+    for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja] << '\n';
     return *lectura.caso;
 }
 
@@ -120,11 +121,11 @@ std::map<QString, Resultado> Leer_Plantillas(const std::string& base, const QStr
 }
 
 // Los ajustes de los gráficos del informe, leídos de una vez de la base.
-std::map<QString, QString> Leer_Ajustes_Informe(const std::string& base) {
+std::map<std::string, std::string> Leer_Ajustes_Informe(const std::string& base) {
     QStringList ids;
     for (const char* id : kGraficosInforme) ids << QString::fromLatin1(id);
-    std::map<QString, QString> ajustes;
-    for (auto& [id, fila] : Leer_Plantillas(base, ids)) ajustes[id] = fila.setting;
+    std::map<std::string, std::string> ajustes;
+    for (auto& [id, fila] : Leer_Plantillas(base, ids)) ajustes[id.toStdString()] = fila.setting.toStdString();
     return ajustes;
 }
 
@@ -136,9 +137,9 @@ void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::s
     try {
         Comprobar_Destino_Pdf(destino);  // antes de todo el trabajo
     } catch (const ErrorInforme& e) {
-        throw ErrorOrden(e.mensaje.toStdString());
+        throw ErrorOrden(e.mensaje());
     }
-    const std::map<QString, QString> ajustes = Leer_Ajustes_Informe(base);
+    const std::map<std::string, std::string> ajustes = Leer_Ajustes_Informe(base);
     QTemporaryDir carpeta;
     if (!carpeta.isValid()) throw ErrorOrden("No se puede crear la carpeta temporal del informe: " +
                                              carpeta.errorString().toStdString());
@@ -151,13 +152,13 @@ void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::s
     try {
         armado = Armar_Informe(
             libro, pedido,
-            [&](const QString& id) -> std::optional<QString> {
+            [&](const std::string& id) -> std::optional<std::string> {
                 const auto it = ajustes.find(id);
-                return it == ajustes.end() ? std::nullopt : std::optional<QString>(it->second);
+                return it == ajustes.end() ? std::nullopt : std::optional<std::string>(it->second);
             },
             Carpeta_Graficos(), carpeta.path());
     } catch (const ErrorInforme& e) {
-        throw ErrorOrden(e.mensaje.toStdString());
+        throw ErrorOrden(e.mensaje());
     }
     const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("cereza-informe"));
     QProcess impresora;
@@ -218,7 +219,7 @@ void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::
         if (e.con_total) salida << e.total.toStdString() << '\n';
         salida << "Archivos en " << QDir::toNativeSeparators(dir).toStdString() << '\n';
     } catch (const ErrorGrafico& e) {
-        throw ErrorOrden(e.mensaje.toStdString());
+        throw ErrorOrden(e.mensaje());
     }
 }
 
@@ -436,13 +437,13 @@ public:
                           const PedidoInformeLinea& linea, std::ostream& salida) override {
         PedidoInforme pedido;
         if (linea.nombre_entradas.empty() && caso_) {
-            pedido.nombre = caso_->nombre;
+            pedido.nombre = Texto_Utf8(caso_->nombre);
             pedido.numero = caso_->numero;
             pedido.caso = caso_;
         } else {
-            pedido.nombre = QString::fromStdString(linea.nombre_entradas);
+            pedido.nombre = linea.nombre_entradas;
         }
-        pedido.fecha = QDate::currentDate();
+        pedido.fecha = Fecha_Informe(QDate::currentDate());
         pedido.analisis = linea.analisis;
         pedido.riesgo = linea.riesgo;
         Escribir_Informe_Pdf(libro, archivo, base, std::move(pedido), salida);

@@ -15,13 +15,13 @@ void BM_Informe_Armar_Hojas(benchmark::State& state) {
     auto libro = cereza::Modelo_Con_Ejemplo();
     QTemporaryDir carpeta;
     cereza::PedidoInforme pedido;
-    pedido.nombre = QStringLiteral("Ejemplo");
-    pedido.fecha = QDate(2026, 12, 14);
+    pedido.nombre = "Ejemplo";
+    pedido.fecha = {2026, 12, 14};
     pedido.riesgo.helada.con_antiheladas = cereza::Tiene_Antiheladas(*libro);
     int hojas = 0;
     for (auto _ : state) {
         const cereza::InformeArmado armado = cereza::Armar_Informe(
-            *libro, pedido, [](const QString&) { return std::optional<QString>(QStringLiteral("<grafico/>")); },
+            *libro, pedido, [](const std::string&) { return std::optional<std::string>("<grafico/>"); },
             CEREZA_DIR_DATOS "/graficos", carpeta.path());
         hojas = armado.hojas;
     }

@@ -148,7 +148,7 @@ void AreaGraficos::Elegir_Resultado(const QString& id) {
             recuadro_total_->hide();
         }
     } catch (const ErrorGrafico& e) {
-        avisar_(e.mensaje);
+        avisar_(QString::fromStdString(e.mensaje()));
     }
 }
 

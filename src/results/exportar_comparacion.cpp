@@ -10,6 +10,7 @@
 #include "model/exportar_xlsx.h"
 #include "model/numeros.h"
 #include "model/citar.h"
+#include "results/datos_comparacion.h"
 #include "results/escritura_qt.h"
 
 namespace cereza {
@@ -29,8 +30,6 @@ void Escribir(const QString& ruta, const QByteArray& bytes) {
         Fallar(ruta, e);
     }
 }
-
-QString Atributo(const QString& texto) { return texto.toHtmlEscaped(); }
 
 QString Celda_Csv(const std::string& texto) {
     QString t = QString::fromStdString(texto);
@@ -222,52 +221,8 @@ void Exportar_Graficos_Comparacion(const Comparacion& c, const QString& carpeta)
         throw ErrorExportacion(
             QStringLiteral("No se pudo crear la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)).toStdString());
     const QDir dir(carpeta);
-    // Beneficio acumulado: una línea por caso, años 0 a 20.
-    QString datos = QStringLiteral("<chart>") + kFin + QStringLiteral("    <xaxis>") + kFin;
-    const std::size_t anios = c.casos.empty() ? 0 : c.casos.front().acumulado_sin.size();
-    for (std::size_t y = 0; y < anios; ++y)
-        datos += QStringLiteral("        <value xid=\"%1\">%1</value>").arg(y) + kFin;
-    datos += QStringLiteral("    </xaxis>") + kFin + QStringLiteral("    <graphs>") + kFin;
-    QString ajustes = QStringLiteral("<grafico tipo=\"lineas\" titulo=\"Beneficio acumulado sin financiamiento\" unidad=\"$\">") +
-                      kFin + QStringLiteral("<eje x=\"Año\" y=\"$\"/>") + kFin;
-    for (std::size_t k = 0; k < c.casos.size(); ++k) {
-        datos += QStringLiteral("        <graph gid=\"%1\">").arg(k + 1) + kFin;
-        for (std::size_t y = 0; y < anios; ++y)
-            datos += QStringLiteral("            <value xid=\"%1\">%2</value>")
-                         .arg(y)
-                         .arg(QString::number(c.casos[k].acumulado_sin[y], 'f', 0)) +
-                     kFin;
-        datos += QStringLiteral("        </graph>") + kFin;
-        ajustes += QStringLiteral("<serie gid=\"%1\" nombre=\"%2\"/>").arg(k + 1).arg(Atributo(c.casos[k].nombre)) + kFin;
-    }
-    datos += QStringLiteral("    </graphs>") + kFin + QStringLiteral("</chart>") + kFin;
-    ajustes += QStringLiteral("</grafico>") + kFin;
-    Escribir(dir.filePath(QStringLiteral("acumulado.xml")), datos.toUtf8());
-    Escribir(dir.filePath(QStringLiteral("acumulado.settings.xml")), ajustes.toUtf8());
-
-    // VAN: una barra por caso, sin y con financiamiento.
-    datos = QStringLiteral("<chart>") + kFin + QStringLiteral("    <xaxis>") + kFin;
-    for (std::size_t k = 0; k < c.casos.size(); ++k)
-        datos += QStringLiteral("        <value xid=\"%1\">%2</value>").arg(k).arg(Atributo(c.casos[k].nombre)) + kFin;
-    datos += QStringLiteral("    </xaxis>") + kFin + QStringLiteral("    <graphs>") + kFin;
-    for (int con = 0; con < 2; ++con) {
-        datos += QStringLiteral("        <graph gid=\"%1\">").arg(con + 1) + kFin;
-        for (std::size_t k = 0; k < c.casos.size(); ++k) {
-            const Valor& van = con ? c.casos[k].cifras.con.van : c.casos[k].cifras.sin.van;
-            const QString v = van.tipo == TipoValor::Numero ? QString::number(van.numero, 'f', 0)
-                                                            : QString::fromUtf8(Texto_Error(van.error).data());
-            datos += QStringLiteral("            <value xid=\"%1\">%2</value>").arg(k).arg(v) + kFin;
-        }
-        datos += QStringLiteral("        </graph>") + kFin;
-    }
-    datos += QStringLiteral("    </graphs>") + kFin + QStringLiteral("</chart>") + kFin;
-    ajustes = QStringLiteral("<grafico tipo=\"barras\" titulo=\"Valor Actual Neto de cada caso\" unidad=\"$\">") + kFin +
-              QStringLiteral("<eje x=\"\" y=\"$\"/>") + kFin +
-              QStringLiteral("<serie gid=\"1\" nombre=\"Sin financiamiento\" color=\"#7a1f2b\"/>") + kFin +
-              QStringLiteral("<serie gid=\"2\" nombre=\"Con financiamiento\" color=\"#e9a03b\"/>") + kFin +
-              QStringLiteral("</grafico>") + kFin;
-    Escribir(dir.filePath(QStringLiteral("van.xml")), datos.toUtf8());
-    Escribir(dir.filePath(QStringLiteral("van.settings.xml")), ajustes.toUtf8());
+    for (const auto& [nombre, texto] : Datos_Graficos_Comparacion(c))
+        Escribir(dir.filePath(QString::fromStdString(nombre)), QByteArray::fromStdString(texto));
 }
 
 }  // namespace cereza

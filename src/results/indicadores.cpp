@@ -27,16 +27,14 @@ namespace {
 
 constexpr const char* kMascaraImporte = "$ #,###,##0.00";
 
-QString Leer(Libro& modelo, const char* celda, const char* hoja, const char* mascara) {
-    return QString::fromStdString(Leer_Celda(modelo, celda, hoja, false, false, mascara));
+std::string Leer(Libro& modelo, const char* celda, const char* hoja, const char* mascara) {
+    return Leer_Celda(modelo, celda, hoja, false, false, mascara);
 }
 
-QString Anio(int y) { return y >= 0 ? QStringLiteral("Año ") + QString::number(y) : QString(); }
+std::string Anio(int y) { return y >= 0 ? "Año " + std::to_string(y) : std::string(); }
 
 // Un importe con la máscara del VAN; un error del modelo se muestra como 0, igual que el VAN.
-QString Importe(const Valor& v) {
-    return QString::fromStdString(Formatear(v.tipo == TipoValor::Numero ? v.numero : 0.0, kMascaraImporte));
-}
+std::string Importe(const Valor& v) { return Formatear(v.tipo == TipoValor::Numero ? v.numero : 0.0, kMascaraImporte); }
 
 void Poner_Anios(const Cifras& c, CajasIndicadores& cajas) {
     // Sin año que mostrar la casilla queda vacía: conservar el de un cálculo
@@ -46,7 +44,7 @@ void Poner_Anios(const Cifras& c, CajasIndicadores& cajas) {
     cajas[6] = Anio(c.sin.anios.recupero);
     cajas[7] = Anio(c.con.anios.recupero);
     const auto monto = [](const AniosSerie& a) {
-        return a.maxima_exposicion >= 0 ? Importe(Valor::Numero(a.monto_exposicion)) : QString();
+        return a.maxima_exposicion >= 0 ? Importe(Valor::Numero(a.monto_exposicion)) : std::string();
     };
     cajas[10] = monto(c.sin.anios);
     cajas[11] = monto(c.con.anios);
@@ -67,8 +65,8 @@ Cifras Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas) {
     return c;
 }
 
-QString Nota_Tasa(double tasa) {
-    return tasa == 0 ? QStringLiteral("Tasa de descuento 0 %: el VAN es la suma simple de los flujos") : QString();
+std::string Nota_Tasa(double tasa) {
+    return tasa == 0 ? "Tasa de descuento 0 %: el VAN es la suma simple de los flujos" : "";
 }
 
 void Calcular_Recupero_Y_Exposicion(Libro& modelo, CajasIndicadores& cajas) { Poner_Anios(Leer_Cifras(modelo), cajas); }

@@ -4,8 +4,8 @@
 // y la renta anual equivalente (de las cifras del caso, ver analysis/cifras.h).
 #pragma once
 
-#include <QString>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "analysis/cifras.h"
@@ -18,14 +18,14 @@ class Libro;
 // (una entrada), que no se toca. 10 y 11: monto de la máxima exposición sin y
 // con financiamiento; 12 y 13: renta anual equivalente sin y con.
 inline constexpr int kCajasIndicadores = 14;
-using CajasIndicadores = std::array<QString, kCajasIndicadores>;
+using CajasIndicadores = std::array<std::string, kCajasIndicadores>;
 
 // Llena las trece casillas. Las de años y montos de exposición quedan vacías
 // cuando ningún año califica. Devuelve las cifras leídas.
 Cifras Calcular_Indicadores(Libro& modelo, CajasIndicadores& cajas);
 // Lo que se dice junto al VAN con esa tasa de descuento (en tanto por uno):
 // con 0 % el VAN no descuenta nada. Vacío con cualquier otra.
-QString Nota_Tasa(double tasa);
+std::string Nota_Tasa(double tasa);
 // Solo las de años y montos (6 a 11): recupero de la inversión (PRI) y máxima
 // exposición (ME), sin y con financiamiento.
 void Calcular_Recupero_Y_Exposicion(Libro& modelo, CajasIndicadores& cajas);

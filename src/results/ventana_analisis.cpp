@@ -296,7 +296,7 @@ void VentanaAnalisis::Dibujar_Tornado() {
     try {
         Exportar_Tornado(analisis_.tornado, carpeta_analisis_);
     } catch (const ErrorGrafico& e) {
-        aviso_->setText(e.mensaje);
+        aviso_->setText(QString::fromStdString(e.mensaje()));
         aviso_->show();
         return;
     }

@@ -426,7 +426,7 @@ void VentanaRiesgo::Dibujar() {
     try {
         Exportar_Riesgo(*resumen_, carpeta_);
     } catch (const ErrorGrafico& e) {
-        aviso_->setText(e.mensaje);
+        aviso_->setText(QString::fromStdString(e.mensaje()));
         return;
     }
     if (!navegador_) navegador_ = Nueva_Vista_Grafico(lugar_grafico_, perfil_, this, QStringLiteral("navegador_riesgo"));

@@ -174,14 +174,15 @@ void VentanaTablas::Exportar() {
 }
 
 void VentanaTablas::Mostrar(const Grilla& g) {
-    titulo_->setText(g.titulo);
+    titulo_->setText(QString::fromStdString(g.titulo));
     // Primero el tamaño, después cada celda: nada de una tabla anterior queda a la vista.
     tabla_->clear();
     tabla_->setRowCount(static_cast<int>(g.filas.size()) + 1);
     tabla_->setColumnCount(static_cast<int>(g.encabezados.size()));
-    for (int c = 0; c < g.anchos.size(); ++c) tabla_->setColumnWidth(c, Px(g.anchos[c]));
-    auto poner = [&](int fila, int col, const QString& texto, bool encabezado) {
-        auto* item = new QTableWidgetItem(texto);
+    for (std::size_t c = 0; c < g.anchos.size(); ++c) tabla_->setColumnWidth(static_cast<int>(c), Px(g.anchos[c]));
+    auto poner = [&](std::size_t fila, std::size_t columna, const std::string& texto, bool encabezado) {
+        const int col = static_cast<int>(columna);
+        auto* item = new QTableWidgetItem(QString::fromStdString(texto));
         item->setTextAlignment(col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         if (encabezado) {
             QFont f = item->font();
@@ -189,11 +190,11 @@ void VentanaTablas::Mostrar(const Grilla& g) {
             item->setFont(f);
             item->setBackground(palette().button());
         }
-        tabla_->setItem(fila, col, item);
+        tabla_->setItem(static_cast<int>(fila), col, item);
     };
-    for (int c = 0; c < g.encabezados.size(); ++c) poner(0, c, g.encabezados[c], true);
-    for (int r = 0; r < g.filas.size(); ++r)
-        for (int c = 0; c < g.filas[r].size(); ++c) poner(r + 1, c, g.filas[r][c], false);
+    for (std::size_t c = 0; c < g.encabezados.size(); ++c) poner(0, c, g.encabezados[c], true);
+    for (std::size_t r = 0; r < g.filas.size(); ++r)
+        for (std::size_t c = 0; c < g.filas[r].size(); ++c) poner(r + 1, c, g.filas[r][c], false);
     Cambiar_Medidas(g.ancho);
 }
 

@@ -40,7 +40,7 @@ void Hacer_Informe(QWidget* dueno, const Libro& modelo, PedidoInforme pedido, co
     try {
         Comprobar_Destino_Pdf(ruta);
     } catch (const ErrorInforme& e) {
-        Dialogos::Mensaje(dueno, Icono::Critico, Titulo_Aplicacion(), e.mensaje);
+        Dialogos::Mensaje(dueno, Icono::Critico, Titulo_Aplicacion(), QString::fromStdString(e.mensaje()));
         return;
     }
     // El cuadro de guardar termina de cerrarse y la ventana se vuelve a pintar
@@ -63,12 +63,12 @@ void Hacer_Informe(QWidget* dueno, const Libro& modelo, PedidoInforme pedido, co
 
     QString error;
     try {
-        std::map<QString, std::optional<QString>> leidos;
-        for (const char* id : kGraficosInforme) leidos[QString::fromLatin1(id)] = ajustes ? ajustes(QString::fromLatin1(id)) : std::nullopt;
+        std::map<std::string, std::optional<std::string>> leidos;
+        for (const char* id : kGraficosInforme) leidos[id] = ajustes ? ajustes(id) : std::nullopt;
         // La carpeta temporal se borra al salir, también al cancelar.
         QTemporaryDir carpeta;
         if (!carpeta.isValid())
-            throw ErrorInforme(QStringLiteral("No se puede crear la carpeta temporal del informe: ") + carpeta.errorString());
+            throw ErrorInforme("No se puede crear la carpeta temporal del informe: " + carpeta.errorString().toStdString());
         Libro copia = modelo;
         InformeArmado armado;
         QString error_armado;
@@ -76,27 +76,27 @@ void Hacer_Informe(QWidget* dueno, const Libro& modelo, PedidoInforme pedido, co
             try {
                 armado = Armar_Informe(
                     copia, pedido,
-                    [&leidos](const QString& id) {
+                    [&leidos](const std::string& id) {
                         const auto it = leidos.find(id);
                         return it == leidos.end() ? std::nullopt : it->second;
                     },
                     Carpeta_Flash(), carpeta.path());
             } catch (const ErrorInforme& e) {
-                error_armado = e.mensaje;
+                error_armado = QString::fromStdString(e.mensaje());
             } catch (const std::exception& e) {
                 error_armado = QString::fromUtf8(e.what());
             }
         });
         if (!cancelar) {
-            if (!error_armado.isEmpty()) throw ErrorInforme(error_armado);
+            if (!error_armado.isEmpty()) throw ErrorInforme(error_armado.toStdString());
             const Impresion impresion = Imprimir_Informe(armado.pagina, 60000, &cancelar);
             if (!cancelar) {
-                if (!impresion.error.isEmpty()) throw ErrorInforme(impresion.error);
+                if (!impresion.error.isEmpty()) throw ErrorInforme(impresion.error.toStdString());
                 Guardar_Pdf(impresion.pdf, ruta);
             }
         }
     } catch (const ErrorInforme& e) {
-        error = e.mensaje;
+        error = QString::fromStdString(e.mensaje());
     }
     progreso.reset();
     QApplication::restoreOverrideCursor();

@@ -404,8 +404,8 @@ void VentanaCaso::Mostrar_Indicadores() {
     formulario_->Ocultar_Ayuda();
     const Cifras cifras = Calcular_Indicadores(Modelo(), indicadores_);
     for (int i = 1; i < kCajasIndicadores; ++i)
-        if (paginas_.salidas[i]) paginas_.salidas[i]->setText(indicadores_[static_cast<std::size_t>(i)]);
-    if (paginas_.nota_tasa) paginas_.nota_tasa->setText(Nota_Tasa(cifras.tasa));
+        if (paginas_.salidas[i]) paginas_.salidas[i]->setText(QString::fromStdString(indicadores_[static_cast<std::size_t>(i)]));
+    if (paginas_.nota_tasa) paginas_.nota_tasa->setText(QString::fromStdString(Nota_Tasa(cifras.tasa)));
 }
 
 void VentanaCaso::Exportar_Planilla() {
@@ -432,9 +432,9 @@ void VentanaCaso::Generar_Informe() {
                                                       QStringLiteral("Informe PDF (*.pdf)"));
     if (!ruta) return;
     PedidoInforme pedido;
-    pedido.nombre = Nombre();
+    pedido.nombre = Nombre().toStdString();
     pedido.numero = numero_caso_.toLongLong();
-    pedido.fecha = QDate::currentDate();
+    pedido.fecha = Fecha_Informe(QDate::currentDate());
     pedido.caso = formulario_->Caso_Actual();
     // Los estudios con las opciones que el usuario eligió en sus ventanas, si las abrió.
     if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) pedido.analisis = analisis->Opciones();
@@ -442,9 +442,9 @@ void VentanaCaso::Generar_Informe() {
     else pedido.riesgo.helada.con_antiheladas = Tiene_Antiheladas(Modelo());
 
     Hacer_Informe(this, Modelo(), std::move(pedido),
-                  [](const QString& id) -> std::optional<QString> {
+                  [](const std::string& id) -> std::optional<std::string> {
                       try {
-                          if (const auto r = Leer_Resultado(id)) return r->setting;
+                          if (const auto r = Leer_Resultado(QString::fromStdString(id))) return r->setting.toStdString();
                       } catch (const ErrorBase&) {
                       }
                       return std::nullopt;
