@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 TIPO ?= RelWithDebInfo
 
-.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz clean
+.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz nucleo nucleo-web clean
 
 # Sin los "Entering directory" de cada make anidado.
 MAKEFLAGS += --no-print-directory
@@ -28,8 +28,10 @@ compilar-programa: configurar
 run: compilar-programa
 	@$(BUILD_DIR)/cereza
 
+# Después, el núcleo solo: sin Qt y en WebAssembly (unos 3 minutos más).
 test: compilar
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	$(MAKE) nucleo nucleo-web
 
 bench: compilar
 	$(BUILD_DIR)/bench/bench_modelo
@@ -74,6 +76,27 @@ fuzz: deps
 	      -artifact_prefix=$(FUZZ_DIR)/hallazgos/$$o- $(FUZZ_DIR)/corpus/$$o fuzz/semillas/$$o || exit 1; \
 	done
 
+# Solo el núcleo (las bibliotecas sin Qt y sus pruebas), como con un compilador
+# que no tiene Qt: buscar Qt, PostgreSQL o pkg-config falla en voz alta.
+NUCLEO_DIR ?= build-nucleo
+SIN_QT = -DCEREZA_SOLO_NUCLEO=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
+	-DCMAKE_DISABLE_FIND_PACKAGE_PostgreSQL=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+nucleo: deps
+	cmake -S . -B $(NUCLEO_DIR) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=$(TIPO) $(SIN_QT)
+	cmake --build $(NUCLEO_DIR) -j$(JOBS)
+	cd $(NUCLEO_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# El núcleo en WebAssembly con el emscripten de Debian, y sus pruebas en Node.
+# em++ busca acorn en NODE_PATH; el Node de Debian 12 corre lo que sale de
+# emscripten 3.1.6 solo sin su fetch experimental.
+NUCLEO_WEB_DIR ?= build-nucleo-web
+NODO_WEB = NODE_PATH=/usr/share/nodejs
+nucleo-web: deps
+	$(NODO_WEB) emcmake cmake -S . -B $(NUCLEO_WEB_DIR) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release $(SIN_QT) \
+	    "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch"
+	$(NODO_WEB) cmake --build $(NUCLEO_WEB_DIR) -j$(JOBS)
+	cd $(NUCLEO_WEB_DIR) && ctest --output-on-failure -j$(JOBS)
+
 # Capturas del README, sobre una copia de la carpeta del programa.
 capturas: compilar
 	cmake --build $(BUILD_DIR) --target cereza-capturas -j$(JOBS)
@@ -90,4 +113,4 @@ paquete: compilar
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(NUCLEO_DIR) $(NUCLEO_WEB_DIR)

@@ -97,7 +97,7 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     error(5, cifras.con.van, Texto_Importe);
     error(12, cifras.sin.renta_anual, Texto_Importe);
     error(13, cifras.con.renta_anual, Texto_Importe);
-    salida << "Caso\t" << n << ' ' << lectura.caso->nombre.toStdString() << '\n';
+    salida << "Caso\t" << n << ' ' << lectura.caso->nombre << '\n';
     for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja] << '\n';
     return *lectura.caso;
 }
@@ -223,6 +223,12 @@ void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::
     }
 }
 
+// Los números de caso de una lista "1,4,7", como los pide la base de casos.
+std::vector<qlonglong> Lista_Casos(const std::string& lista) {
+    const std::vector<std::int64_t> numeros = Leer_Lista_Casos(lista);
+    return {numeros.begin(), numeros.end()};
+}
+
 // Un caso dos veces en la lista es seguramente un error de tipeo: compararlo
 // consigo mismo o copiarlo dos veces no es lo que se quiso.
 void Rechazar_Repetidos(const char* opcion, const std::vector<qlonglong>& numeros) {
@@ -256,7 +262,7 @@ bool Misma_Base(const std::string& a, const std::string& b) {
 // Los casos de la lista, leídos de la base de --db; los que no se pueden leer
 // se avisan y quedan fuera.
 std::vector<Caso> Leer_Para_Comparar(const std::string& lista, const std::string& base, std::ostream& errores) {
-    const std::vector<qlonglong> numeros = Leer_Lista_Casos(QString::fromStdString(lista));
+    const std::vector<qlonglong> numeros = Lista_Casos(lista);
     if (numeros.empty())
         throw std::invalid_argument(Citar(lista) + " no es una lista de números de caso (por ejemplo 1,4,7).");
     if (numeros.size() < kMinimoComparar || numeros.size() > kMaximoComparar)
@@ -297,7 +303,7 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
                               std::ostream& salida) {
     std::vector<qlonglong> numeros;
     if (!lista.empty()) {
-        numeros = Leer_Lista_Casos(QString::fromStdString(lista));
+        numeros = Lista_Casos(lista);
         if (numeros.empty())
             throw std::invalid_argument(Citar(lista) + " no es una lista de números de caso (por ejemplo 1,3,5).");
         Rechazar_Repetidos("--casos", numeros);
@@ -354,7 +360,7 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
     }
     salida << "Origen\tDestino\tNombre\n";
     for (std::size_t i = 0; i < casos.size(); ++i)
-        salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << casos[i].nombre.toStdString() << '\n';
+        salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << casos[i].nombre << '\n';
 }
 
 // Conecta con la base de --db (la del programa si no se dio).
@@ -371,7 +377,7 @@ void Conectar_Con(const std::string& base) {
 // Los casos de la lista, leídos enteros de la base, van a un archivo de casos.
 void Exportar_Casos_A_Archivo(const std::string& lista, const std::string& archivo, const std::string& base,
                               std::ostream& salida) {
-    const std::vector<qlonglong> numeros = Leer_Lista_Casos(QString::fromStdString(lista));
+    const std::vector<qlonglong> numeros = Lista_Casos(lista);
     if (numeros.empty())
         throw std::invalid_argument(Citar(lista) + " no es una lista de números de caso (por ejemplo 1,3,5).");
     Rechazar_Repetidos("--exportar-casos", numeros);
@@ -385,7 +391,7 @@ void Exportar_Casos_A_Archivo(const std::string& lista, const std::string& archi
         throw ErrorOrden(std::string("No se exportó ningún caso. ") + e.what());
     }
     salida << "Caso\tNombre\n";
-    for (const Caso& c : leidos.casos) salida << c.numero << '\t' << Limpiar_Cita(c.nombre.toStdString()) << '\n';
+    for (const Caso& c : leidos.casos) salida << c.numero << '\t' << Limpiar_Cita(c.nombre) << '\n';
     salida << "Archivo\t" << Limpiar_Mensaje(std::filesystem::absolute(archivo).string()) << '\n';
 }
 
@@ -405,7 +411,7 @@ void Importar_Casos_De_Archivo(const std::string& archivo, const std::string& ba
     // Los nombres vienen de afuera: a la vista, como todo lo de afuera.
     salida << "Origen\tDestino\tNombre\n";
     for (std::size_t i = 0; i < casos.size(); ++i)
-        salida << casos[i].numero << '\t' << guardado.numeros[i] << '\t' << Limpiar_Cita(casos[i].nombre.toStdString())
+        salida << casos[i].numero << '\t' << guardado.numeros[i] << '\t' << Limpiar_Cita(casos[i].nombre)
                << '\n';
 }
 
@@ -420,8 +426,7 @@ Caso Abrir_Primer_Caso(Libro& libro, const std::string& archivo) {
     }
     // "0.00" es como la base guarda un campo vacío: vale 0, como al abrirlo de la base.
     for (const DefCampo& def : Catalogo())
-        if (caso.Texto(def.pagina, def.indice) == QLatin1String("0.00"))
-            caso.Definir_Texto(def.pagina, def.indice, QStringLiteral("0"));
+        if (caso.Texto(def.pagina, def.indice) == "0.00") caso.Definir_Texto(def.pagina, def.indice, "0");
     Escribir_Caso(libro, caso);
     caso.numero = 0;
     return caso;
@@ -437,7 +442,7 @@ public:
                           const PedidoInformeLinea& linea, std::ostream& salida) override {
         PedidoInforme pedido;
         if (linea.nombre_entradas.empty() && caso_) {
-            pedido.nombre = Texto_Utf8(caso_->nombre);
+            pedido.nombre = caso_->nombre;
             pedido.numero = caso_->numero;
             pedido.caso = caso_;
         } else {

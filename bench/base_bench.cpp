@@ -20,9 +20,9 @@ namespace {
 
 cereza::Caso Caso_Lleno(int i) {
     cereza::Caso caso;
-    caso.nombre = QStringLiteral("Caso %1").arg(i);
+    caso.nombre = "Caso " + std::to_string(i);
     for (const cereza::DefCampo& d : cereza::Catalogo())
-        caso.Definir_Texto(d.pagina, d.indice, QStringLiteral("%1%2,5").arg(d.pagina).arg(d.indice));
+        caso.Definir_Texto(d.pagina, d.indice, std::to_string(d.pagina) + std::to_string(d.indice) + ",5");
     caso.metodo = 0;
     return caso;
 }

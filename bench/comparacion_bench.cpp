@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "analysis/comparacion.h"
+#include "comun/caso_ejemplo.h"
 #include "store/casos.h"
 #include "store/conexion.h"
 #include "store/esquema.h"
@@ -17,11 +17,8 @@ using namespace cereza;
 namespace {
 
 Caso Ejemplo(int k) {
-    QFile f(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
-    f.open(QIODevice::ReadOnly);
-    Caso caso = Caso_De_Entradas(QString::fromUtf8(f.readAll()), "ejemplo");
-    caso.nombre = QStringLiteral("Alternativa %1").arg(k);
-    caso.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, QString::number(5 + k));
+    Caso caso = Caso_Ejemplo("Alternativa " + std::to_string(k));
+    caso.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, std::to_string(5 + k));
     return caso;
 }
 

@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
         } alternativas[] = {{"Exportación a $ 8", "8", "6"}, {"Menos rendimiento, exportación a $ 7,50", "7,5", "5"}};
         for (const auto& a : alternativas) {
             Caso caso = *ejemplo.caso;
-            caso.nombre = QString::fromUtf8(a.nombre);
-            caso.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, QString::fromUtf8(a.exportacion));
-            caso.Definir_Texto(kRendimientoMaximo.pagina, kRendimientoMaximo.indice, QString::fromUtf8(a.rendimiento));
+            caso.nombre = a.nombre;
+            caso.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, a.exportacion);
+            caso.Definir_Texto(kRendimientoMaximo.pagina, kRendimientoMaximo.indice, a.rendimiento);
             Guardar_Caso(caso, ModoGuardado::Nuevo);
         }
         lista.Llenar_Grilla();

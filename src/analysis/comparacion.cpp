@@ -1,10 +1,12 @@
 #include "analysis/comparacion.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <limits>
 #include <optional>
 
+#include "caso/cadenas.h"
 #include "model/modelo.h"
 
 namespace cereza {
@@ -21,8 +23,6 @@ std::vector<double> Serie(const Libro& libro, int hoja, int fila) {
     }
     return serie;
 }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 Valor Anio(int anio) { return anio >= 0 ? Valor::Numero(anio) : Valor{}; }
 
@@ -47,17 +47,20 @@ constexpr double kInfinito = std::numeric_limits<double>::infinity();
 // del modelo, un recupero que no llega, una exposición que no hay).
 void Agregar_Indicador(Comparacion& c, const char* rotulo, IndicadorComparado::Clase clase, Sentido sentido,
                        const std::function<Valor(const Cifras&)>& leer, std::optional<double> sin_valor = {}) {
-    IndicadorComparado fila{QString::fromUtf8(rotulo), clase, {}, {}, {}};
+    IndicadorComparado fila{rotulo, clase, {}, {}, {}};
     for (const CasoComparado& caso : c.casos) {
         const Valor v = leer(caso.cifras);
         fila.valores.push_back(v);
         switch (clase) {
             case IndicadorComparado::Clase::Importe:
-                fila.textos << (v.tipo == TipoValor::Vacio ? QString() : Q(Texto_Importe(v)));
+                fila.textos.push_back(v.tipo == TipoValor::Vacio ? std::string() : Texto_Importe(v));
                 break;
-            case IndicadorComparado::Clase::Tasa: fila.textos << Q(Texto_Tasa(v)); break;
+            case IndicadorComparado::Clase::Tasa: fila.textos.push_back(Texto_Tasa(v)); break;
             case IndicadorComparado::Clase::Anio:
-                fila.textos << (v.tipo == TipoValor::Numero ? QStringLiteral("Año %1").arg(v.numero) : QString());
+                // Los años son enteros (Anio).
+                fila.textos.push_back(v.tipo == TipoValor::Numero
+                                          ? "Año " + std::to_string(static_cast<long long>(v.numero))
+                                          : std::string());
                 break;
         }
     }
@@ -106,29 +109,28 @@ const char* kMetodos[] = {"Sin elegir", "Pre plantación Round Up", "Pre plantac
 void Armar_Datos(Comparacion& c, const std::vector<Caso>& casos) {
     for (const DefCampo& def : Catalogo()) {
         DatoComparado d;
-        d.pagina = QString::fromUtf8(kTitulosPaginas[def.pagina]);
-        d.titulo = Q(Titulo_Completo(def));
+        d.pagina = kTitulosPaginas[def.pagina];
+        d.titulo = Titulo_Completo(def);
         d.porcentaje = Es_Porcentaje(def.tipo);
         for (const Caso& caso : casos) {
-            const QString texto = caso.Texto(def.pagina, def.indice);
-            const std::optional<double> valor = Valor_Para_Modelo(def, texto.isEmpty() ? QStringLiteral("0") : texto);
+            const std::string& texto = caso.Texto(def.pagina, def.indice);
+            const std::optional<double> valor = Valor_Para_Modelo(def, texto.empty() ? std::string_view("0") : texto);
             d.valores.push_back(valor.value_or(0.0));
-            d.textos << (valor ? Texto_Pantalla(def, *valor) : texto);
+            d.textos.push_back(valor ? Texto_Pantalla(def, *valor) : texto);
         }
         d.distinto = std::adjacent_find(d.textos.begin(), d.textos.end(), std::not_equal_to<>()) != d.textos.end() ||
                      std::adjacent_find(d.valores.begin(), d.valores.end(), std::not_equal_to<>()) != d.valores.end();
         c.datos.push_back(std::move(d));
     }
     // Las dos elecciones que no son campos, en la página que las muestra.
-    DatoComparado maquinaria{QString::fromUtf8(kTitulosPaginas[kPaginaMaquinariaPropia]),
-                             QStringLiteral("Utiliza maquinaria propia"), {}, {}, false, false, false};
-    DatoComparado metodo{QString::fromUtf8(kTitulosPaginas[kPaginaMetodo]), QStringLiteral("Método de preplantación"),
-                         {}, {}, false, false, false};
+    DatoComparado maquinaria{kTitulosPaginas[kPaginaMaquinariaPropia], "Utiliza maquinaria propia", {}, {}, false,
+                             false, false};
+    DatoComparado metodo{kTitulosPaginas[kPaginaMetodo], "Método de preplantación", {}, {}, false, false, false};
     for (const Caso& caso : casos) {
-        maquinaria.textos << (caso.maquinaria_propia ? QStringLiteral("Sí") : QStringLiteral("No"));
+        maquinaria.textos.push_back(caso.maquinaria_propia ? "Sí" : "No");
         maquinaria.valores.push_back(caso.maquinaria_propia ? 1 : 0);
         const int m = std::clamp(caso.metodo, -1, 1);
-        metodo.textos << QString::fromUtf8(kMetodos[m + 1]);
+        metodo.textos.push_back(kMetodos[m + 1]);
         metodo.valores.push_back(m);
     }
     for (DatoComparado* d : {&maquinaria, &metodo}) {
@@ -166,18 +168,18 @@ Comparacion Comparar_Casos(const std::vector<Caso>& casos) {
 TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos) {
     TablaTexto t;
     t.encabezados.push_back("Indicador");
-    for (const CasoComparado& caso : c.casos) t.encabezados.push_back(caso.nombre.toStdString());
+    for (const CasoComparado& caso : c.casos) t.encabezados.push_back(caso.nombre);
     for (const IndicadorComparado& i : c.indicadores) {
-        std::vector<std::string> fila{i.rotulo.toStdString()};
-        for (const QString& texto : i.textos) fila.push_back(texto.toStdString());
+        std::vector<std::string> fila{i.rotulo};
+        fila.insert(fila.end(), i.textos.begin(), i.textos.end());
         t.filas.push_back(std::move(fila));
     }
     t.filas.push_back({kTituloDatosComparados});
     t.filas.back().resize(t.encabezados.size());
     for (const DatoComparado& d : c.datos) {
         if (!todos_los_datos && !d.distinto) continue;
-        std::vector<std::string> fila{(d.pagina + QStringLiteral(": ") + d.titulo).toStdString()};
-        for (const QString& texto : d.textos) fila.push_back(texto.toStdString());
+        std::vector<std::string> fila{d.pagina + ": " + d.titulo};
+        fila.insert(fila.end(), d.textos.begin(), d.textos.end());
         t.filas.push_back(std::move(fila));
     }
     return t;
@@ -190,15 +192,21 @@ std::string Texto_Comparacion(const Comparacion& c, bool todos_los_datos) {
     return (aviso.empty() ? std::string() : aviso + "\n") + Con_Tabuladores(Tabla_Comparacion(c, todos_los_datos));
 }
 
-std::vector<qlonglong> Leer_Lista_Casos(const QString& texto) {
-    std::vector<qlonglong> numeros;
-    for (const QString& parte : texto.split(QLatin1Char(','))) {
-        bool ok = false;
-        const qlonglong n = parte.trimmed().toLongLong(&ok);
-        if (!ok || n < 1) return {};
+std::vector<std::int64_t> Leer_Lista_Casos(std::string_view texto) {
+    std::vector<std::int64_t> numeros;
+    while (true) {
+        const std::size_t coma = texto.find(',');
+        // Cada número, en cifras de 0 a 9 con un "+" optativo delante y blancos alrededor.
+        std::string_view parte = Recortar_Blancos(texto.substr(0, coma));
+        if (parte.starts_with('+')) parte.remove_prefix(1);
+        std::int64_t n = 0;
+        const auto [fin, error] = std::from_chars(parte.data(), parte.data() + parte.size(), n);
+        if (parte.empty() || parte.front() == '-' || error != std::errc() || fin != parte.data() + parte.size() || n < 1)
+            return {};
         numeros.push_back(n);
+        if (coma == std::string_view::npos) return numeros;
+        texto.remove_prefix(coma + 1);
     }
-    return numeros;
 }
 
 }  // namespace cereza

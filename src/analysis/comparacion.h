@@ -1,10 +1,11 @@
 // La comparación de casos: cada caso en su propia copia del modelo, sus cifras,
 // su beneficio acumulado año por año y los datos de entrada que cambian de un
-// caso a otro. Qt Core (usa el valor Caso); no lee la base ni muestra nada.
+// caso a otro. Sin Qt; no lee la base ni muestra nada.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/cifras.h"
@@ -17,8 +18,8 @@ inline constexpr int kMinimoComparar = 2;
 inline constexpr int kMaximoComparar = 8;
 
 struct CasoComparado {
-    qlonglong numero = 0;
-    QString nombre;
+    std::int64_t numero = 0;
+    std::string nombre;
     Cifras cifras;
     // Beneficio acumulado de los años 0 a 20, sin y con financiamiento.
     std::vector<double> acumulado_sin, acumulado_con;
@@ -26,17 +27,17 @@ struct CasoComparado {
 
 // Una fila de indicadores: su valor en cada caso y cuáles son los mejores.
 struct IndicadorComparado {
-    QString rotulo;
+    std::string rotulo;
     enum class Clase { Importe, Tasa, Anio } clase;
     std::vector<Valor> valores;  // un año es un número; sin año, vacío
-    QStringList textos;          // en la notación del programa, con la máscara de su casilla
+    std::vector<std::string> textos;  // en la notación del programa, con la máscara de su casilla
     std::vector<bool> mejores;   // ninguno si todos son iguales o la fila no tiene mejor
 };
 
 // Un dato de entrada: su página, su rótulo y su valor en cada caso.
 struct DatoComparado {
-    QString pagina, titulo;
-    QStringList textos;          // como lo muestra la ventana del caso
+    std::string pagina, titulo;
+    std::vector<std::string> textos;  // como lo muestra la ventana del caso
     std::vector<double> valores;  // para la planilla; los porcentajes en tanto por uno
     bool porcentaje = false;
     bool numerico = true;         // false para las elecciones (método, maquinaria)
@@ -72,6 +73,6 @@ std::string Aviso_Comparacion(const Comparacion& comparacion);
 std::string Texto_Comparacion(const Comparacion& comparacion, bool todos_los_datos);
 
 // "1,4,7" → {1, 4, 7}; vacío si el texto no es una lista de números de caso.
-std::vector<qlonglong> Leer_Lista_Casos(const QString& texto);
+std::vector<std::int64_t> Leer_Lista_Casos(std::string_view texto);
 
 }  // namespace cereza

@@ -51,7 +51,8 @@ void Estudio::Aplicar(std::vector<std::pair<Posicion, double>>& nuevos) {
         }
         return !sigue;
     });
-    for (const auto& [pos, valor] : nuevos) {
+    for (const auto& [celda, valor] : nuevos) {
+        const Posicion pos = celda;  // clang antes del 16 no deja capturar un enlace estructurado
         const bool movida = std::any_of(movidas_.begin(), movidas_.end(), [&](const Movida& m) { return m.pos == pos; });
         if (!movida) {
             const Valor v = libro_.Valor_Celda(hoja_entrada_, pos);

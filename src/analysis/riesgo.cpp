@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "caso/catalogo.h"
@@ -200,7 +201,12 @@ Simulaciones Simular(const Libro& modelo, const OpcionesRiesgo& o, int hilos, st
         }
     };
     std::vector<std::thread> otros;
-    for (int h = 1; h < hilos; ++h) otros.emplace_back(trabajar);
+    // Donde no se puede abrir otro hilo (WebAssembly sin hilos, un límite del
+    // sistema) lo que falta lo hacen los que ya corren, este al menos.
+    try {
+        for (int h = 1; h < hilos; ++h) otros.emplace_back(trabajar);
+    } catch (const std::system_error&) {
+    }
     trabajar();
     for (std::thread& t : otros) t.join();
     return s;

@@ -93,7 +93,8 @@ struct ResumenRiesgo {
 };
 
 // Corre las simulaciones sobre copias de `modelo` con `hilos` hilos (0: todos
-// los núcleos). `hechas` (si se da) cuenta las simulaciones terminadas; si
+// los núcleos; donde no se pueden abrir, como en WebAssembly sin hilos, todo en
+// el que llama, con el mismo resultado). `hechas` (si se da) cuenta las simulaciones terminadas; si
 // `cancelar` se pone en true, vuelve cuanto antes y el resultado no sirve.
 Simulaciones Simular(const Libro& modelo, const OpcionesRiesgo& opciones, int hilos = 0,
                      std::atomic<int>* hechas = nullptr, const std::atomic<bool>* cancelar = nullptr);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "caso/cadenas.h"
 #include "caso/catalogo.h"
 #include "model/citar.h"
 #include "model/escritura.h"
@@ -18,18 +19,6 @@ namespace cereza {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// --- El paso de los campos de Caso a UTF-8 y de vuelta: todo aquí. ---
-std::string Texto_De(const Caso& caso, int pagina, int indice) { return caso.Texto(pagina, indice).toStdString(); }
-void Poner_Texto(Caso& caso, int pagina, int indice, const std::string& texto) {
-    caso.Definir_Texto(pagina, indice, QString::fromStdString(texto));
-}
-std::string Nombre_De(const Caso& caso) { return caso.nombre.toStdString(); }
-void Poner_Nombre(Caso& caso, const std::string& nombre) { caso.nombre = QString::fromStdString(nombre); }
-std::optional<double> Leer_Texto(const std::string& texto) { return Leer_Texto_Campo(QString::fromStdString(texto)); }
-bool En_Blanco(const std::string& texto) { return QString::fromStdString(texto).trimmed().isEmpty(); }
-bool En_Forma_Pantalla(const std::string& texto) { return Forma_Pantalla(QString::fromStdString(texto)); }
-// ---
 
 // Las páginas con tabla propia: la de resultados tiene un solo campo, la tasa
 // de descuento, que va aparte ("tasa_descuento"), como la guarda la base.
@@ -55,13 +44,13 @@ std::string Titulo_Aviso(const DefCampo& def) {
 // blanco es un campo vacío, que vale 0, y "0.00" es como la base guarda un
 // campo vacío), nunca negativo ni, en un porcentaje, más de 100 puntos.
 std::string Falla_Texto(const DefCampo& def, const std::string& texto) {
-    if (texto == "0.00" || En_Blanco(texto)) return {};
+    if (texto == "0.00" || Recortar_Blancos(texto).empty()) return {};
     const std::string guardado = Titulo_Aviso(def) + ", guardado " + Citar(texto);
-    const auto valor = Leer_Texto(texto);
+    const auto valor = Leer_Texto_Campo(texto);
     if (!valor) return guardado + ", no se puede leer como número.";
     if (*valor < 0) return guardado + ": los campos no admiten números negativos.";
     // En la forma de pantalla ("20 %") el valor ya es la fracción.
-    const double puntos = En_Forma_Pantalla(texto) ? *valor * 100 : *valor;
+    const double puntos = Forma_Pantalla(texto) ? *valor * 100 : *valor;
     if (Es_Porcentaje(def.tipo) && puntos > def.Maximo()) return guardado + ": un porcentaje no puede superar el 100%.";
     return {};
 }
@@ -163,7 +152,7 @@ Caso Leer_Caso(const Json& objeto, Lector& lector) {
     }
     lector.Claves(objeto, {"numero", "nombre", "maquinaria_propia", "metodo_preplantacion", "tasa_descuento", "paginas"},
                   "Un caso");
-    Poner_Nombre(caso, lector.Texto(objeto, "nombre"));
+    caso.nombre = lector.Texto(objeto, "nombre");
     if (!objeto.at("maquinaria_propia").is_boolean())
         lector.Fallar("«maquinaria_propia» tiene que ser true o false (sin comillas).");
     caso.maquinaria_propia = objeto.at("maquinaria_propia").get<bool>();
@@ -176,7 +165,7 @@ Caso Leer_Caso(const Json& objeto, Lector& lector) {
     const auto poner = [&](const DefCampo& def, const std::string& texto) {
         if (const std::string falla = Falla_Texto(def, texto); !falla.empty())
             lector.Fallar(Lugar_Campo(def) + ": " + falla);
-        Poner_Texto(caso, def.pagina, def.indice, texto);
+        caso.Definir_Texto(def.pagina, def.indice, texto);
     };
     const DefCampo& tasa = *Buscar_Campo(kTasaDescuento);
     poner(tasa, lector.Texto(objeto, "tasa_descuento"));
@@ -217,9 +206,9 @@ std::string Texto_Casos(const std::vector<Caso>& casos) {
     for (std::size_t k = 0; k < casos.size(); ++k) {
         const Caso& caso = casos[k];
         const auto texto = [&](const DefCampo& def) {
-            std::string t = Texto_De(caso, def.pagina, def.indice);
+            std::string t = caso.Texto(def.pagina, def.indice);
             if (const std::string falla = Falla_Texto(def, t); !falla.empty())
-                throw ErrorArchivoCasos("El caso " + std::to_string(caso.numero) + " " + Citar(Nombre_De(caso)) +
+                throw ErrorArchivoCasos("El caso " + std::to_string(caso.numero) + " " + Citar(caso.nombre) +
                                         " no se puede escribir: " + Lugar_Campo(def) + ": " + falla);
             return t;
         };
@@ -230,7 +219,7 @@ std::string Texto_Casos(const std::vector<Caso>& casos) {
             paginas.push_back(std::move(pagina));
         }
         lista.push_back(Json{{"numero", caso.numero},
-                             {"nombre", Nombre_De(caso)},
+                             {"nombre", caso.nombre},
                              {"maquinaria_propia", caso.maquinaria_propia},
                              {"metodo_preplantacion", Texto_Metodo(caso.metodo)},
                              {"tasa_descuento", texto(*Buscar_Campo(kTasaDescuento))},

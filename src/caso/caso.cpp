@@ -1,9 +1,9 @@
 #include "caso/caso.h"
 
-#include <QIODevice>
-#include <QTextStream>
 #include <cmath>
+#include <string>
 
+#include "caso/cadenas.h"
 #include "model/libro.h"
 #include "model/modelo.h"
 #include "model/numeros.h"
@@ -15,9 +15,9 @@ namespace {
 constexpr std::int16_t kHojaEntrada = 13;
 constexpr std::int16_t kHojaPlantacion = 4;
 
-QString F(double valor, const char* mascara) { return QString::fromStdString(Formatear(valor, mascara)); }
-QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor)); }
-double Numero_O_Cero(const QString& texto) { return Leer_Texto_Campo(texto).value_or(0.0); }
+std::string F(double valor, const char* mascara) { return Formatear(valor, mascara); }
+std::string Texto(double valor) { return Numero_A_Texto(valor); }
+double Numero_O_Cero(std::string_view texto) { return Leer_Texto_Campo(texto).value_or(0.0); }
 
 std::string Leer(Libro& libro, const char* celda, const char* hoja, const char* mascara = "") {
     return Leer_Celda(libro, celda, hoja, false, false, mascara);
@@ -30,40 +30,43 @@ void Escribir(Libro& libro, double valor, const char* celda, std::int16_t hoja) 
 
 }  // namespace
 
-QString Caso::Texto(int pagina, int indice) const {
-    if (pagina < 0 || pagina >= kPaginasCaso) return {};
-    return textos[static_cast<std::size_t>(pagina)].value(indice);
+const std::string& Caso::Texto(int pagina, int indice) const {
+    static const std::string vacio;
+    if (pagina < 0 || pagina >= kPaginasCaso || indice < 0) return vacio;
+    const std::vector<std::string>& pagina_textos = textos[static_cast<std::size_t>(pagina)];
+    return static_cast<std::size_t>(indice) < pagina_textos.size() ? pagina_textos[static_cast<std::size_t>(indice)]
+                                                                   : vacio;
 }
 
-void Caso::Definir_Texto(int pagina, int indice, const QString& texto) {
+void Caso::Definir_Texto(int pagina, int indice, std::string texto) {
     if (pagina < 0 || pagina >= kPaginasCaso || indice < 0) return;
-    QStringList& pagina_textos = textos[static_cast<std::size_t>(pagina)];
-    while (pagina_textos.size() <= indice) pagina_textos << QString();
-    pagina_textos[indice] = texto;
+    std::vector<std::string>& pagina_textos = textos[static_cast<std::size_t>(pagina)];
+    if (pagina_textos.size() <= static_cast<std::size_t>(indice)) pagina_textos.resize(static_cast<std::size_t>(indice) + 1);
+    pagina_textos[static_cast<std::size_t>(indice)] = std::move(texto);
 }
 
-std::optional<double> Leer_Texto_Campo(const QString& texto) {
-    QString t = texto.trimmed();
+std::optional<double> Leer_Texto_Campo(std::string_view texto) {
+    std::string_view t = Recortar_Blancos(texto);
     double escala = 1.0;
-    if (t.endsWith(QLatin1Char('%'))) {  // forma de pantalla: "20 %" es 0,2
-        t.chop(1);
-        t = t.trimmed();
+    if (t.ends_with('%')) {  // forma de pantalla: "20 %" es 0,2
+        t.remove_suffix(1);
+        t = Recortar_Blancos(t);
         escala = 100.0;
     }
-    const auto n = Leer_Numero(t.toStdString());
+    const auto n = Leer_Numero(t);
     if (!n) return std::nullopt;
     return *n / escala;
 }
 
-bool Forma_Pantalla(const QString& texto) { return texto.trimmed().endsWith(QLatin1Char('%')); }
+bool Forma_Pantalla(std::string_view texto) { return Recortar_Blancos(texto).ends_with('%'); }
 
-std::optional<double> Valor_Para_Modelo(const DefCampo& def, const QString& texto) {
+std::optional<double> Valor_Para_Modelo(const DefCampo& def, std::string_view texto) {
     const auto v = Leer_Texto_Campo(texto);
     if (!v || !Es_Porcentaje(def.tipo) || Forma_Pantalla(texto)) return v;
     return *v / 100;
 }
 
-QString Texto_Pantalla(const DefCampo& def, double valor) {
+std::string Texto_Pantalla(const DefCampo& def, double valor) {
     switch (def.tipo) {
         case TipoCampo::Llano: return F(valor, "###,##0.00");
         case TipoCampo::Porcentaje: return F(valor, "##0 %");
@@ -72,8 +75,8 @@ QString Texto_Pantalla(const DefCampo& def, double valor) {
     return {};
 }
 
-QString Texto_Para_Guardar(const DefCampo& def, const QString& texto) {
-    if (texto.isEmpty()) return QStringLiteral("0.00");
+std::string Texto_Para_Guardar(const DefCampo& def, std::string_view texto) {
+    if (texto.empty()) return "0.00";
     switch (def.tipo) {
         case TipoCampo::Llano: return F(Numero_O_Cero(texto), "###,##0.00");
         case TipoCampo::Porcentaje:
@@ -83,9 +86,9 @@ QString Texto_Para_Guardar(const DefCampo& def, const QString& texto) {
             if (Forma_Pantalla(texto))
                 return Texto(Redondear(Numero_O_Cero(texto), def.tipo == TipoCampo::Porcentaje ? 2 : 3) * 100);
             if (const auto v = Leer_Texto_Campo(texto)) return Texto(*v);
-            return texto;
+            return std::string(texto);
     }
-    return texto;
+    return std::string(texto);
 }
 
 void Escribir_Campo(Libro& libro, const DefCampo& def, double valor) { Escribir(libro, valor, def.celda, kHojaEntrada); }
@@ -96,13 +99,11 @@ void Copiar_Costo_Preplantacion(Libro& libro, int metodo) {
     Escribir_Celda(libro, costo, "D9", kHojaPlantacion, false);
 }
 
-QString Costo_Maquinaria_Propia(Libro& libro) {
-    return QString::fromStdString(Leer(libro, "B3", "c tractor", "#,###,##0.00"));
-}
+std::string Costo_Maquinaria_Propia(Libro& libro) { return Leer(libro, "B3", "c tractor", "#,###,##0.00"); }
 
 void Escribir_Costo_Maquinaria_Propia(Libro& libro) {
     // Un rótulo vacío o sin número vale 0.
-    Escribir(libro, Leer_Numero(Costo_Maquinaria_Propia(libro).toStdString()).value_or(0.0), "C23", kHojaEntrada);
+    Escribir(libro, Leer_Numero(Costo_Maquinaria_Propia(libro)).value_or(0.0), "C23", kHojaEntrada);
 }
 
 bool Seguir_Derivadas(Libro& libro, bool maquinaria_propia, int metodo) {
@@ -131,8 +132,8 @@ void Escribir_Caso(Libro& libro, const Caso& caso) {
     {
         Lote lote(libro);
         for (const DefCampo& def : Catalogo()) {
-            const QString texto = caso.Texto(def.pagina, def.indice);
-            const auto valor = Valor_Para_Modelo(def, texto.trimmed().isEmpty() ? QStringLiteral("0") : texto);
+            const std::string& texto = caso.Texto(def.pagina, def.indice);
+            const auto valor = Valor_Para_Modelo(def, Recortar_Blancos(texto).empty() ? std::string_view("0") : texto);
             if (valor) Escribir_Campo(libro, def, *valor);
         }
     }
@@ -141,34 +142,35 @@ void Escribir_Caso(Libro& libro, const Caso& caso) {
     Seguir_Derivadas(libro, caso.maquinaria_propia, caso.metodo);
 }
 
-Caso Caso_De_Entradas(const QString& contenido, const QString& origen) {
+Caso Caso_De_Entradas(std::string_view contenido, std::string_view origen) {
     Caso caso;
     for (const DefCampo& def : Catalogo()) caso.Definir_Texto(def.pagina, def.indice, Texto_Para_Guardar(def, def.inicial));
     std::optional<double> d9;
-    QString copia = contenido;
-    QTextStream texto(&copia, QIODevice::ReadOnly);
+    if (contenido.starts_with("\xEF\xBB\xBF")) contenido.remove_prefix(3);
     int numero_linea = 0;
-    while (!texto.atEnd()) {
-        const QString linea = texto.readLine().trimmed();
+    while (!contenido.empty()) {
+        const std::size_t fin = contenido.find('\n');
+        const std::string_view linea = Recortar_Blancos(contenido.substr(0, fin));
+        contenido.remove_prefix(fin == std::string_view::npos ? contenido.size() : fin + 1);
         ++numero_linea;
-        if (linea.isEmpty() || linea.startsWith(QLatin1Char('#'))) continue;
-        const auto fallar = [&](const QString& que) {
-            throw ErrorCaso(QStringLiteral("%1, línea %2: %3").arg(origen).arg(numero_linea).arg(que));
+        if (linea.empty() || linea.starts_with('#')) continue;
+        const auto fallar = [&](const std::string& que) {
+            throw ErrorCaso(Sustituir("%1, línea %2: %3", {origen, std::to_string(numero_linea), que}));
         };
-        const qsizetype igual = linea.indexOf(QLatin1Char('='));
-        const QString ref = linea.left(igual), valor_texto = linea.mid(igual + 1);
-        const auto valor = Leer_Numero(valor_texto.toStdString());
-        if (igual < 0 || !valor) fallar(QStringLiteral("se esperaba Hoja!Ref=número"));
-        if (ref == QStringLiteral("Plantación!D9")) {
+        const std::size_t igual = linea.find('=');
+        const std::string ref(linea.substr(0, igual));
+        const std::string_view valor_texto = igual == std::string_view::npos ? linea : linea.substr(igual + 1);
+        const auto valor = Leer_Numero(valor_texto);
+        if (igual == std::string_view::npos || !valor) fallar("se esperaba Hoja!Ref=número");
+        if (ref == "Plantación!D9") {
             d9 = *valor;
             continue;
         }
-        if (!ref.startsWith(QLatin1String("Entrada!"))) fallar(ref + QStringLiteral(" no es una celda de Entrada"));
-        const DefCampo* def = Buscar_Campo_De_Celda(ref.mid(8).toStdString());
-        if (!def) fallar(ref + QStringLiteral(" no la escribe ningún campo"));
-        if (*valor < 0) fallar(ref + QStringLiteral(": los campos no admiten números negativos"));
-        if (Es_Porcentaje(def->tipo) && *valor > 1)
-            fallar(ref + QStringLiteral(": un porcentaje no puede superar el 100%"));
+        if (!ref.starts_with("Entrada!")) fallar(ref + " no es una celda de Entrada");
+        const DefCampo* def = Buscar_Campo_De_Celda(std::string_view(ref).substr(8));
+        if (!def) fallar(ref + " no la escribe ningún campo");
+        if (*valor < 0) fallar(ref + ": los campos no admiten números negativos");
+        if (Es_Porcentaje(def->tipo) && *valor > 1) fallar(ref + ": un porcentaje no puede superar el 100%");
         // El texto que quedaría guardado si alguien escribiera el valor en el campo.
         caso.Definir_Texto(def->pagina, def->indice, Texto_Para_Guardar(*def, Texto_Pantalla(*def, *valor)));
     }
@@ -182,7 +184,7 @@ Caso Caso_De_Entradas(const QString& contenido, const QString& origen) {
         const double tolerancia = 0.005 + 1e-9 * std::fabs(*d9);
         if (std::fabs(costo("E7") - *d9) <= tolerancia) caso.metodo = 0;
         else if (std::fabs(costo("E22") - *d9) <= tolerancia) caso.metodo = 1;
-        else throw ErrorCaso(origen + QStringLiteral(": Plantación!D9 no coincide con el costo de ningún método."));
+        else throw ErrorCaso(std::string(origen) + ": Plantación!D9 no coincide con el costo de ningún método.");
     }
     return caso;
 }

@@ -4,11 +4,13 @@
 // muestra en sus campos; la línea de órdenes lo escribe en el modelo.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "caso/catalogo.h"
 
@@ -19,41 +21,42 @@ class Libro;
 inline constexpr int kPaginasCaso = 8;
 
 struct Caso {
-    qlonglong numero = 0;  // 0 mientras no se guardó
-    QString nombre;
+    std::int64_t numero = 0;  // 0 mientras no se guardó
+    std::string nombre;
     // textos[p][i] es el texto guardado del campo de índice i de la página p,
     // como lo da Texto_Para_Guardar (el lugar de un índice que la página no
     // tiene queda vacío).
-    std::array<QStringList, kPaginasCaso> textos;
+    std::array<std::vector<std::string>, kPaginasCaso> textos;
     int metodo = -1;  // -1 sin elegir, 0 "Pre plantación Round Up", 1 "Pre plantación verdeo"
     bool maquinaria_propia = false;
 
-    QString Texto(int pagina, int indice) const;
-    void Definir_Texto(int pagina, int indice, const QString& texto);
+    // Vacío para un lugar que no hay.
+    const std::string& Texto(int pagina, int indice) const;
+    void Definir_Texto(int pagina, int indice, std::string texto);
     bool operator==(const Caso&) const = default;
 };
 
 // Un texto de caso que no se puede usar (un archivo de entradas mal escrito).
+// what() es el mensaje, en UTF-8.
 class ErrorCaso : public std::runtime_error {
 public:
-    explicit ErrorCaso(const QString& texto) : std::runtime_error(texto.toStdString()), mensaje(texto) {}
-    QString mensaje;
+    using std::runtime_error::runtime_error;
 };
 
 // Valor de un texto de campo: "1.234,5" o "20" tal cual, "20 %" como 0,2.
-std::optional<double> Leer_Texto_Campo(const QString& texto);
+std::optional<double> Leer_Texto_Campo(std::string_view texto);
 // ¿Está el texto en la forma de pantalla de un porcentaje ("20 %")?
-bool Forma_Pantalla(const QString& texto);
+bool Forma_Pantalla(std::string_view texto);
 // Lo que un texto del campo da al modelo: en los porcentajes, la forma de
 // pantalla ("20 %") ya es la fracción; la de edición y la guardada (20) son
 // puntos. nullopt si el texto no es un número.
-std::optional<double> Valor_Para_Modelo(const DefCampo& def, const QString& texto);
+std::optional<double> Valor_Para_Modelo(const DefCampo& def, std::string_view texto);
 // El texto de pantalla de un valor del modelo: "1.234,50", "20 %", "12,5 %".
-QString Texto_Pantalla(const DefCampo& def, double valor);
+std::string Texto_Pantalla(const DefCampo& def, double valor);
 // Lo que se guarda de un campo con este texto: los números llanos con dos
 // decimales, los porcentajes en puntos; "0.00" si está vacío (así lo guardó
 // siempre el programa). Un texto que no es un número se guarda tal cual.
-QString Texto_Para_Guardar(const DefCampo& def, const QString& texto);
+std::string Texto_Para_Guardar(const DefCampo& def, std::string_view texto);
 
 // Escribe el valor de un campo (en unidades del modelo: la fracción en los
 // porcentajes) en su celda de Entrada.
@@ -76,13 +79,14 @@ bool Seguir_Derivadas(Libro& libro, bool maquinaria_propia, int metodo);
 // el costo calculado (redondeado como lo muestra su rótulo) pasa a C23.
 void Escribir_Costo_Maquinaria_Propia(Libro& libro);
 // El costo de la hora de máquina propia como lo muestra su rótulo ("1.234,56").
-QString Costo_Maquinaria_Propia(Libro& libro);
+std::string Costo_Maquinaria_Propia(Libro& libro);
 
 // Un caso escrito como entradas del modelo (líneas Hoja!Ref=valor, las que lee
 // "cereza-modelo --input"): cada celda de Entrada tiene que ser la de un campo;
 // "Plantación!D9" elige el método de preplantación cuyo costo coincide. Los
 // textos quedan como los guardaría la ventana. Lanza ErrorCaso si algo no se
-// entiende; `origen` nombra el texto en los mensajes.
-Caso Caso_De_Entradas(const QString& contenido, const QString& origen);
+// entiende; `origen` nombra el texto en los mensajes. Las líneas terminan en
+// LF o CR LF; una marca de orden de bytes al principio no cuenta.
+Caso Caso_De_Entradas(std::string_view contenido, std::string_view origen);
 
 }  // namespace cereza

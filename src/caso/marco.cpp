@@ -11,15 +11,14 @@ std::optional<double> Plantas_Del_Marco(double metros_surco, double metros_entre
     return std::round(10000.0 / (metros_surco * metros_entre_plantas));
 }
 
-QString Pista_Marco(double plantas_hectarea, double metros_surco, double metros_entre_plantas) {
+std::string Pista_Marco(double plantas_hectarea, double metros_surco, double metros_entre_plantas) {
     const auto marco = Plantas_Del_Marco(metros_surco, metros_entre_plantas);
     if (!marco || *marco <= 0) return {};
     // La comparación, con el marco sin redondear: un 1 % de tolerancia deja
     // pasar las plantas enteras que el usuario suele escribir.
     const double exacto = 10000.0 / (metros_surco * metros_entre_plantas);
     if (std::fabs(plantas_hectarea - exacto) <= 0.01 * exacto) return {};
-    return QStringLiteral("Con este marco corresponden %1 plantas / ha")
-        .arg(QString::fromStdString(Formatear(*marco, "#,##0")));
+    return "Con este marco corresponden " + Formatear(*marco, "#,##0") + " plantas / ha";
 }
 
 }  // namespace cereza

@@ -3,8 +3,8 @@
 // plantas) solo sirve para avisar cuando no coinciden.
 #pragma once
 
-#include <QString>
 #include <optional>
+#include <string>
 
 #include "caso/catalogo.h"
 
@@ -22,6 +22,6 @@ std::optional<double> Plantas_Del_Marco(double metros_surco, double metros_entre
 // "Con este marco corresponden N plantas / ha" cuando las plantas por
 // hectárea se apartan más del 1 % de las que da el marco; vacío si no (o si
 // el marco no da ninguna).
-QString Pista_Marco(double plantas_hectarea, double metros_surco, double metros_entre_plantas);
+std::string Pista_Marco(double plantas_hectarea, double metros_surco, double metros_entre_plantas);
 
 }  // namespace cereza

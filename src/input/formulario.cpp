@@ -3,18 +3,24 @@
 #include "model/libro.h"
 #include "caso/caso.h"
 #include "caso/marco.h"
-#include "input/validador.h"
+#include "caso/validador.h"
 #include "model/numeros.h"
 
 namespace cereza {
 namespace {
 
-QString F(double valor, const char* mascara) { return QString::fromStdString(Formatear(valor, mascara)); }
-QString Texto(double valor) { return QString::fromStdString(Numero_A_Texto(valor)); }
+// El caso y sus reglas hablan UTF-8 en std::string; los campos, QString.
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-double Numero_O_Cero(const QString& texto) { return Leer_Texto_Campo(texto).value_or(0.0); }
+QString F(double valor, const char* mascara) { return Q(Formatear(valor, mascara)); }
+QString Texto(double valor) { return Q(Numero_A_Texto(valor)); }
 
-std::optional<double> Valor_De(const Campo& campo, const QString& texto) { return Valor_Para_Modelo(campo.Def(), texto); }
+std::optional<double> Leer_Texto(const QString& texto) { return Leer_Texto_Campo(texto.toStdString()); }
+double Numero_O_Cero(const QString& texto) { return Leer_Texto(texto).value_or(0.0); }
+
+std::optional<double> Valor_De(const Campo& campo, const QString& texto) {
+    return Valor_Para_Modelo(campo.Def(), texto.toStdString());
+}
 
 // El valor del modelo de un campo, en unidades de pantalla: puntos en los porcentajes.
 double En_Pantalla(const Campo& campo, double valor) { return Es_Porcentaje(campo.Tipo()) ? valor * 100 : valor; }
@@ -43,7 +49,7 @@ const QString kAvisoCaracter =
     QStringLiteral("Este campo admite solo cifras, la coma para los decimales y el punto para los miles.");
 
 QString Motivo_No_Numero_Campo(const QString& texto) {
-    if (Leer_Texto_Campo(texto)) return {};
+    if (Leer_Texto(texto)) return {};
     return QString::fromStdString(Motivo_No_Numero(texto.trimmed().toStdString()));
 }
 
@@ -149,7 +155,7 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
     valores.reserve(campos_.size());
     for (const auto& c : campos_) {
         Campo& campo = *c;
-        const QString guardado = caso.Texto(campo.Pagina(), campo.Indice());
+        const QString guardado = Q(caso.Texto(campo.Pagina(), campo.Indice()));
         campo.Definir_Texto(guardado.trimmed().isEmpty() ? QStringLiteral("0") : guardado);
         auto v = Valor_De(campo, campo.Texto());
         if (!v) {
@@ -159,8 +165,8 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
         valores.emplace_back(&campo.Def(), *v);
         // Como al dejar el campo: un porcentaje de más se avisa y se muestra entero.
         const auto de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v));
-        if (de_mas) vista_.Mensaje_Critico(de_mas->aviso);
-        campo.Definir_Texto(de_mas ? F(*v, "##0 %") : Texto_Pantalla(campo.Def(), *v));
+        if (de_mas) vista_.Mensaje_Critico(Q(de_mas->aviso));
+        campo.Definir_Texto(de_mas ? F(*v, "##0 %") : Q(Texto_Pantalla(campo.Def(), *v)));
         campo.Definir_En_Edicion(false);
         campo.Definir_Resaltado(false);
     }
@@ -187,7 +193,7 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
 
 Caso Formulario::Caso_Actual() const {
     Caso caso;
-    for (const auto& c : campos_) caso.Definir_Texto(c->Pagina(), c->Indice(), Valor_Campo(*c));
+    for (const auto& c : campos_) caso.Definir_Texto(c->Pagina(), c->Indice(), Valor_Campo(*c).toStdString());
     caso.metodo = metodo_;
     caso.maquinaria_propia = maquinaria_propia_;
     return caso;
@@ -214,7 +220,7 @@ QStringList Formulario::Huella() const {
     QStringList h;
     for (const auto& c : campos_) {
         // El valor, no el texto: "20 %" y 20 son lo mismo.
-        const auto v = Leer_Texto_Campo(Valor_Campo(*c));
+        const auto v = Leer_Texto(Valor_Campo(*c));
         h << (v ? Texto(*v) : c->Texto());
     }
     h << QString::number(maquinaria_propia_) << QString::number(metodo_);
@@ -267,13 +273,13 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
         if (campo.Tipo() != TipoCampo::Llano)
             de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v));
         if (de_mas) {
-            vista_.Mensaje_Critico(de_mas->aviso);
+            vista_.Mensaje_Critico(Q(de_mas->aviso));
             Volver_A_Lo_Admitido(campo, Momento::Al_Dejar, *de_mas);
             v = Valor_De(campo, campo.Texto());
         }
         Enviar_Campo(campo.Pagina(), campo.Indice());
         campo.Definir_En_Edicion(false);
-        campo.Definir_Texto(Texto_Pantalla(campo.Def(), *v));
+        campo.Definir_Texto(Q(Texto_Pantalla(campo.Def(), *v)));
         if (de_mas) {
             vista_.Dar_Foco(campo);
             return;
@@ -296,7 +302,9 @@ void Formulario::Al_Perder_Foco(Campo& campo) {
     Controlar(campo, Momento::Al_Perder_Foco);
 }
 
-QString Formulario::Valor_Campo(const Campo& campo) const { return Texto_Para_Guardar(campo.Def(), campo.Texto()); }
+QString Formulario::Valor_Campo(const Campo& campo) const {
+    return Q(Texto_Para_Guardar(campo.Def(), campo.Texto().toStdString()));
+}
 
 void Formulario::Cambio(Campo& campo) { Controlar(campo, Momento::Al_Escribir); }
 
@@ -315,7 +323,7 @@ bool Formulario::Controlar(Campo& campo, Momento momento) {
     if (restaurando_) return false;
     const auto violacion = Validar_Valor(campo.Def(), momento, Lector(momento));
     if (!violacion) return false;
-    vista_.Mensaje_Critico(violacion->aviso);
+    vista_.Mensaje_Critico(Q(violacion->aviso));
     if (llenando_) campo.Definir_Texto(violacion->regla == ReglaValor::Suma_Grupo ? QString() : QStringLiteral("0"));
     else Volver_A_Lo_Admitido(campo, momento, *violacion);
     Seleccionar_Texto(campo);
@@ -328,7 +336,7 @@ void Formulario::Volver_A_Lo_Admitido(Campo& campo, Momento momento, const Viola
     // El valor al tomar el foco, en unidades de pantalla (su forma de edición).
     // Un campo que todavía no está en edición (la conversión al entrar) no lo tiene.
     std::optional<double> admitido;
-    if (campo.En_Edicion() || momento != Momento::Al_Escribir) admitido = Leer_Texto_Campo(campo.Texto_Al_Entrar());
+    if (campo.En_Edicion() || momento != Momento::Al_Escribir) admitido = Leer_Texto(campo.Texto_Al_Entrar());
     if (!admitido) admitido = violacion.admitido;
     if (const auto tampoco = rechaza(*admitido)) admitido = std::min(*admitido, tampoco->admitido);
     if (rechaza(*admitido)) admitido = 0.0;
@@ -337,7 +345,7 @@ void Formulario::Volver_A_Lo_Admitido(Campo& campo, Momento momento, const Viola
         campo.Definir_Texto(Texto_Edicion(campo, *admitido));
     } else {
         // Ya dejado: el valor rechazado llegó al modelo y lo reemplaza el admitido.
-        campo.Definir_Texto(Texto_Pantalla(campo.Def(), Es_Porcentaje(campo.Tipo()) ? *admitido / 100 : *admitido));
+        campo.Definir_Texto(Q(Texto_Pantalla(campo.Def(), Es_Porcentaje(campo.Tipo()) ? *admitido / 100 : *admitido)));
         Enviar_Campo(campo.Pagina(), campo.Indice());
     }
     restaurando_ = false;
@@ -382,7 +390,7 @@ void Formulario::Pasar(Campo& campo, int paso) {
 void Formulario::Refrescar_Pista_Marco() {
     const auto valor = [this](ClaveCampo clave) { return Valor_Modelo(*Campo_En(clave)).value_or(0.0); };
     const QString pista =
-        cereza::Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas));
+        Q(cereza::Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas)));
     if (pista == pista_marco_) return;
     pista_marco_ = pista;
     emit Estado_Cambiado();
@@ -401,7 +409,7 @@ void Formulario::Usar_Marco() {
 }
 
 void Formulario::Refrescar_Maquinaria() {
-    const QString texto = cereza::Costo_Maquinaria_Propia(modelo_);
+    const QString texto = Q(cereza::Costo_Maquinaria_Propia(modelo_));
     if (texto == costo_maquinaria_) return;
     costo_maquinaria_ = texto;
     emit Estado_Cambiado();

@@ -1,6 +1,7 @@
 #include "model/cargador.h"
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,7 @@ namespace {
 
 // Celdas que una línea puede rellenar: el relleno más grande del modelo tiene
 // poco más de mil; uno como A1:XFD1048576 pediría miles de millones.
-constexpr long kMaxRelleno = 10000;
+constexpr std::int64_t kMaxRelleno = 10000;
 
 std::string_view Recortar(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -36,8 +37,9 @@ std::optional<Rango> Leer_Rango(std::string_view ref) {
     return Rango{*a, *b};
 }
 
-long Celdas(const Rango& r) {
-    return static_cast<long>(r.hasta.fila - r.desde.fila + 1) * (r.hasta.columna - r.desde.columna + 1);
+// En 64 bits también donde long tiene 32 (WebAssembly): A1:XFD1048576 son 2^34.
+std::int64_t Celdas(const Rango& r) {
+    return static_cast<std::int64_t>(r.hasta.fila - r.desde.fila + 1) * (r.hasta.columna - r.desde.columna + 1);
 }
 
 [[noreturn]] void Fallar(int linea, const std::string& que) {

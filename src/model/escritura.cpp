@@ -2,10 +2,10 @@
 
 #include "model/citar.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,27 +84,20 @@ std::atomic<int> g_estado[kLugares];  // 0 libre, 1 anotándose, 2 archivo, 3 ca
 std::atomic<bool> g_interrumpido{false};
 struct sigaction g_antes_interrupcion;
 
-struct EntradaCarpeta {
-    std::uint64_t inodo;
-    std::int64_t siguiente;
-    unsigned short largo;
-    unsigned char tipo;
-    char nombre[1];
-};
-
-// Vacía la carpeta abierta en `fd` solo con llamadas al sistema.
+// Vacía la carpeta abierta en `fd` solo con llamadas al sistema: getdents64
+// lee las entradas sin reservar memoria, readdir no (opendir la reserva).
 void Vaciar_Carpeta(int fd, int hondura) {
     alignas(8) char bloque[4096];
     for (int pasada = 0; pasada < 64; ++pasada) {
         bool borro = false;
         lseek(fd, 0, SEEK_SET);
         for (;;) {
-            const long n = syscall(SYS_getdents64, fd, bloque, sizeof bloque);
+            const long n = getdents64(fd, reinterpret_cast<struct dirent64*>(bloque), sizeof bloque);
             if (n <= 0) break;
             for (long pos = 0; pos < n;) {
-                const auto* e = reinterpret_cast<const EntradaCarpeta*>(bloque + pos);
-                pos += e->largo;
-                const char* nombre = e->nombre;
+                const auto* e = reinterpret_cast<const struct dirent64*>(bloque + pos);
+                pos += e->d_reclen;
+                const char* nombre = e->d_name;
                 if (nombre[0] == '.' && (nombre[1] == '\0' || (nombre[1] == '.' && nombre[2] == '\0'))) continue;
                 if (unlinkat(fd, nombre, 0) == 0) {
                     borro = true;

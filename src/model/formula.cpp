@@ -462,7 +462,8 @@ private:
                                            "El rango pasa de lo usado de la hoja (" +
                                                (area.fila == 0 ? std::string("vacía")
                                                                : "hasta " + Texto_Posicion(area)) + ")"));
-        const auto celdas = static_cast<std::size_t>(f2 - f1 + 1) * static_cast<std::size_t>(c2 - c1 + 1);
+        // En 64 bits también donde size_t tiene 32 (WebAssembly).
+        const auto celdas = static_cast<std::uint64_t>(f2 - f1 + 1) * static_cast<std::uint64_t>(c2 - c1 + 1);
         if (rangos_.size() + celdas > kMaxCeldasRangos)
             throw ErrorFormula(Descripcion(texto_, a.inicio, "Los rangos del libro pasan de " +
                                                                  std::to_string(kMaxCeldasRangos) + " celdas"));

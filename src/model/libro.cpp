@@ -68,11 +68,13 @@ inline Valor Resultado(double n) {
     return Valor::Numero(n);
 }
 
-constexpr double kErrorDiv0 = Error_Empacado(CodigoError::Div0);
-constexpr double kErrorNum = Error_Empacado(CodigoError::Num);
-constexpr double kErrorValor = Error_Empacado(CodigoError::Valor);
+// Funciones y no constantes: sin bit_cast no son constexpr, y una constante
+// esperaría a inicializarse al arrancar y se leería de la memoria.
+inline double Error_Div0() { return Error_Empacado(CodigoError::Div0); }
+inline double Error_Num() { return Error_Empacado(CodigoError::Num); }
+inline double Error_Valor() { return Error_Empacado(CodigoError::Valor); }
 
-inline double Resultado_Empacado(double n) { return std::isfinite(n) ? n : kErrorNum; }
+inline double Resultado_Empacado(double n) { return std::isfinite(n) ? n : Error_Num(); }
 
 // r ← a (+ - * /) b según `cual` 0 … 3. Con dos números, la cuenta misma es
 // el resultado si es finita; un NaN marcado de cualquier lado da NaN y, como
@@ -90,7 +92,7 @@ template <int cual>
 inline bool A_Numero_Empacado(double& v, double& error) {
     switch (Bits(v) >> 48) {
         case kBitsVacio >> 48: v = 0.0; return true;
-        case kMarcaRotulo >> 48: error = kErrorValor; return false;
+        case kMarcaRotulo >> 48: error = Error_Valor(); return false;
         case kMarcaError >> 48: error = v; return false;
         default: return true;
     }
@@ -104,7 +106,7 @@ inline bool A_Numero_Empacado(double& v, double& error) {
         case 0: return Resultado_Empacado(x + y);
         case 1: return Resultado_Empacado(x - y);
         case 2: return Resultado_Empacado(x * y);
-        default: return y == 0.0 ? kErrorDiv0 : Resultado_Empacado(x / y);
+        default: return y == 0.0 ? Error_Div0() : Resultado_Empacado(x / y);
     }
 }
 
@@ -317,7 +319,7 @@ std::uint32_t Libro::Celda_Nueva(int hoja, Posicion p) {
     c.pos = p;
     celdas_.Propio().push_back(c);
     clases_.push_back(Clase::Vacia);
-    valores_.push_back(kVacio);
+    valores_.push_back(Vacio());
     Indexar(id);
     return id;
 }
@@ -477,7 +479,7 @@ void Libro::Preparar() {
     auto precedentes_de = [&](std::size_t i) {
         return std::span<const std::uint32_t>(precedentes.data() + prec_desde[i], prec_desde[i + 1] - prec_desde[i]);
     };
-    pila_.assign(static_cast<std::size_t>(pila) + 1, kVacio);
+    pila_.assign(static_cast<std::size_t>(pila) + 1, Vacio());
     // Dependientes por celda, cada lista en orden de fórmula.
     {
         std::vector<std::uint32_t> desde(celdas_.size() + 1, 0), dependientes(precedentes.size());
@@ -727,7 +729,7 @@ void Libro::Poner_Entrada(int fila, int columna, std::string_view texto) {
                          std::to_string(columna) + ".");
     while (!texto.empty() && (texto.back() == '\r' || texto.back() == '\n')) texto.remove_suffix(1);
 
-    double nuevo = kVacio;
+    double nuevo = Vacio();
     Clase clase = Clase::Vacia;
     if (auto n = Leer_Numero(texto)) {
         nuevo = Empacar_Numero(*n);
@@ -834,7 +836,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
     double* const pila = pila_.data();
     const std::uint32_t* destino = destinos_.data();  // la celda de la fórmula en curso
     int sp = 0;
-    double t = kVacio;
+    double t = Vacio();
     std::size_t k = 0;
     std::uint32_t pc = 0;
     std::uint32_t fin = todas ? static_cast<std::uint32_t>(codigo_.size()) : 0;
@@ -942,7 +944,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
                     }
                     if (!error) {
                         if (in.op == Op::SumaRango) r = Resultado_Empacado(suma);
-                        else r = cuenta == 0 ? kErrorDiv0 : Resultado_Empacado(suma / cuenta);
+                        else r = cuenta == 0 ? Error_Div0() : Resultado_Empacado(suma / cuenta);
                     }
                     pila[sp++] = t;
                     t = r;
@@ -976,7 +978,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
                         else if (Es_Error(v)) error = true;
                     }
                     pila[sp++] = t;
-                    t = error ? kErrorNum : Empacar(Tir(flujos_));
+                    t = error ? Error_Num() : Empacar(Tir(flujos_));
                     break;
                 }
                 case Op::Redondear: {
@@ -988,7 +990,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
                         break;
                     }
                     const double digitos = std::trunc(d);
-                    t = std::fabs(digitos) > 300 ? kErrorValor
+                    t = std::fabs(digitos) > 300 ? Error_Valor()
                                                   : Resultado_Empacado(Redondear(x, static_cast<int>(digitos)));
                     break;
                 }
@@ -1025,7 +1027,7 @@ void Libro::Calcular(const std::uint32_t* lista, std::size_t cantidad) {
                     const std::uint64_t marca = Bits(c) >> 48;
                     if (marca == kMarcaError >> 48 || marca == kMarcaRotulo >> 48) {
                         pila[sp++] = t;
-                        t = marca == kMarcaError >> 48 ? c : kErrorValor;
+                        t = marca == kMarcaError >> 48 ? c : Error_Valor();
                         pc = in.d.b;
                     } else if (!(marca != kBitsVacio >> 48 && c != 0.0)) {
                         pc = in.a;

@@ -343,7 +343,7 @@ std::string Compilar_Libro(const Libro& libro, std::string_view fuente) {
     // Los valores de las constantes; las fórmulas se calculan al abrir.
     e.Poner_Seccion<double>(celdas, [&](std::size_t i, char* b) {
         const bool constante = libro.clases_[i] == Libro::Clase::Numero || libro.clases_[i] == Libro::Clase::Rotulo;
-        const double v = constante ? libro.valores_[i] : kVacio;
+        const double v = constante ? libro.valores_[i] : Vacio();
         std::memcpy(b, &v, sizeof v);
     });
     e.Poner_Arreglo(libro.indice_.data(), libro.indice_.size());
@@ -536,7 +536,7 @@ std::unique_ptr<Libro> Abrir_Libro_Compilado(std::string_view compilado, std::st
     libro.rangos_.Prestar(rangos);
     libro.desde_.Prestar(desde);
     libro.dependientes_.Prestar(dependientes);
-    libro.pila_.assign(static_cast<std::size_t>(pila) + 1, kVacio);
+    libro.pila_.assign(static_cast<std::size_t>(pila) + 1, Vacio());
     libro.preparado_ = true;
     libro.Recalcular_Todo();
     return resultado;

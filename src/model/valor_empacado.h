@@ -2,9 +2,9 @@
 // usan el motor y el libro compilado; el resto del programa ve Valor.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "model/valor.h"
@@ -18,14 +18,26 @@ namespace cereza::empacado {
 constexpr std::uint64_t kBitsVacio = 0x7FFCull << 48;
 constexpr std::uint64_t kMarcaRotulo = 0x7FFDull << 48;
 constexpr std::uint64_t kMarcaError = 0x7FFEull << 48;
-constexpr double kVacio = std::bit_cast<double>(kBitsVacio);
 
-inline std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+// Con memcpy y no bit_cast, que no todas las bibliotecas de C++20 traen: compila
+// a lo mismo, sin copia. Ya no es constexpr, por eso el vacío es una función.
+inline std::uint64_t Bits(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+inline double Desde_Bits(std::uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+inline double Vacio() { return Desde_Bits(kBitsVacio); }
+
 inline bool Es_Marca(double v) { return (Bits(v) >> 48) - 0x7FFCu < 3u; }
 inline bool Es_Error(double v) { return (Bits(v) >> 48) == (kMarcaError >> 48); }
 
-constexpr double Error_Empacado(CodigoError e) {
-    return std::bit_cast<double>(kMarcaError | static_cast<std::uint64_t>(e));
+inline double Error_Empacado(CodigoError e) {
+    return Desde_Bits(kMarcaError | static_cast<std::uint64_t>(e));
 }
 
 inline double Empacar_Numero(double n) {
@@ -36,10 +48,10 @@ inline double Empacar(const Valor& v) {
     switch (v.tipo) {
         case TipoValor::Vacio: break;
         case TipoValor::Numero: return Empacar_Numero(v.numero);
-        case TipoValor::Texto: return std::bit_cast<double>(kMarcaRotulo | v.texto);
+        case TipoValor::Texto: return Desde_Bits(kMarcaRotulo | v.texto);
         case TipoValor::Error: return Error_Empacado(v.error);
     }
-    return kVacio;
+    return Vacio();
 }
 
 inline Valor Expandir(double v) {

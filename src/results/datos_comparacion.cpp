@@ -7,7 +7,7 @@ namespace {
 
 constexpr const char* kFin = "\r\n";
 
-std::string Nombre(const CasoComparado& caso) { return Escapar_Html(Texto_Utf8(caso.nombre)); }
+std::string Nombre(const CasoComparado& caso) { return Escapar_Html(caso.nombre); }
 
 std::string Valor_Xml(std::size_t xid, const std::string& texto) {
     return "            <value xid=\"" + std::to_string(xid) + "\">" + texto + "</value>" + kFin;

@@ -90,18 +90,18 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
     if (!aviso.empty()) worksheet_write_string(hoja, 0, 0, aviso.c_str(), negrita);
     worksheet_write_string(hoja, arriba, 0, "Indicador", negrita);
     for (std::size_t k = 0; k < c.casos.size(); ++k)
-        worksheet_write_string(hoja, arriba, static_cast<lxw_col_t>(k + 1), c.casos[k].nombre.toUtf8().constData(),
+        worksheet_write_string(hoja, arriba, static_cast<lxw_col_t>(k + 1), c.casos[k].nombre.c_str(),
                                negrita);
     lxw_row_t fila = arriba + 1;
     for (const IndicadorComparado& i : c.indicadores) {
-        worksheet_write_string(hoja, fila, 0, i.rotulo.toUtf8().constData(), nullptr);
+        worksheet_write_string(hoja, fila, 0, i.rotulo.c_str(), nullptr);
         for (std::size_t k = 0; k < i.valores.size(); ++k) {
             const Valor& v = i.valores[k];
             const auto col = static_cast<lxw_col_t>(k + 1);
             lxw_format* f = p.Formato(Formato_Indicador(i.clase), i.mejores[k]);
             if (v.tipo == TipoValor::Numero) worksheet_write_number(hoja, fila, col, v.numero, f);
-            else if (!i.textos[static_cast<qsizetype>(k)].isEmpty())
-                worksheet_write_string(hoja, fila, col, i.textos[static_cast<qsizetype>(k)].toUtf8().constData(), f);
+            else if (!i.textos[k].empty())
+                worksheet_write_string(hoja, fila, col, i.textos[k].c_str(), f);
             else if (i.mejores[k])  // sin exposición: vacía, pero marcada como en la ventana
                 worksheet_write_blank(hoja, fila, col, f);
         }
@@ -111,13 +111,13 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
     worksheet_write_string(hoja, fila++, 0, kTituloDatosComparados, negrita);
     for (const DatoComparado& d : c.datos) {
         if (!todos && !d.distinto) continue;
-        worksheet_write_string(hoja, fila, 0, (d.pagina + QStringLiteral(": ") + d.titulo).toUtf8().constData(), nullptr);
+        worksheet_write_string(hoja, fila, 0, (d.pagina + ": " + d.titulo).c_str(), nullptr);
         for (std::size_t k = 0; k < d.valores.size(); ++k) {
             const auto col = static_cast<lxw_col_t>(k + 1);
             if (d.numerico)
                 worksheet_write_number(hoja, fila, col, d.valores[k], p.Formato(d.porcentaje ? "0.00%" : "#,##0.00"));
             else
-                worksheet_write_string(hoja, fila, col, d.textos[static_cast<qsizetype>(k)].toUtf8().constData(), nullptr);
+                worksheet_write_string(hoja, fila, col, d.textos[k].c_str(), nullptr);
         }
         ++fila;
     }
@@ -130,8 +130,8 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
     for (std::size_t k = 0; k < c.casos.size(); ++k) {
         const CasoComparado& caso = c.casos[k];
         const auto col = static_cast<lxw_col_t>(2 * k + 1);
-        worksheet_write_string(flujo, 0, col, (caso.nombre + QStringLiteral(" (sin financiamiento)")).toUtf8().constData(), negrita);
-        worksheet_write_string(flujo, 0, col + 1, (caso.nombre + QStringLiteral(" (con financiamiento)")).toUtf8().constData(), negrita);
+        worksheet_write_string(flujo, 0, col, (caso.nombre + " (sin financiamiento)").c_str(), negrita);
+        worksheet_write_string(flujo, 0, col + 1, (caso.nombre + " (con financiamiento)").c_str(), negrita);
         for (std::size_t y = 0; y < caso.acumulado_sin.size(); ++y) {
             const auto r = static_cast<lxw_row_t>(y + 1);
             if (k == 0) worksheet_write_number(flujo, r, 0, static_cast<double>(y), nullptr);

@@ -427,10 +427,11 @@ void Agregar_Pista_Marco(Libro& modelo, std::vector<Renglon>& renglones) {
         return v.tipo == TipoValor::Numero ? v.numero : 0.0;
     };
     const std::string pista =
-        Texto_Utf8(Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas)));
+        Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas));
     if (pista.empty()) return;
     const std::string plantas = Titulo_Completo(*Buscar_Campo(kPlantasHectarea));
-    const auto fila = std::ranges::find_if(renglones, [&](const Renglon& r) { return r.rotulo == plantas; });
+    const auto fila =
+        std::find_if(renglones.begin(), renglones.end(), [&](const Renglon& r) { return r.rotulo == plantas; });
     if (fila != renglones.end()) renglones.insert(fila + 1, {{}, pista, {}});
 }
 
@@ -447,7 +448,7 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
                 if (!posicion) continue;
                 const Valor v = modelo.Valor_Celda(entrada, *posicion);
                 if (v.tipo != TipoValor::Numero || v.numero == 0) continue;
-                grupo.push_back({{}, Titulo_Completo(c), Texto_Utf8(Texto_Pantalla(c, v.numero))});
+                grupo.push_back({{}, Titulo_Completo(c), Texto_Pantalla(c, v.numero)});
             }
             if (grupo.empty()) continue;
             const std::string titulo = Recortar(g.titulo);
@@ -462,7 +463,7 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
         renglones.push_back({"pagina", "Elecciones", {}});
         renglones.push_back({{}, "Utiliza maquinaria propia", caso->maquinaria_propia ? "Sí" : "No"});
         if (caso->maquinaria_propia)
-            renglones.push_back({{}, "Costo maquinaria propia", Texto_Utf8(Costo_Maquinaria_Propia(modelo))});
+            renglones.push_back({{}, "Costo maquinaria propia", Costo_Maquinaria_Propia(modelo)});
         const char* metodo = caso->metodo == 0   ? "Pre plantación Round Up"
                              : caso->metodo == 1 ? "Pre plantación verdeo"
                                                  : "Sin elegir";

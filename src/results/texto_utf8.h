@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace cereza {
 
@@ -26,13 +25,5 @@ std::size_t Largo_Utf16(std::string_view texto);
 // "2.67"); "-0.00" para un negativo que redondea a cero, "0.00" para el cero
 // negativo; "nan", "inf", "-inf".
 std::string Numero_Fijo(double valor, int decimales);
-
-// El texto UTF-8 de un texto del caso o de la comparación, que puede llegar
-// como std::string o como QString.
-template <class Texto>
-std::string Texto_Utf8(const Texto& texto) {
-    if constexpr (std::is_convertible_v<const Texto&, std::string_view>) return std::string(texto);
-    else return texto.toStdString();
-}
 
 }  // namespace cereza

@@ -245,7 +245,7 @@ bool VentanaCaso::Cargar_Caso(const QString& numero) {
                               .arg(numero_caso_));
         return false;
     }
-    Definir_Nombre(lectura.caso->nombre);
+    Definir_Nombre(QString::fromStdString(lectura.caso->nombre));
     version_caso_ = lectura.version;
     formulario_->Llenar_Con_Caso(*lectura.caso);
     Mostrar_Primera_Pagina();
@@ -272,7 +272,7 @@ bool VentanaCaso::Guardar_Caso() {
         return g;
     };
     Caso caso = formulario_->Caso_Actual();
-    caso.nombre = Nombre();
+    caso.nombre = Nombre().toStdString();
     ModoGuardado modo = ModoGuardado::Nuevo;
     if (!numero_caso_.isEmpty()) {
         const Respuesta r = Preguntar_Sobrescribir();
@@ -286,7 +286,7 @@ bool VentanaCaso::Guardar_Caso() {
             // Cancelar el nombre no guarda nada y deja el nombre como estaba.
             const auto copia = Pedir_Nombre_Copia();
             if (!copia || copia->trimmed().isEmpty()) return false;
-            caso.nombre = *copia;
+            caso.nombre = copia->toStdString();
         }
     }
     std::optional<Guardado> intento = guardar(caso, modo, false);
@@ -326,7 +326,7 @@ bool VentanaCaso::Guardar_Caso() {
     // La ventana queda unida al caso recién escrito (también a una copia): el
     // próximo guardado ofrece sobrescribir ese y no el de antes.
     numero_caso_ = QString::number(guardado.numero);
-    Definir_Nombre(caso.nombre);
+    Definir_Nombre(QString::fromStdString(caso.nombre));
     Informar(QStringLiteral("Los datos se guardaron satisfactoriamente !!"));
     Marcar_Guardado();
     return true;

@@ -31,6 +31,8 @@
 namespace cereza {
 namespace {
 
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
 const QColor kMejor(0xd9, 0xef, 0xd9);
 const QColor kSeccion(0xf3, 0xe3, 0xe5);
 
@@ -109,7 +111,7 @@ VentanaComparacion::~VentanaComparacion() {
 void VentanaComparacion::Mostrar(Comparacion comparacion, QWidget* sobre) {
     comparacion_ = std::move(comparacion);
     QStringList nombres;
-    for (const CasoComparado& c : comparacion_.casos) nombres << c.nombre;
+    for (const CasoComparado& c : comparacion_.casos) nombres << Q(c.nombre);
     // Los casos se leyeron de la base ahora: un cambio guardado después no está en la tabla.
     const QDateTime ahora = QDateTime::currentDateTime();
     titulo_->setText(QStringLiteral("Comparación de %1 casos, leídos de la base el %2 a las %3")
@@ -133,7 +135,7 @@ void VentanaComparacion::Llenar_Tabla() {
     tabla_->clear();
     tabla_->setColumnCount(casos + 1);
     QStringList encabezados{QStringLiteral("Indicador")};
-    for (const CasoComparado& c : comparacion_.casos) encabezados << c.nombre;
+    for (const CasoComparado& c : comparacion_.casos) encabezados << Q(c.nombre);
     tabla_->setHorizontalHeaderLabels(encabezados);
     for (int k = 0; k < casos; ++k)
         tabla_->horizontalHeaderItem(k + 1)->setToolTip(
@@ -152,9 +154,9 @@ void VentanaComparacion::Llenar_Tabla() {
         return item;
     };
     for (const IndicadorComparado& i : comparacion_.indicadores) {
-        Texto(fila, 0, i.rotulo, false);
+        Texto(fila, 0, Q(i.rotulo), false);
         for (int k = 0; k < casos; ++k) {
-            QTableWidgetItem* item = Texto(fila, k + 1, i.textos[k], true);
+            QTableWidgetItem* item = Texto(fila, k + 1, Q(i.textos[static_cast<std::size_t>(k)]), true);
             if (i.mejores[static_cast<std::size_t>(k)]) {
                 QFont negrita = item->font();
                 negrita.setBold(true);
@@ -178,8 +180,8 @@ void VentanaComparacion::Llenar_Tabla() {
     }
     for (const DatoComparado& d : comparacion_.datos) {
         if (!todos && !d.distinto) continue;
-        Texto(fila, 0, d.pagina + QStringLiteral(": ") + d.titulo, false);
-        for (int k = 0; k < casos; ++k) Texto(fila, k + 1, d.textos[k], true);
+        Texto(fila, 0, Q(d.pagina + ": " + d.titulo), false);
+        for (int k = 0; k < casos; ++k) Texto(fila, k + 1, Q(d.textos[static_cast<std::size_t>(k)]), true);
         ++fila;
     }
     tabla_->resizeColumnsToContents();

@@ -395,9 +395,10 @@ void VentanaLista::Duplicar() {
     Caso caso = std::move(*lectura.caso);
     const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
                                               QStringLiteral("Ingrese el nombre de la copia"),
-                                              QStringLiteral("Copia de «%1»").arg(caso.nombre), kCaracteresNombre);
+                                              QStringLiteral("Copia de «%1»").arg(QString::fromStdString(caso.nombre)),
+                                              kCaracteresNombre);
     if (!nombre) return;  // Esc: nada se escribe
-    caso.nombre = *nombre;
+    caso.nombre = nombre->toStdString();
     const Guardado guardado = Guardar_Caso(caso, ModoGuardado::Nuevo);
     if (!guardado.Ok()) {
         Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),
@@ -471,7 +472,7 @@ void VentanaLista::Exportar() {
         Llenar_Grilla();  // un caso borrado mientras tanto ya no aparece
         return;
     }
-    const QString nombre = leidos.casos.size() == 1 ? Nombre_Archivo(leidos.casos.front().nombre) : QStringLiteral("casos");
+    const QString nombre = leidos.casos.size() == 1 ? Nombre_Archivo(QString::fromStdString(leidos.casos.front().nombre)) : QStringLiteral("casos");
     auto ruta = Dialogos::Pedir_Archivo_Guardar(this, QStringLiteral("Exportar casos"),
                                                 QDir(Carpeta_Documentos()).filePath(nombre + QStringLiteral(".cereza")),
                                                 kFiltroCasos);
@@ -529,7 +530,7 @@ std::vector<qlonglong> VentanaLista::Importar_Archivo(const QString& ruta, bool 
         const auto n = guardado.numeros.size();
         Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(),
                           n == 1 ? QStringLiteral("Se importó el caso «%1» con el número %2.")
-                                       .arg(casos.front().nombre)
+                                       .arg(QString::fromStdString(casos.front().nombre))
                                        .arg(guardado.numeros.front())
                                  : QStringLiteral("Se importaron %1 casos, con los números %2 a %3.")
                                        .arg(n)

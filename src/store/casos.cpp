@@ -13,7 +13,8 @@ namespace {
 QStringList Textos_Pagina(const Caso& caso, int tabla) {
     const TablaCaso& t = Tablas_Caso()[static_cast<std::size_t>(tabla)];
     QStringList textos;
-    for (int k = 0; k <= t.ultima; ++k) textos << (k >= t.primera ? caso.Texto(tabla, k) : QString());
+    for (int k = 0; k <= t.ultima; ++k)
+        textos << (k >= t.primera ? QString::fromStdString(caso.Texto(tabla, k)) : QString());
     return textos;
 }
 
@@ -22,7 +23,8 @@ void Escribir_Filas(const Caso& caso, qlonglong numero, qlonglong version) {
     // Filas que un caso borrado a medias dejó con este número: sin esto el
     // número quedaría tomado para siempre ("UNIQUE constraint failed").
     Borrar_Filas_Sin_Caso(numero);
-    Insertar_Caso(numero, caso.nombre, caso.Texto(kTasaDescuento.pagina, kTasaDescuento.indice), version);
+    Insertar_Caso(numero, QString::fromStdString(caso.nombre),
+                  QString::fromStdString(caso.Texto(kTasaDescuento.pagina, kTasaDescuento.indice)), version);
     for (int tabla = 0; tabla < static_cast<int>(Tablas_Caso().size()); ++tabla) {
         // ch_maquinaria es 1 con la casilla "Utiliza maquinaria propia" marcada;
         // metodo es 0 con "Round Up" y 1 si no.
@@ -39,7 +41,7 @@ void Escribir_Filas(const Caso& caso, qlonglong numero, qlonglong version) {
 // es un campo vacío, que vale 0 como en la ventana.
 std::optional<QString> Texto_Legible(const QString& guardado) {
     if (guardado == QLatin1String("0.00")) return QStringLiteral("0");
-    if (guardado.trimmed().isEmpty() || Leer_Texto_Campo(guardado)) return guardado;
+    if (guardado.trimmed().isEmpty() || Leer_Texto_Campo(guardado.toStdString())) return guardado;
     return std::nullopt;
 }
 
@@ -159,12 +161,12 @@ Lectura Leer_Caso_Guardado(qlonglong numero) {
 
     Caso caso;
     caso.numero = numero;
-    caso.nombre = datos->nombre;
+    caso.nombre = datos->nombre.toStdString();
     lectura.version = datos->version;
     const auto poner = [&](int pagina, int indice, const QString& guardado, bool ilegible) {
         const std::optional<QString> texto = ilegible ? std::nullopt : Texto_Legible(guardado);
         if (!texto) lectura.ilegibles.push_back({pagina, indice, ilegible ? QString() : guardado});
-        caso.Definir_Texto(pagina, indice, texto.value_or(QStringLiteral("0")));
+        caso.Definir_Texto(pagina, indice, texto ? texto->toStdString() : std::string("0"));
     };
     poner(kTasaDescuento.pagina, kTasaDescuento.indice, datos->van, datos->van_ilegible);
     for (int t = 0; t < 7; ++t) {
@@ -218,7 +220,7 @@ QString Describir_Ilegibles(const Caso& caso, const std::vector<ValorIlegible>& 
     for (const ValorIlegible& v : ilegibles) lineas << Describir(v);
     return QStringLiteral("El caso %1 «%2» tiene valores guardados que no se pueden leer como "
                           "números. Estos campos quedaron en 0; corríjalos y guarde el caso:\r\n")
-               .arg(QString::number(caso.numero), caso.nombre) +
+               .arg(QString::number(caso.numero), QString::fromStdString(caso.nombre)) +
            lineas.join(QStringLiteral("\r\n"));
 }
 

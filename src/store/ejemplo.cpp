@@ -17,11 +17,11 @@ qlonglong Importar_Caso(const QString& archivo, const QString& nombre) {
 qlonglong Importar_Texto_Caso(const QString& contenido, const QString& origen, const QString& nombre) {
     Caso caso;
     try {
-        caso = Caso_De_Entradas(contenido, origen);
+        caso = Caso_De_Entradas(contenido.toStdString(), origen.toStdString());
     } catch (const ErrorCaso& e) {
-        throw ErrorBase(e.mensaje);
+        throw ErrorBase(QString::fromStdString(e.what()));
     }
-    caso.nombre = nombre;
+    caso.nombre = nombre.toStdString();
     const Guardado guardado = Guardar_Caso(caso, ModoGuardado::Nuevo);
     if (!guardado.Ok()) throw ErrorBase(guardado.error);
     return guardado.numero;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "model/referencia.h"
+#include "model/valor_empacado.h"
 
 namespace cereza {
 namespace {
@@ -26,7 +26,7 @@ Volcado Volcar(const Libro& libro) {
     Volcado v;
     for (int h = 1; h <= libro.Cantidad_Hojas(); ++h)
         for (const VistaCelda& c : libro.Celdas_Hoja(h))
-            v.emplace_back(h, c.pos.fila, c.pos.columna, c.valor.tipo, std::bit_cast<std::uint64_t>(c.valor.numero),
+            v.emplace_back(h, c.pos.fila, c.pos.columna, c.valor.tipo, empacado::Bits(c.valor.numero),
                            c.valor.texto);
     return v;
 }

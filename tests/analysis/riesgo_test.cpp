@@ -13,6 +13,7 @@
 #include "model/modelo.h"
 #include "model/puente.h"
 #include "model/referencia.h"
+#include "model/valor_empacado.h"
 
 namespace cereza {
 namespace {
@@ -78,8 +79,8 @@ TEST(Riesgo, LaMismaSemillaDaLoMismoConUnoYConDosHilos) {
     const Simulaciones uno = Simular(*libro, o, 1), dos = Simular(*libro, o, 2);
     ASSERT_EQ(uno.van.size(), 500u);
     for (std::size_t i = 0; i < uno.van.size(); ++i) {
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(uno.van[i]), std::bit_cast<std::uint64_t>(dos.van[i])) << i;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(uno.tir[i]), std::bit_cast<std::uint64_t>(dos.tir[i])) << i;
+        ASSERT_EQ(empacado::Bits(uno.van[i]), empacado::Bits(dos.van[i])) << i;
+        ASSERT_EQ(empacado::Bits(uno.tir[i]), empacado::Bits(dos.tir[i])) << i;
         ASSERT_EQ(uno.recupero[i], dos.recupero[i]) << i;
     }
     o.semilla = 8;

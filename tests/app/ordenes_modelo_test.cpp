@@ -191,9 +191,9 @@ TEST_F(Temporal, InputDeUnArchivoDeCasosEscribeSuPrimerCaso) {
     std::ifstream ejemplo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
     std::stringstream lineas;
     lineas << ejemplo.rdbuf();
-    Caso caso = Caso_De_Entradas(QString::fromStdString(lineas.str()), QStringLiteral("ejemplo"));
+    Caso caso = Caso_De_Entradas(lineas.str(), "ejemplo");
     Caso otro = caso;
-    otro.Definir_Texto(0, 6, QStringLiteral("1,00"));  // el segundo no se usa
+    otro.Definir_Texto(0, 6, "1,00");  // el segundo no se usa
     const std::string archivo = (dir / "Dos.CEREZA").string();
     Escribir_Archivo_Casos(archivo, {caso, otro});
     EXPECT_TRUE(Pide_Ordenes_Completas({"--input", archivo}));
@@ -204,7 +204,7 @@ TEST_F(Temporal, InputDeUnArchivoDeCasosEscribeSuPrimerCaso) {
     EXPECT_EQ(r.salida, t.salida);
 
     // Sobre un modelo con otro valor: el campo vacío también se escribe.
-    caso.Definir_Texto(0, 0, QStringLiteral("0.00"));
+    caso.Definir_Texto(0, 0, "0.00");
     const std::string vacio = (dir / "vacio.cereza").string();
     Escribir_Archivo_Casos(vacio, {caso});
     const auto v = Correr({"--set", "Entrada!C3=5", "--input", vacio, "--get", "Entrada!C3"});

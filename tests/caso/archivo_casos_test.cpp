@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,9 +22,9 @@ Caso Caso_Ejemplo() {
     std::ifstream archivo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
     std::stringstream texto;
     texto << archivo.rdbuf();
-    Caso caso = Caso_De_Entradas(QString::fromStdString(texto.str()), QStringLiteral("ejemplo"));
+    Caso caso = Caso_De_Entradas(texto.str(), "ejemplo");
     caso.numero = 1;
-    caso.nombre = QStringLiteral("Ejemplo: monte de 3 ha en Vastel");
+    caso.nombre = "Ejemplo: monte de 3 ha en Vastel";
     return caso;
 }
 
@@ -33,17 +34,17 @@ Caso Caso_Al_Azar(std::mt19937_64& azar) {
     static const char* const kNombres[] = {"Monte «norte»", "Lote \"B\" \\ 2", "Línea\nnueva\ty tab", "Ñandú 🍒",
                                            "", "   ", "\x1b[31mrojo"};
     Caso caso;
-    caso.numero = static_cast<qlonglong>(azar() >> 1);
-    caso.nombre = QString::fromUtf8(kNombres[azar() % std::size(kNombres)]);
+    caso.numero = static_cast<std::int64_t>(azar() >> 1);
+    caso.nombre = kNombres[azar() % std::size(kNombres)];
     caso.metodo = static_cast<int>(azar() % 3) - 1;
     caso.maquinaria_propia = azar() % 2 == 1;
     std::uniform_real_distribution<double> llano(0, 5e6), puntos(0, 100);
     for (const DefCampo& def : Catalogo()) {
-        QString texto;
+        std::string texto;
         switch (azar() % 6) {
-            case 0: texto = QString(); break;
-            case 1: texto = QStringLiteral("0.00"); break;
-            case 2: texto = QStringLiteral(" 0 "); break;
+            case 0: texto.clear(); break;
+            case 1: texto = "0.00"; break;
+            case 2: texto = " 0 "; break;
             default: {
                 const double v = Es_Porcentaje(def.tipo) ? puntos(azar) / 100 : llano(azar);
                 texto = Texto_Para_Guardar(def, Texto_Pantalla(def, v));
@@ -104,8 +105,8 @@ TEST(ArchivoCasos, UnArchivoQueNoCumpleElFormatoSeRechazaDiciendoDonde) {
     const std::string bien = Texto_Casos({Caso_Ejemplo()});
     const std::string caso1 = "casos.cereza, caso 1 (número 1): ";
     // Un porcentaje de Inversiones (B35, "Otras mejoras") y un número llano de Datos (C3).
-    const std::string otras = "\"Entrada!B35\": \"" + Caso_Ejemplo().Texto(1, 1).toStdString() + "\"";
-    const std::string superficie = "\"Entrada!C3\": \"" + Caso_Ejemplo().Texto(0, 0).toStdString() + "\"";
+    const std::string otras = "\"Entrada!B35\": \"" + Caso_Ejemplo().Texto(1, 1) + "\"";
+    const std::string superficie = "\"Entrada!C3\": \"" + Caso_Ejemplo().Texto(0, 0) + "\"";
     struct Malo {
         const char* que;
         std::string texto;
@@ -192,7 +193,7 @@ TEST(ArchivoCasos, UnCasoMaloEntreBuenosNoDejaLeerNinguno) {
 
 TEST(ArchivoCasos, NoSeEscribeUnCasoQueNoSePodriaLeer) {
     Caso caso = Caso_Ejemplo();
-    caso.Definir_Texto(1, 1, QStringLiteral("abc"));
+    caso.Definir_Texto(1, 1, "abc");
     try {
         Texto_Casos({caso});
         FAIL() << "se escribió";

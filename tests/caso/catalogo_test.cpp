@@ -318,8 +318,9 @@ TEST(Catalogo, PlazosDeCadaPrestamo) {
         const DefCampo* gracia = Buscar_Campo(p->gracia);
         ASSERT_TRUE(cuotas && gracia);
         EXPECT_TRUE(Clave_De(f) == p->cuotas || Clave_De(f) == p->gracia);
-        EXPECT_EQ(cuotas->celda, "D" + std::to_string(175 + p->anio));
-        EXPECT_EQ(gracia->celda, "E" + std::to_string(175 + p->anio));
+        const std::string fila = std::to_string(175 + p->anio);
+        EXPECT_EQ(cuotas->celda, std::string(1, 'D') + fila);
+        EXPECT_EQ(gracia->celda, std::string(1, 'E') + fila);
         EXPECT_STREQ(cuotas->titulo, f.titulo);
         EXPECT_STREQ(gracia->titulo, f.titulo);
     }

@@ -3,9 +3,9 @@
 // "G"; un pedido de foco hecho en medio de un cambio se atiende al terminarlo).
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <cstdio>
 
+#include "comun/caso_ejemplo.h"
 #include "input/formulario.h"
 #include "model/libro.h"
 #include "model/referencia.h"
@@ -444,12 +444,6 @@ std::string Volcado(const Libro& libro) {
     return r;
 }
 
-Caso Caso_Ejemplo() {
-    QFile archivo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
-    EXPECT_TRUE(archivo.open(QIODevice::ReadOnly));
-    return Caso_De_Entradas(QString::fromUtf8(archivo.readAll()), "ejemplo");
-}
-
 // Abrir un caso guardado deja los campos y el modelo exactamente como si el
 // usuario hubiera escrito cada texto guardado, dejado cada campo y elegido el
 // método y la maquinaria; la línea de órdenes (Escribir_Caso) da el mismo
@@ -467,7 +461,7 @@ TEST(CasoEnLosCampos, AbrirEsComoEscribirCampoPorCampo) {
         Formulario a_mano(*libro_a_mano, vista_a_mano);
         vista_a_mano.formulario = &a_mano;
         for (const auto& c : a_mano.Campos()) {
-            c->Definir_Texto(caso.Texto(c->Pagina(), c->Indice()));
+            c->Definir_Texto(QString::fromStdString(caso.Texto(c->Pagina(), c->Indice())));
             a_mano.Foco_Campo('L', *c);
         }
         a_mano.Elegir_Metodo(caso.metodo);
@@ -702,7 +696,7 @@ TEST_F(Reglas, ElCostoPropioSigueASusDatosEnUnCasoNuevo) {
     Escribir(C(1, 22), "100000");
     Escribir(C(1, 24), "20000");
     Salir_A(C(1, 25));
-    EXPECT_EQ(formulario.Costo_Maquinaria_Propia(), Costo_Maquinaria_Propia(*libro));
+    EXPECT_EQ(formulario.Costo_Maquinaria_Propia().toStdString(), Costo_Maquinaria_Propia(*libro));
     EXPECT_NE(formulario.Costo_Maquinaria_Propia(), al_crear);
 }
 

@@ -1036,7 +1036,7 @@ TEST_F(TrabajoEnElCaso, ElCostoDeLaMaquinariaPropiaSigueASusDatosEnUnCasoNuevo) 
     Escribir(p, 0, 16, "1,5");
     Escribir(p, 1, 22, "100000");
     Escribir(p, 1, 24, "20000");
-    EXPECT_EQ(costo->text(), Costo_Maquinaria_Propia(Modelo()));
+    EXPECT_EQ(costo->text().toStdString(), Costo_Maquinaria_Propia(Modelo()));
     EXPECT_NE(costo->text(), al_crear);
     EXPECT_FALSE(costo->text().isEmpty());
 }

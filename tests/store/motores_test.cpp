@@ -137,12 +137,13 @@ TEST_P(Motores, UnaLecturaNoMezclaLoDeAntesYLoDeDespuesDeOtroGuardado) {
         const Lectura l = Leer_Caso_Guardado(1);
         ASSERT_TRUE(l.caso) << l.error.toStdString();
         ++lecturas;
-        Caso entero = Caso_Lleno(l.caso->nombre, l.caso->nombre.section('-', 0, 0));
+        const QString nombre = QString::fromStdString(l.caso->nombre);
+        Caso entero = Caso_Lleno(nombre, nombre.section('-', 0, 0));
         entero.numero = 1;
         if (*l.caso != entero) {
             ++mezcladas;
             const DefCampo& ultimo = Catalogo().back();
-            ejemplo = l.caso->nombre.toStdString() + " con " + l.caso->Texto(ultimo.pagina, ultimo.indice).toStdString();
+            ejemplo = l.caso->nombre + " con " + l.caso->Texto(ultimo.pagina, ultimo.indice);
         }
     }
     if (otro.state() != QProcess::NotRunning) {
@@ -198,16 +199,16 @@ TEST_P(Motores, LosCasosDeUnArchivoEntranEnterosAOtraBase) {
     Importar_Texto_Caso(QString::fromUtf8(Texto_Caso_Ejemplo().data(), static_cast<qsizetype>(Texto_Caso_Ejemplo().size())),
                         QStringLiteral("ejemplo"), QStringLiteral("Ejemplo"));
     Caso b = *Leer_Caso_Guardado(1).caso;
-    b.nombre = QStringLiteral("Propia, «verdeo» y \"8 %\"");
+    b.nombre = "Propia, «verdeo» y \"8 %\"";
     b.maquinaria_propia = true;
     b.metodo = 1;
-    b.Definir_Texto(kTasaDescuento.pagina, kTasaDescuento.indice, QStringLiteral("8"));
-    b.Definir_Texto(0, 0, QStringLiteral("4,50"));
+    b.Definir_Texto(kTasaDescuento.pagina, kTasaDescuento.indice, "8");
+    b.Definir_Texto(0, 0, "4,50");
     ASSERT_EQ(Guardar_Caso(b, ModoGuardado::Nuevo).numero, 2);
     Caso c = *Leer_Caso_Guardado(1).caso;
-    c.nombre = QStringLiteral("Menos rendimiento");
-    c.Definir_Texto(0, 4, QStringLiteral("4,80"));
-    c.Definir_Texto(1, 1, QStringLiteral("12,5"));
+    c.nombre = "Menos rendimiento";
+    c.Definir_Texto(0, 4, "4,80");
+    c.Definir_Texto(1, 1, "12,5");
     ASSERT_EQ(Guardar_Caso(c, ModoGuardado::Nuevo).numero, 3);
     Cerrar_Base();
 

@@ -1,7 +1,9 @@
-#include "input/validador.h"
+#include "caso/validador.h"
 
 #include <algorithm>
+#include <string>
 
+#include "caso/cadenas.h"
 #include "model/numeros.h"
 
 namespace cereza {
@@ -16,16 +18,15 @@ bool Controla_Plazos(const DefCampo& campo, Momento momento) {
 
 std::optional<Violacion> Validar_Valor(const DefCampo& campo, Momento momento, const ValorCampo& valor) {
     if (const char* aviso = Aviso_Tope(campo.tipo, momento); aviso && valor(campo) > campo.Maximo())
-        return Violacion{ReglaValor::Tope, QString::fromUtf8(aviso), campo.Maximo()};
+        return Violacion{ReglaValor::Tope, aviso, campo.Maximo()};
 
     if (const SumaGrupo* suma = Suma_De(campo); suma && suma->momento == momento) {
         double total = 0;
         for (const DefCampo* d : Campos_Del_Grupo(campo)) total += valor(*d);
         if (total > suma->maximo) {
             const double resto = valor(campo) - (total - suma->maximo);
-            const QString queda = QString::fromStdString(Numero_A_Texto(resto));
             return Violacion{ReglaValor::Suma_Grupo,
-                             QString::fromUtf8(suma->aviso) + QString::fromUtf8(suma->restante).arg(queda),
+                             suma->aviso + Sustituir(suma->restante, {Numero_A_Texto(resto)}),
                              std::max(0.0, resto)};
         }
     }
@@ -34,7 +35,7 @@ std::optional<Violacion> Validar_Valor(const DefCampo& campo, Momento momento, c
         const double total = valor(*Buscar_Campo(plazo->cuotas)) + valor(*Buscar_Campo(plazo->gracia)) + plazo->anio;
         if (total > kDuracionModelo)
             return Violacion{ReglaValor::Plazo_Prestamo,
-                             QString::fromUtf8(kAvisoPlazos).arg(kDuracionModelo - plazo->anio),
+                             Sustituir(kAvisoPlazos, {std::to_string(kDuracionModelo - plazo->anio)}),
                              std::max(0.0, valor(campo) - (total - kDuracionModelo))};
     }
     return std::nullopt;

@@ -4,9 +4,9 @@
 // el aviso del programa. Qué pasa después con el campo lo decide quien llama.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "caso/catalogo.h"
 
@@ -16,7 +16,7 @@ enum class ReglaValor { Tope, Suma_Grupo, Plazo_Prestamo };
 
 struct Violacion {
     ReglaValor regla;
-    QString aviso;
+    std::string aviso;
     // El mayor valor que el campo cumpliría con los demás como están (nunca
     // menos de 0), en unidades de pantalla: el "máximo restante" del aviso.
     double admitido;

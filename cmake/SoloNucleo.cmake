@@ -1,0 +1,41 @@
+# CEREZA_SOLO_NUCLEO: solo las bibliotecas del núcleo y sus pruebas
+# (cmake/Nucleo.cmake), sin buscar Qt, libxlsxwriter, PostgreSQL ni el
+# navegador. Con em++ (emcmake) las pruebas corren en Node (make nucleo-web).
+set(CEREZA_CARPETA_PROGRAMA ${CMAKE_BINARY_DIR})
+
+if(EMSCRIPTEN)
+  # Las bibliotecas de terceros de solo cabeceras, sin el /usr/include del sistema.
+  list(PREPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake/web)
+  # Sin -fexceptions un throw aborta el programa. La memoria crece según haga
+  # falta. Los programas de esta compilación (pruebas y la herramienta del
+  # libro) corren en Node sobre el disco de verdad: leen data/ y escriben.
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1)
+endif()
+
+foreach(carpeta IN LISTS CEREZA_CARPETAS_NUCLEO)
+  add_subdirectory(${carpeta})
+endforeach()
+
+if(CEREZA_PRUEBAS)
+  enable_testing()
+  if(EMSCRIPTEN)
+    # GoogleTest desde sus fuentes de Debian, compilado con em++.
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    if(NOT TARGET GTest::gtest_main)
+      add_library(GTest::gtest ALIAS gtest)
+      add_library(GTest::gtest_main ALIAS gtest_main)
+    endif()
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+  include(GoogleTest)
+  foreach(carpeta IN LISTS CEREZA_CARPETAS_PRUEBAS_NUCLEO)
+    add_subdirectory(${carpeta})
+  endforeach()
+  cereza_prueba_sin_qt()
+endif()
+
+cereza_revisar_nucleo()

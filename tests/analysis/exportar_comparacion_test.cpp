@@ -1,0 +1,115 @@
+// La comparación en la planilla y en el CSV (results): lo que necesita el lado Qt.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "analysis/comparacion.h"
+#include "comun/caso_ejemplo.h"
+#include "model/exportar_xlsx.h"
+#include "results/exportar_comparacion.h"
+
+namespace cereza {
+namespace {
+
+Caso Ejemplo(const std::string& nombre) { return Caso_Ejemplo(nombre); }
+
+// Lo que guarda una hoja de la planilla: se lee el XML de adentro con unzip.
+QString Hoja_Planilla(const QString& ruta, int hoja) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", ruta, QStringLiteral("xl/worksheets/sheet%1.xml").arg(hoja)});
+    unzip.waitForFinished();
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// En la planilla, la casilla vacía del caso sin exposición lleva la marca del
+// mejor, como la inversión más baja (fila 2, la primera).
+TEST(Comparacion, LaPlanillaMarcaLosMejores) {
+    Caso a = Ejemplo("A"), b = Ejemplo("Terreno más caro"), c = Ejemplo("Con un préstamo que lo cubre");
+    b.Definir_Texto(1, 0, "100000");  // Emplazamiento (terreno); el ejemplo no lo cobra
+    // Un préstamo del año 0 sin interés, en 10 cuotas: el acumulado con
+    // financiamiento no baja de 0 ningún año.
+    const std::pair<int, const char*> prestamo[] = {{0, "2000000"}, {1, "0"}, {2, "10"}, {3, "0"}};
+    for (const auto& [indice, texto] : prestamo) c.Definir_Texto(6, indice, texto);
+    const Comparacion comparacion = Comparar_Casos({a, b, c});
+    QTemporaryDir dir;
+    const QString planilla = dir.filePath("comparacion.xlsx");
+    Exportar_Comparacion_Xlsx(comparacion, false, planilla);
+    const QString hoja = Hoja_Planilla(planilla, 1);
+    int fila = 2;
+    while (comparacion.indicadores[static_cast<std::size_t>(fila - 2)].rotulo !=
+           "Monto de la máxima exposición con financiamiento")
+        ++fila;
+    const auto Estilo = [&](const QString& celda) {
+        const auto m = QRegularExpression(QStringLiteral("<c r=\"%1\" s=\"(\\d+)\"").arg(celda)).match(hoja);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    EXPECT_FALSE(Estilo("B2").isEmpty());
+    EXPECT_NE(Estilo("B2"), Estilo("C2"));
+    EXPECT_EQ(Estilo(QStringLiteral("D%1").arg(fila)), Estilo("B2"));
+}
+
+// A tasas de descuento distintas el aviso va arriba de la tabla también en el
+// CSV y en la planilla.
+TEST(Comparacion, TasasDistintasEnCsvYPlanilla) {
+    QTemporaryDir dir;
+    Caso otro = Ejemplo("A otra tasa");
+    otro.Definir_Texto(kTasaDescuento.pagina, kTasaDescuento.indice, "4");
+    otro.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, "8");
+    const Comparacion c = Comparar_Casos({Ejemplo("Ejemplo"), otro});
+    ASSERT_TRUE(c.tasas_distintas);
+    const std::string aviso = "Los casos usan tasas de descuento distintas: el VAN no se compara a la misma tasa";
+
+    const QString csv = dir.filePath("c.csv");
+    Exportar_Comparacion_Csv(c, false, csv);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(f.readAll().mid(3));
+    EXPECT_TRUE(texto.startsWith(QString::fromStdString(aviso) + "\r\nIndicador;")) << texto.left(200).toStdString();
+    const QString planilla = dir.filePath("c.xlsx");
+    Exportar_Comparacion_Xlsx(c, false, planilla);
+    const QString hoja = Hoja_Planilla(planilla, 1);
+    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="B6" s="\d+"><v>222978\.238)"))) << "la tabla, dos filas más abajo";
+    QProcess unzip;
+    unzip.start("unzip", {"-p", planilla, "xl/sharedStrings.xml"});
+    unzip.waitForFinished();
+    EXPECT_TRUE(QString::fromUtf8(unzip.readAllStandardOutput()).contains(QString::fromStdString(aviso)));
+}
+
+TEST(Comparacion, PlanillaConNumerosYCsvConLaTabla) {
+    QTemporaryDir dir;
+    Caso otro = Ejemplo("Otro; con \"comillas\"");
+    otro.Definir_Texto(kPrecioExportacion.pagina, kPrecioExportacion.indice, "8");
+    const Comparacion c = Comparar_Casos({Ejemplo("Ejemplo"), otro});
+    const QString planilla = dir.filePath("comparacion.xlsx");
+    Exportar_Comparacion_Xlsx(c, false, planilla);
+    const QString hoja = Hoja_Planilla(planilla, 1);
+    ASSERT_FALSE(hoja.isEmpty()) << "unzip no pudo leer la planilla";
+    // El VAN del ejemplo (fila 4, columna B) es un número, no un texto.
+    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="B4" s="\d+"><v>222978\.238)"))) << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="C17" s="\d+"><v>8</v>)"))) << "el precio que cambia";
+    EXPECT_TRUE(Hoja_Planilla(planilla, 2).contains(QRegularExpression(R"(<c r="B2" s="\d+"><v>-288580\.3)")))
+        << "el beneficio acumulado del año 0";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"comparacion.xlsx"})
+        << "no queda el temporal";
+
+    const QString csv = dir.filePath("comparacion.csv");
+    Exportar_Comparacion_Csv(c, false, csv);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "con la marca de UTF-8";
+    const QString texto = QString::fromUtf8(bytes.mid(3));
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Indicador;Ejemplo;\"Otro; con \"\"comillas\"\"\"\r\n")))
+        << texto.left(80).toStdString();
+    EXPECT_TRUE(texto.contains("Valor Actual Neto sin financiamiento;$ 222.978,24;"));
+    EXPECT_TRUE(texto.endsWith("Datos: Cereza exportación ($ / kg);7,00;8,00\r\n")) << texto.right(120).toStdString();
+
+    EXPECT_THROW(Exportar_Comparacion_Xlsx(c, false, dir.filePath("no/existe/c.xlsx")), ErrorExportacion);
+}
+
+}  // namespace
+}  // namespace cereza
