@@ -9,6 +9,7 @@ set(CEREZA_NUCLEO
   cereza_modelo
   cereza_catalogo
   cereza_caso
+  cereza_reglas_campos
   cereza_analisis
   cereza_comparacion
   cereza_resultados_nucleo
@@ -16,13 +17,14 @@ set(CEREZA_NUCLEO
 set(CEREZA_PRUEBAS_NUCLEO
   pruebas_modelo
   pruebas_caso
+  pruebas_reglas_campos
   pruebas_analisis
   pruebas_comparacion
   pruebas_resultados_nucleo
 )
 # Las carpetas donde viven (con CEREZA_SOLO_NUCLEO se agregan solo estas).
-set(CEREZA_CARPETAS_NUCLEO src/model src/caso src/analysis src/results)
-set(CEREZA_CARPETAS_PRUEBAS_NUCLEO tests/model tests/caso tests/analysis tests/results)
+set(CEREZA_CARPETAS_NUCLEO src/model src/caso src/input src/analysis src/results)
+set(CEREZA_CARPETAS_PRUEBAS_NUCLEO tests/model tests/caso tests/input tests/analysis tests/results)
 
 # Lo que nombra a Qt en una lista de enlace: un destino Qt6::…/Qt::… o una
 # biblioteca libQt… suelta, aunque venga dentro de una expresión $<…>.

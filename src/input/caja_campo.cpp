@@ -24,7 +24,7 @@ public:
     State validate(QString& texto, int& pos) const override {
         // Lo que pone el programa ("20 %", "1.234,50") no se filtra.
         if (del_programa_) return Acceptable;
-        const auto limpio = Texto_Pegado(texto);
+        const auto limpio = Texto_Pegado(texto.toStdString());
         if (!limpio) {
             rechazado_(texto);
             return Invalid;
@@ -33,7 +33,7 @@ public:
         if (blancos > 0) {
             pos = std::clamp(pos - static_cast<int>(texto.indexOf(texto.trimmed())), 0,
                              static_cast<int>(limpio->size()));
-            texto = *limpio;
+            texto = QString::fromStdString(*limpio);
         }
         return Acceptable;
     }
@@ -49,20 +49,21 @@ CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
     : QLineEdit(padre), campo_(campo), formulario_(formulario) {
     setObjectName(QStringLiteral("campo_%1_%2").arg(campo.Pagina()).arg(campo.Indice()));
     setValidator(new FiltroCampo(
-        del_programa_, [this](const QString& t) { formulario_.Pegado_Rechazado(campo_, t); }, this));
+        del_programa_, [this](const QString& t) { formulario_.Pegado_Rechazado(campo_, t.toStdString()); }, this));
     setAlignment(Qt::AlignRight);
     // La caja no es parada de Tab de la ventana: Tab lo atiende ella y pasa de
     // campo como Intro (event).
     setFocusPolicy(Qt::ClickFocus);
-    Poner_Texto(campo.Texto());
+    Poner_Texto(QString::fromStdString(campo.Texto()));
     Mostrar_Estado();
-    connect(&campo, &Campo::Texto_Cambiado, this, [this](const QString& t) {
-        if (text() != t) Poner_Texto(t);
-    });
-    connect(&campo, &Campo::Estado_Cambiado, this, &CajaCampo::Mostrar_Estado);
-    connect(&campo, &Campo::Seleccion_Pedida, this, &CajaCampo::Seleccionar_Todo);
+    conexiones_.push_back(campo.Texto_Cambiado.Conectar([this](const std::string& t) {
+        const QString texto = QString::fromStdString(t);
+        if (text() != texto) Poner_Texto(texto);
+    }));
+    conexiones_.push_back(campo.Estado_Cambiado.Conectar([this] { Mostrar_Estado(); }));
+    conexiones_.push_back(campo.Seleccion_Pedida.Conectar([this] { Seleccionar_Todo(); }));
     // Lo que escribe el usuario vuelve al campo y dispara su manejo de cambio.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { campo_.Definir_Texto(t); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { campo_.Definir_Texto(t.toStdString()); });
 }
 
 void CajaCampo::Poner_Texto(const QString& texto) {

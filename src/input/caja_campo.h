@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QLineEdit>
+#include <vector>
+
+#include "input/senal.h"
 
 namespace cereza {
 
@@ -33,6 +36,8 @@ private:
     Campo& campo_;
     Formulario& formulario_;
     bool del_programa_ = false;
+    // Lo que sigue del campo; se corta con la caja.
+    std::vector<Conexion> conexiones_;
 };
 
 }  // namespace cereza

@@ -2,25 +2,24 @@
 
 namespace cereza {
 
-Campo::Campo(const DefCampo& def, QObject* padre)
-    : QObject(padre), def_(def), texto_(QString::fromUtf8(def.inicial)), habilitado_(def.habilitado) {}
+Campo::Campo(const DefCampo& def) : def_(def), texto_(def.inicial), habilitado_(def.habilitado) {}
 
-void Campo::Definir_Texto(const QString& texto) {
+void Campo::Definir_Texto(const std::string& texto) {
     if (texto == texto_) return;
     texto_ = texto;
-    emit Texto_Cambiado(texto_);
+    Texto_Cambiado.Emitir(texto_);
 }
 
 void Campo::Definir_Habilitado(bool si) {
     if (si == habilitado_) return;
     habilitado_ = si;
-    emit Estado_Cambiado();
+    Estado_Cambiado.Emitir();
 }
 
 void Campo::Definir_Resaltado(bool si) {
     if (si == resaltado_) return;
     resaltado_ = si;
-    emit Estado_Cambiado();
+    Estado_Cambiado.Emitir();
 }
 
 }  // namespace cereza

@@ -1,29 +1,31 @@
 // Un campo de entrada: su texto, su clase, si está habilitado y si lleva el
 // color de foco. Es el estado que la caja de texto de la pantalla muestra; las
-// reglas de edición trabajan sobre él sin ventanas de por medio.
+// reglas de edición trabajan sobre él sin ventanas de por medio. Sin Qt: los
+// textos son UTF-8 y los cambios se avisan con señales propias (senal.h).
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include <string>
 
 #include "caso/catalogo.h"
+#include "input/senal.h"
 
 namespace cereza {
 
-class Campo : public QObject {
-    Q_OBJECT
+class Campo {
 public:
-    Campo(const DefCampo& def, QObject* padre = nullptr);
+    explicit Campo(const DefCampo& def);
+    Campo(const Campo&) = delete;
+    Campo& operator=(const Campo&) = delete;
 
     const DefCampo& Def() const { return def_; }
     int Pagina() const { return def_.pagina; }
     int Indice() const { return def_.indice; }
     TipoCampo Tipo() const { return def_.tipo; }
 
-    QString Texto() const { return texto_; }
+    const std::string& Texto() const { return texto_; }
     // Cambiar el texto (lo escriba el usuario o el programa) dispara el aviso
     // de cambio, como en cualquier caja de texto; el mismo texto no lo dispara.
-    void Definir_Texto(const QString& texto);
+    void Definir_Texto(const std::string& texto);
 
     bool Habilitado() const { return habilitado_; }
     void Definir_Habilitado(bool si);
@@ -37,24 +39,26 @@ public:
     bool En_Edicion() const { return en_edicion_; }
     void Definir_En_Edicion(bool si) { en_edicion_ = si; }
     // El texto que tenía al entrar, para volver a él si lo escrito no es un número.
-    QString Texto_Al_Entrar() const { return texto_al_entrar_; }
-    void Definir_Texto_Al_Entrar(const QString& t) { texto_al_entrar_ = t; }
+    const std::string& Texto_Al_Entrar() const { return texto_al_entrar_; }
+    void Definir_Texto_Al_Entrar(const std::string& t) { texto_al_entrar_ = t; }
 
     // Pide a la pantalla que seleccione todo el texto.
-    void Seleccionar_Todo() { emit Seleccion_Pedida(); }
+    void Seleccionar_Todo() { Seleccion_Pedida.Emitir(); }
 
-signals:
-    void Texto_Cambiado(const QString& texto);
-    void Estado_Cambiado();
-    void Seleccion_Pedida();
+    // El texto cambió; lo que llega es el texto del campo en el momento de
+    // cada llamada (si una cambia el texto otra vez, las siguientes ven el nuevo).
+    Senal<const std::string&> Texto_Cambiado;
+    // Cambió si está habilitado o resaltado.
+    Senal<> Estado_Cambiado;
+    Senal<> Seleccion_Pedida;
 
 private:
     const DefCampo& def_;
-    QString texto_;
+    std::string texto_;
     bool habilitado_;
     bool resaltado_ = false;
     bool en_edicion_ = false;
-    QString texto_al_entrar_;
+    std::string texto_al_entrar_;
 };
 
 }  // namespace cereza

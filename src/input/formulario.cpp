@@ -1,26 +1,29 @@
 #include "input/formulario.h"
 
-#include "model/libro.h"
+#include <string_view>
+
+#include "caso/cadenas.h"
 #include "caso/caso.h"
 #include "caso/marco.h"
 #include "caso/validador.h"
+#include "model/libro.h"
 #include "model/numeros.h"
 
 namespace cereza {
 namespace {
 
-// El caso y sus reglas hablan UTF-8 en std::string; los campos, QString.
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string F(double valor, const char* mascara) { return Formatear(valor, mascara); }
+std::string Texto(double valor) { return Numero_A_Texto(valor); }
 
-QString F(double valor, const char* mascara) { return Q(Formatear(valor, mascara)); }
-QString Texto(double valor) { return Q(Numero_A_Texto(valor)); }
+std::optional<double> Leer_Texto(const std::string& texto) { return Leer_Texto_Campo(texto); }
+double Numero_O_Cero(const std::string& texto) { return Leer_Texto(texto).value_or(0.0); }
 
-std::optional<double> Leer_Texto(const QString& texto) { return Leer_Texto_Campo(texto.toStdString()); }
-double Numero_O_Cero(const QString& texto) { return Leer_Texto(texto).value_or(0.0); }
-
-std::optional<double> Valor_De(const Campo& campo, const QString& texto) {
-    return Valor_Para_Modelo(campo.Def(), texto.toStdString());
+std::optional<double> Valor_De(const Campo& campo, const std::string& texto) {
+    return Valor_Para_Modelo(campo.Def(), texto);
 }
+
+// Vacío o solo blancos (también los de Unicode), como lo ve una caja de texto.
+bool En_Blanco(const std::string& texto) { return Recortar_Blancos(texto).empty(); }
 
 // El valor del modelo de un campo, en unidades de pantalla: puntos en los porcentajes.
 double En_Pantalla(const Campo& campo, double valor) { return Es_Porcentaje(campo.Tipo()) ? valor * 100 : valor; }
@@ -31,7 +34,7 @@ ValorCampo Valor_Al_Dejar(const Campo& campo, double valor) {
 }
 
 // La forma de edición de un valor en unidades de pantalla: "1234,50", "20".
-QString Texto_Edicion(const Campo& campo, double valor) {
+std::string Texto_Edicion(const Campo& campo, double valor) {
     return campo.Tipo() == TipoCampo::Llano ? F(valor, "#####0.00") : Texto(valor);
 }
 
@@ -44,18 +47,18 @@ const DefCampo* Vecino(const DefCampo& def, int paso) {
 
 }  // namespace
 
-const QString kAvisoNegativo = QStringLiteral("Este campo no admite números negativos.");
-const QString kAvisoCaracter =
-    QStringLiteral("Este campo admite solo cifras, la coma para los decimales y el punto para los miles.");
+const std::string kAvisoNegativo = "Este campo no admite números negativos.";
+const std::string kAvisoCaracter =
+    "Este campo admite solo cifras, la coma para los decimales y el punto para los miles.";
 
-QString Motivo_No_Numero_Campo(const QString& texto) {
+std::string Motivo_No_Numero_Campo(const std::string& texto) {
     if (Leer_Texto(texto)) return {};
-    return QString::fromStdString(Motivo_No_Numero(texto.trimmed().toStdString()));
+    return Motivo_No_Numero(std::string(Recortar_Blancos(texto)));
 }
 
-QString Ayuda(int pagina, int indice) {
+std::string Ayuda(int pagina, int indice) {
     const DefCampo* def = Buscar_Campo(pagina, indice);
-    return def ? QString::fromUtf8(def->ayuda) : QString();
+    return def ? std::string(def->ayuda) : std::string();
 }
 
 int Filtrar_Tecla(int codigo) {
@@ -66,19 +69,21 @@ int Filtrar_Tecla(int codigo) {
     return 0;
 }
 
-std::optional<QString> Texto_Pegado(const QString& texto) {
-    const QString t = texto.trimmed();
-    for (QChar c : t)
-        if (!c.isDigit() || c.unicode() > 127)
-            if (c != QLatin1Char(',') && c != QLatin1Char('.')) return std::nullopt;
-    return t;
+std::optional<std::string> Texto_Pegado(const std::string& texto) {
+    // Solo cifras de las de siempre: un byte fuera de ASCII es parte de otro carácter.
+    const std::string_view t = Recortar_Blancos(texto);
+    for (char c : t)
+        if ((c < '0' || c > '9') && c != ',' && c != '.') return std::nullopt;
+    return std::string(t);
 }
 
-Formulario::Formulario(Libro& modelo, Vista& vista, QObject* padre) : QObject(padre), modelo_(modelo), vista_(vista) {
+Formulario::Formulario(Libro& modelo, Vista& vista) : modelo_(modelo), vista_(vista) {
+    campos_.reserve(Catalogo().size());
+    conexiones_.reserve(Catalogo().size());
     for (const DefCampo& def : Catalogo()) {
         campos_.push_back(std::make_unique<Campo>(def));
         Campo* c = campos_.back().get();
-        connect(c, &Campo::Texto_Cambiado, this, [this, c] { Cambio(*c); });
+        conexiones_.push_back(c->Texto_Cambiado.Conectar([this, c](const std::string&) { Cambio(*c); }));
     }
     // La ventana empieza en "Datos", con su ayuda aunque ningún campo tenga el foco.
     texto_ayuda_ = Ayuda(0, Primeros_Campos(0).front().indice);
@@ -98,23 +103,23 @@ Campo& Formulario::Campo_De(const DefCampo& def) const {
     return *campos_[static_cast<std::size_t>(&def - Catalogo().data())];
 }
 
-void Formulario::Definir_Ayuda(const QString& texto) {
+void Formulario::Definir_Ayuda(const std::string& texto) {
     if (texto == texto_ayuda_) return;
     texto_ayuda_ = texto;
-    emit Estado_Cambiado();
+    Estado_Cambiado.Emitir();
 }
 
 void Formulario::Mostrar_Ayuda(bool si) {
     if (si == pb_ayuda_visible_) return;
     pb_ayuda_visible_ = si;
-    emit Estado_Cambiado();
+    Estado_Cambiado.Emitir();
 }
 
 void Formulario::Ocultar_Ayuda() { Mostrar_Ayuda(false); }
 
 std::optional<double> Formulario::Valor_Modelo(const Campo& campo) const {
-    const QString t = campo.Texto();
-    return Valor_De(campo, t.trimmed().isEmpty() ? QStringLiteral("0") : t);
+    const std::string& t = campo.Texto();
+    return Valor_De(campo, En_Blanco(t) ? std::string("0") : t);
 }
 
 void Formulario::Enviar_Campo(int pagina, int indice) {
@@ -127,7 +132,7 @@ void Formulario::Enviar_Campo(int pagina, int indice) {
     Escribir_Campo(modelo_, *def, *valor);
     Seguir_Derivadas();
     Refrescar_Pista_Marco();
-    emit Modelo_Cambiado();
+    Modelo_Cambiado.Emitir();
 }
 
 void Formulario::Enviar_Todos() {
@@ -141,7 +146,7 @@ void Formulario::Enviar_Todos() {
     }
     Seguir_Derivadas();
     Refrescar_Pista_Marco();
-    emit Modelo_Cambiado();
+    Modelo_Cambiado.Emitir();
 }
 
 void Formulario::Llenar_Con_Caso(const Caso& caso) {
@@ -155,18 +160,18 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
     valores.reserve(campos_.size());
     for (const auto& c : campos_) {
         Campo& campo = *c;
-        const QString guardado = Q(caso.Texto(campo.Pagina(), campo.Indice()));
-        campo.Definir_Texto(guardado.trimmed().isEmpty() ? QStringLiteral("0") : guardado);
+        const std::string guardado = caso.Texto(campo.Pagina(), campo.Indice());
+        campo.Definir_Texto(En_Blanco(guardado) ? std::string("0") : guardado);
         auto v = Valor_De(campo, campo.Texto());
         if (!v) {
-            campo.Definir_Texto(QStringLiteral("0"));
+            campo.Definir_Texto("0");
             v = 0.0;
         }
         valores.emplace_back(&campo.Def(), *v);
         // Como al dejar el campo: un porcentaje de más se avisa y se muestra entero.
         const auto de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v));
-        if (de_mas) vista_.Mensaje_Critico(Q(de_mas->aviso));
-        campo.Definir_Texto(de_mas ? F(*v, "##0 %") : Q(Texto_Pantalla(campo.Def(), *v)));
+        if (de_mas) vista_.Mensaje_Critico(de_mas->aviso);
+        campo.Definir_Texto(de_mas ? F(*v, "##0 %") : Texto_Pantalla(campo.Def(), *v));
         campo.Definir_En_Edicion(false);
         campo.Definir_Resaltado(false);
     }
@@ -187,13 +192,13 @@ void Formulario::Llenar_Con_Caso(const Caso& caso) {
     cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_);
     Refrescar_Maquinaria();
     Refrescar_Pista_Marco();
-    emit Estado_Cambiado();
-    emit Modelo_Cambiado();
+    Estado_Cambiado.Emitir();
+    Modelo_Cambiado.Emitir();
 }
 
 Caso Formulario::Caso_Actual() const {
     Caso caso;
-    for (const auto& c : campos_) caso.Definir_Texto(c->Pagina(), c->Indice(), Valor_Campo(*c).toStdString());
+    for (const auto& c : campos_) caso.Definir_Texto(c->Pagina(), c->Indice(), Valor_Campo(*c));
     caso.metodo = metodo_;
     caso.maquinaria_propia = maquinaria_propia_;
     return caso;
@@ -202,7 +207,7 @@ Caso Formulario::Caso_Actual() const {
 void Formulario::Seguir_Derivadas() {
     // El costo de la maquinaria propia y el de la preplantación se copian al
     // modelo desde otras celdas: si cambian sus datos, la copia los sigue.
-    if (cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_)) emit Modelo_Cambiado();
+    if (cereza::Seguir_Derivadas(modelo_, maquinaria_propia_, metodo_)) Modelo_Cambiado.Emitir();
     // El rótulo del costo propio también, con la casilla marcada o no: en un
     // caso nuevo no espera a que se vuelva a la página.
     Refrescar_Maquinaria();
@@ -211,30 +216,32 @@ void Formulario::Seguir_Derivadas() {
 void Formulario::Confirmar_Edicion() {
     for (const auto& c : campos_) {
         if (!c->En_Edicion()) continue;
-        Foco_Campo(QLatin1Char('L'), *c);
-        if (!c->En_Edicion()) Foco_Campo(QLatin1Char('G'), *c);
+        Foco_Campo('L', *c);
+        if (!c->En_Edicion()) Foco_Campo('G', *c);
     }
 }
 
-QStringList Formulario::Huella() const {
-    QStringList h;
+std::vector<std::string> Formulario::Huella() const {
+    std::vector<std::string> h;
+    h.reserve(campos_.size() + 2);
     for (const auto& c : campos_) {
         // El valor, no el texto: "20 %" y 20 son lo mismo.
         const auto v = Leer_Texto(Valor_Campo(*c));
-        h << (v ? Texto(*v) : c->Texto());
+        h.push_back(v ? Texto(*v) : c->Texto());
     }
-    h << QString::number(maquinaria_propia_) << QString::number(metodo_);
+    h.push_back(std::to_string(maquinaria_propia_ ? 1 : 0));
+    h.push_back(std::to_string(metodo_));
     return h;
 }
 
-void Formulario::Pegado_Rechazado(Campo& campo, const QString& texto) {
-    const QString t = texto.trimmed();
-    vista_.Avisar_Campo(campo, t.startsWith(QLatin1Char('-')) ? kAvisoNegativo : kAvisoCaracter);
+void Formulario::Pegado_Rechazado(Campo& campo, const std::string& texto) {
+    const std::string_view t = Recortar_Blancos(texto);
+    vista_.Avisar_Campo(campo, t.starts_with('-') ? kAvisoNegativo : kAvisoCaracter);
 }
 
-void Formulario::Foco_Campo(QChar modo, Campo& campo) {
-    if (campo.Texto().trimmed().isEmpty()) campo.Definir_Texto(QStringLiteral("0"));
-    if (modo == QLatin1Char('G')) {
+void Formulario::Foco_Campo(char modo, Campo& campo) {
+    if (En_Blanco(campo.Texto())) campo.Definir_Texto("0");
+    if (modo == 'G') {
         Definir_Ayuda(Ayuda(campo.Pagina(), campo.Indice()));
         // La forma de edición se arma una sola vez: entrar dos veces sin salir
         // no vuelve a multiplicar un porcentaje por 100.
@@ -255,15 +262,14 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
         }
         campo.Definir_Resaltado(true);
         Seleccionar_Texto(campo);
-    } else if (modo == QLatin1Char('L')) {
+    } else if (modo == 'L') {
         auto v = Valor_De(campo, campo.Texto());
         if (!v) {
             // Lo escrito no es un número: se dice y el campo vuelve a lo que tenía.
-            const QString motivo = Motivo_No_Numero_Campo(campo.Texto());
-            const QString antes = campo.Texto_Al_Entrar();
-            campo.Definir_Texto(Valor_De(campo, antes) ? antes : QStringLiteral("0"));
-            vista_.Mensaje_Critico(motivo + QStringLiteral(" El campo conserva el valor que tenía (") +
-                                   campo.Texto() + QStringLiteral(")."));
+            const std::string motivo = Motivo_No_Numero_Campo(campo.Texto());
+            const std::string antes = campo.Texto_Al_Entrar();
+            campo.Definir_Texto(Valor_De(campo, antes) ? antes : std::string("0"));
+            vista_.Mensaje_Critico(motivo + " El campo conserva el valor que tenía (" + campo.Texto() + ").");
             v = Valor_De(campo, campo.Texto());
         }
         // Un porcentaje de más no llega al modelo: se avisa, el campo vuelve al
@@ -273,13 +279,13 @@ void Formulario::Foco_Campo(QChar modo, Campo& campo) {
         if (campo.Tipo() != TipoCampo::Llano)
             de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v));
         if (de_mas) {
-            vista_.Mensaje_Critico(Q(de_mas->aviso));
+            vista_.Mensaje_Critico(de_mas->aviso);
             Volver_A_Lo_Admitido(campo, Momento::Al_Dejar, *de_mas);
             v = Valor_De(campo, campo.Texto());
         }
         Enviar_Campo(campo.Pagina(), campo.Indice());
         campo.Definir_En_Edicion(false);
-        campo.Definir_Texto(Q(Texto_Pantalla(campo.Def(), *v)));
+        campo.Definir_Texto(Texto_Pantalla(campo.Def(), *v));
         if (de_mas) {
             vista_.Dar_Foco(campo);
             return;
@@ -293,17 +299,17 @@ void Formulario::Al_Tomar_Foco(Campo& campo) {
     // Solo el campo con el foco está en edición: otro que quedó así (el foco se
     // movió con la ventana inactiva) se deja primero, como si se saliera de él.
     for (const auto& c : campos_)
-        if (c.get() != &campo && c->En_Edicion()) Foco_Campo(QLatin1Char('L'), *c);
-    Foco_Campo(QLatin1Char('G'), campo);
+        if (c.get() != &campo && c->En_Edicion()) Foco_Campo('L', *c);
+    Foco_Campo('G', campo);
 }
 
 void Formulario::Al_Perder_Foco(Campo& campo) {
-    Foco_Campo(QLatin1Char('L'), campo);
+    Foco_Campo('L', campo);
     Controlar(campo, Momento::Al_Perder_Foco);
 }
 
-QString Formulario::Valor_Campo(const Campo& campo) const {
-    return Q(Texto_Para_Guardar(campo.Def(), campo.Texto().toStdString()));
+std::string Formulario::Valor_Campo(const Campo& campo) const {
+    return Texto_Para_Guardar(campo.Def(), campo.Texto());
 }
 
 void Formulario::Cambio(Campo& campo) { Controlar(campo, Momento::Al_Escribir); }
@@ -323,8 +329,8 @@ bool Formulario::Controlar(Campo& campo, Momento momento) {
     if (restaurando_) return false;
     const auto violacion = Validar_Valor(campo.Def(), momento, Lector(momento));
     if (!violacion) return false;
-    vista_.Mensaje_Critico(Q(violacion->aviso));
-    if (llenando_) campo.Definir_Texto(violacion->regla == ReglaValor::Suma_Grupo ? QString() : QStringLiteral("0"));
+    vista_.Mensaje_Critico(violacion->aviso);
+    if (llenando_) campo.Definir_Texto(violacion->regla == ReglaValor::Suma_Grupo ? std::string() : std::string("0"));
     else Volver_A_Lo_Admitido(campo, momento, *violacion);
     Seleccionar_Texto(campo);
     vista_.Dar_Foco(campo);
@@ -345,7 +351,7 @@ void Formulario::Volver_A_Lo_Admitido(Campo& campo, Momento momento, const Viola
         campo.Definir_Texto(Texto_Edicion(campo, *admitido));
     } else {
         // Ya dejado: el valor rechazado llegó al modelo y lo reemplaza el admitido.
-        campo.Definir_Texto(Q(Texto_Pantalla(campo.Def(), Es_Porcentaje(campo.Tipo()) ? *admitido / 100 : *admitido)));
+        campo.Definir_Texto(Texto_Pantalla(campo.Def(), Es_Porcentaje(campo.Tipo()) ? *admitido / 100 : *admitido));
         Enviar_Campo(campo.Pagina(), campo.Indice());
     }
     restaurando_ = false;
@@ -389,11 +395,11 @@ void Formulario::Pasar(Campo& campo, int paso) {
 
 void Formulario::Refrescar_Pista_Marco() {
     const auto valor = [this](ClaveCampo clave) { return Valor_Modelo(*Campo_En(clave)).value_or(0.0); };
-    const QString pista =
-        Q(cereza::Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas)));
+    const std::string pista =
+        cereza::Pista_Marco(valor(kPlantasHectarea), valor(kMetrosSurco), valor(kMetrosEntrePlantas));
     if (pista == pista_marco_) return;
     pista_marco_ = pista;
-    emit Estado_Cambiado();
+    Estado_Cambiado.Emitir();
 }
 
 void Formulario::Usar_Marco() {
@@ -404,15 +410,15 @@ void Formulario::Usar_Marco() {
     Campo& campo = *Campo_En(kPlantasHectarea);
     const bool con_foco = campo.En_Edicion();
     campo.Definir_Texto(Texto(*plantas));
-    Foco_Campo(QLatin1Char('L'), campo);
-    if (con_foco) Foco_Campo(QLatin1Char('G'), campo);
+    Foco_Campo('L', campo);
+    if (con_foco) Foco_Campo('G', campo);
 }
 
 void Formulario::Refrescar_Maquinaria() {
-    const QString texto = Q(cereza::Costo_Maquinaria_Propia(modelo_));
+    const std::string texto = cereza::Costo_Maquinaria_Propia(modelo_);
     if (texto == costo_maquinaria_) return;
     costo_maquinaria_ = texto;
-    emit Estado_Cambiado();
+    Estado_Cambiado.Emitir();
 }
 
 void Formulario::Habilitar_Segun(Eleccion eleccion, int valor) {
@@ -433,8 +439,8 @@ void Formulario::Elegir_Maquinaria_Propia(bool marcado) {
         Escribir_Campo(modelo_, contratada.Def(), Valor_Modelo(contratada).value_or(0.0));
     }
     Seguir_Derivadas();
-    emit Estado_Cambiado();
-    emit Modelo_Cambiado();
+    Estado_Cambiado.Emitir();
+    Modelo_Cambiado.Emitir();
 }
 
 void Formulario::Elegir_Metodo(int i) {
@@ -444,12 +450,12 @@ void Formulario::Elegir_Metodo(int i) {
     marco_metodo_[1] = i == 1;
     Habilitar_Segun(Eleccion::Metodo_Preplantacion, metodo_);
     Copiar_Costo_Preplantacion();
-    emit Estado_Cambiado();
+    Estado_Cambiado.Emitir();
 }
 
 void Formulario::Copiar_Costo_Preplantacion() {
     cereza::Copiar_Costo_Preplantacion(modelo_, metodo_);
-    emit Modelo_Cambiado();
+    Modelo_Cambiado.Emitir();
 }
 
 void Formulario::Cambiar_Pagina(int pagina) {
@@ -472,7 +478,7 @@ void Formulario::Cambiar_Pagina(int pagina) {
         Mostrar_Ayuda(false);
         if (Mostrar_Indicadores) Mostrar_Indicadores();
     }
-    emit Estado_Cambiado();
+    Estado_Cambiado.Emitir();
 }
 
 }  // namespace cereza

@@ -3,19 +3,19 @@
 // formas de texto, las reglas de valor (que dicta el catálogo y aplica el
 // validador), el envío de cada campo a su celda, las entradas derivadas
 // (maquinaria propia, método de preplantación) y el cambio de página. La
-// pantalla solo reenvía eventos y muestra el estado de los campos.
+// pantalla solo reenvía eventos y muestra el estado de los campos. Sin Qt:
+// los textos son UTF-8 y quien trabaja con QString convierte en su borde.
 #pragma once
 
-#include <QList>
-#include <QObject>
-#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "caso/caso.h"
 #include "input/campo.h"
+#include "input/senal.h"
 
 namespace cereza {
 
@@ -28,7 +28,7 @@ class Vista {
 public:
     virtual ~Vista() = default;
     // Un mensaje de error con el título de la aplicación y un botón Aceptar.
-    virtual void Mensaje_Critico(const QString& texto) = 0;
+    virtual void Mensaje_Critico(const std::string& texto) = 0;
     // Mueve el foco: el campo que lo tenía pasa por "L" y el nuevo por "G".
     virtual void Dar_Foco(Campo& campo) = 0;
     // ¿Se ve la ventana? Sin ventana a la vista el foco no se mueve.
@@ -41,18 +41,18 @@ public:
     virtual void Quitar_Secuencia_Tab() {}
     // Un aviso breve junto al campo, que no detiene al usuario (una tecla que
     // el campo no admite, un texto pegado que no es un número).
-    virtual void Avisar_Campo(Campo& /*campo*/, const QString& /*texto*/) {}
+    virtual void Avisar_Campo(Campo& /*campo*/, const std::string& /*texto*/) {}
 };
 
 // Selecciona todo el texto del campo, para que lo que se escriba lo reemplace.
 inline void Seleccionar_Texto(Campo& campo) { campo.Seleccionar_Todo(); }
 
 // El texto de ayuda de un campo (vacío si la página no tiene ese índice).
-QString Ayuda(int pagina, int indice);
+std::string Ayuda(int pagina, int indice);
 
 // Por qué un texto escrito en un campo no es un número, en una frase para el
 // usuario (vacío si lo es).
-QString Motivo_No_Numero_Campo(const QString& texto);
+std::string Motivo_No_Numero_Campo(const std::string& texto);
 
 // Tecla filtrada: cifras, la coma decimal y el punto de miles pasan (la tecla
 // decimal del teclado numérico llega ya como coma); letras, signos y blancos
@@ -60,16 +60,17 @@ QString Motivo_No_Numero_Campo(const QString& texto);
 int Filtrar_Tecla(int codigo);
 // Un texto pegado: sin los blancos de los lados si está hecho solo de cifras,
 // comas y puntos; nullopt si trae cualquier otra cosa (letras, signo menos…).
-std::optional<QString> Texto_Pegado(const QString& texto);
+std::optional<std::string> Texto_Pegado(const std::string& texto);
 // Los avisos de lo que un campo no admite.
-extern const QString kAvisoNegativo;
-extern const QString kAvisoCaracter;
+extern const std::string kAvisoNegativo;
+extern const std::string kAvisoCaracter;
 
-class Formulario : public QObject {
-    Q_OBJECT
+class Formulario {
 public:
-    Formulario(Libro& modelo, Vista& vista, QObject* padre = nullptr);
-    ~Formulario() override;
+    Formulario(Libro& modelo, Vista& vista);
+    ~Formulario();
+    Formulario(const Formulario&) = delete;
+    Formulario& operator=(const Formulario&) = delete;
 
     // El campo de esa página con ese índice; nullptr si no existe.
     Campo* Campo_En(int pagina, int indice) const;
@@ -79,7 +80,7 @@ public:
     const std::vector<std::unique_ptr<Campo>>& Campos() const { return campos_; }
 
     // --- Eventos de los campos ---
-    void Foco_Campo(QChar modo, Campo& campo);
+    void Foco_Campo(char modo, Campo& campo);  // 'G' al tomar el foco, 'L' al dejarlo
     void Al_Tomar_Foco(Campo& campo);   // GotFocus
     void Al_Perder_Foco(Campo& campo);  // LostFocus
     // KeyPress: devuelve la tecla que queda (0 = anulada) y hace el paso con Intro.
@@ -89,7 +90,7 @@ public:
     void Tabular(Campo& campo, bool atras);
 
     // Valor del campo en unidades de pantalla, para controles y guardado.
-    QString Valor_Campo(const Campo& campo) const;
+    std::string Valor_Campo(const Campo& campo) const;
     // El valor que el campo da al modelo (la fracción en los porcentajes);
     // nullopt si el texto no es un número.
     std::optional<double> Valor_Modelo(const Campo& campo) const;
@@ -103,16 +104,16 @@ public:
     // pasa al modelo, como si se lo dejara; sigue con el foco en edición.
     void Confirmar_Edicion();
     // Lo que se guardaría del caso, para saber si cambió algo.
-    QStringList Huella() const;
+    std::vector<std::string> Huella() const;
     // Un texto pegado en el campo que no se puede admitir.
-    void Pegado_Rechazado(Campo& campo, const QString& texto);
+    void Pegado_Rechazado(Campo& campo, const std::string& texto);
     // Envía un campo a su celda de Entrada; un índice que la página no tiene no escribe nada.
     void Enviar_Campo(int pagina, int indice);
 
     // --- Entradas derivadas ---
     bool Maquinaria_Propia() const { return maquinaria_propia_; }
     void Elegir_Maquinaria_Propia(bool marcado);
-    QString Costo_Maquinaria_Propia() const { return costo_maquinaria_; }
+    const std::string& Costo_Maquinaria_Propia() const { return costo_maquinaria_; }
     // -1 sin elegir, 0 "Pre plantación Round Up", 1 "Pre plantación verdeo".
     int Metodo_Preplantacion() const { return metodo_; }
     bool Marco_Metodo(int i) const { return marco_metodo_[i]; }
@@ -122,7 +123,7 @@ public:
     // --- Marco de plantación ---
     // "Con este marco corresponden N plantas / ha" si "Plantas / ha" se aparta
     // más del 1 % de lo que da el marco; vacío si no.
-    QString Pista_Marco() const { return pista_marco_; }
+    const std::string& Pista_Marco() const { return pista_marco_; }
     // "Usar": las plantas del marco entran al campo como si se las escribiera
     // y se lo dejara (mismas reglas, llegan al modelo).
     void Usar_Marco();
@@ -130,7 +131,7 @@ public:
     // --- Páginas y ayuda ---
     int Pagina() const { return pagina_; }
     void Cambiar_Pagina(int pagina);
-    QString Texto_Ayuda() const { return texto_ayuda_; }
+    const std::string& Texto_Ayuda() const { return texto_ayuda_; }
     bool Ayuda_Visible() const { return pb_ayuda_visible_; }
     void Ocultar_Ayuda();
     // Lo llama la página "Resultados" (los indicadores).
@@ -138,11 +139,10 @@ public:
     // Relee el costo de la maquinaria propia del modelo.
     void Refrescar_Maquinaria();
 
-signals:
     // Cambió algo que no es un campo: rótulo de maquinaria, ayuda, marcos, casilla.
-    void Estado_Cambiado();
+    Senal<> Estado_Cambiado;
     // Se escribió en el modelo: lo que muestra resultados tiene que releerlo.
-    void Modelo_Cambiado();
+    Senal<> Modelo_Cambiado;
 
 private:
     void Cambio(Campo& campo);  // Change de la caja de texto
@@ -163,7 +163,7 @@ private:
     void Refrescar_Pista_Marco();
     // Habilita los campos que dependen de la elección según su valor.
     void Habilitar_Segun(Eleccion eleccion, int valor);
-    void Definir_Ayuda(const QString& texto);
+    void Definir_Ayuda(const std::string& texto);
     void Mostrar_Ayuda(bool si);
     // Las entradas derivadas que siguen a los campos de los que salen.
     void Seguir_Derivadas();
@@ -171,14 +171,15 @@ private:
     Libro& modelo_;
     Vista& vista_;
     std::vector<std::unique_ptr<Campo>> campos_;
+    std::vector<Conexion> conexiones_;  // al cambio de texto de cada campo
     bool maquinaria_propia_ = false;
-    QString costo_maquinaria_;
+    std::string costo_maquinaria_;
     int metodo_ = -1;
     bool marco_metodo_[2] = {false, false};
     int pagina_ = 0;
-    QString texto_ayuda_;
+    std::string texto_ayuda_;
     bool pb_ayuda_visible_ = true;
-    QString pista_marco_;
+    std::string pista_marco_;
     // Abriendo un caso guardado: lo que no se admite queda en cero, como siempre.
     bool llenando_ = false;
     // Poniendo el valor admitido: su propio cambio de texto no se vuelve a controlar.

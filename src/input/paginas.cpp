@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "input/caja_campo.h"
@@ -31,6 +32,15 @@
 namespace cereza {
 
 namespace {
+
+// Una conexión a las reglas que dura lo que dura su dueño en la pantalla.
+class Enganche : public QObject {
+public:
+    Enganche(Conexion conexion, QObject* dueno) : QObject(dueno), conexion_(std::move(conexion)) {}
+
+private:
+    Conexion conexion_;
+};
 
 // Medidas comunes, en píxeles: las cajas de montos y las angostas de los pares.
 constexpr int kAlto = 20;
@@ -331,7 +341,7 @@ void Armar_Pista_Marco(Armador& a, Grupo& g) {
     g.grilla->addWidget(usar, fila + 1, 2, Qt::AlignLeft | Qt::AlignTop);
     pista->hide();
     usar->hide();
-    QObject::connect(usar, &QPushButton::clicked, &a.f_, [&f = a.f_] { f.Usar_Marco(); });
+    QObject::connect(usar, &QPushButton::clicked, [&f = a.f_] { f.Usar_Marco(); });
     a.p_.pista_marco = pista;
     a.p_.usar_marco = usar;
 }
@@ -685,25 +695,25 @@ Paginas Crear_Paginas(Formulario& formulario, QTabWidget* solapas) {
     // La casilla y los botones solo avisan el clic; lo que muestran sale de las reglas.
     auto mostrar = [&formulario, ch = p.casilla_maquinaria, lb = p.rotulo_costo_maquinaria, op0 = p.opciones_metodo[0], op1 = p.opciones_metodo[1],
                     fr0 = p.marcos_metodo[0], fr1 = p.marcos_metodo[1], pista = p.pista_marco, usar = p.usar_marco] {
-        lb->setText(formulario.Costo_Maquinaria_Propia());
-        pista->setText(formulario.Pista_Marco());
-        pista->setVisible(!formulario.Pista_Marco().isEmpty());
-        usar->setVisible(!formulario.Pista_Marco().isEmpty());
+        lb->setText(QString::fromStdString(formulario.Costo_Maquinaria_Propia()));
+        pista->setText(QString::fromStdString(formulario.Pista_Marco()));
+        pista->setVisible(!formulario.Pista_Marco().empty());
+        usar->setVisible(!formulario.Pista_Marco().empty());
         ch->setChecked(formulario.Maquinaria_Propia());
         op0->setChecked(formulario.Metodo_Preplantacion() == 0);
         op1->setChecked(formulario.Metodo_Preplantacion() == 1);
         fr0->setEnabled(formulario.Marco_Metodo(0));
         fr1->setEnabled(formulario.Marco_Metodo(1));
     };
-    QObject::connect(&formulario, &Formulario::Estado_Cambiado, solapas, mostrar);
+    new Enganche(formulario.Estado_Cambiado.Conectar(mostrar), solapas);
     // Después de cada clic se vuelve a mostrar el estado, aunque las reglas no
     // avisen: un botón apretado dos veces no queda desmarcado.
-    QObject::connect(p.casilla_maquinaria, &QCheckBox::clicked, &formulario, [&formulario, mostrar](bool marcado) {
+    QObject::connect(p.casilla_maquinaria, &QCheckBox::clicked, [&formulario, mostrar](bool marcado) {
         formulario.Elegir_Maquinaria_Propia(marcado);
         mostrar();
     });
     for (int i = 0; i < 2; ++i)
-        QObject::connect(p.opciones_metodo[i], &QRadioButton::clicked, &formulario, [&formulario, mostrar, i] {
+        QObject::connect(p.opciones_metodo[i], &QRadioButton::clicked, [&formulario, mostrar, i] {
             formulario.Elegir_Metodo(i);
             mostrar();
         });

@@ -6,6 +6,7 @@
 
 #include "analysis/cifras.h"
 #include "analysis/textos.h"
+#include "caso/cadenas.h"
 #include "caso/marco.h"
 #include "model/libro.h"
 #include "model/numeros.h"
@@ -220,7 +221,7 @@ Bloque Con_Nota(Bloque contenido, const std::string& nota) {
 }
 
 std::string Nombre_Del_Caso(const PedidoInforme& p) {
-    const std::string nombre = Recortar(p.nombre);
+    const std::string nombre(Recortar_Blancos(p.nombre));
     return nombre.empty() ? "Caso sin nombre" : nombre;
 }
 
@@ -451,7 +452,7 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
                 grupo.push_back({{}, Titulo_Completo(c), Texto_Pantalla(c, v.numero)});
             }
             if (grupo.empty()) continue;
-            const std::string titulo = Recortar(g.titulo);
+            const std::string titulo(Recortar_Blancos(g.titulo));
             if (!titulo.empty() && titulo != kTitulosPaginas[p]) pagina.push_back({"grupo", titulo, {}});
             pagina.insert(pagina.end(), grupo.begin(), grupo.end());
         }

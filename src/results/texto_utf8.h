@@ -1,6 +1,6 @@
 // Lo que los resultados necesitan de los textos UTF-8 para escribir páginas y
 // datos de gráficos sin Qt, con el mismo resultado que daban las rutinas de
-// texto de Qt: HTML escapado, blancos de los extremos, largo en unidades de
+// texto de Qt: HTML escapado, largo en unidades de
 // UTF-16 (el de las medidas del informe) y números con decimales fijos.
 #pragma once
 
@@ -12,10 +12,6 @@ namespace cereza {
 
 // & < > " como entidades (el apóstrofo queda).
 std::string Escapar_Html(std::string_view texto);
-
-// Sin los blancos del principio y del final: los de ASCII (tabulador, salto,
-// espacio…) y los de Unicode (U+00A0, U+2000…).
-std::string Recortar(std::string_view texto);
 
 // Las unidades de UTF-16 del texto: una por letra, dos fuera del plano básico.
 std::size_t Largo_Utf16(std::string_view texto);

@@ -112,13 +112,13 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
     formulario_->Enviar_Todos();
     paginas_ = Crear_Paginas(*formulario_, solapas_);
     formulario_->Mostrar_Indicadores = [this] { Mostrar_Indicadores(); };
-    connect(formulario_.get(), &Formulario::Modelo_Cambiado, this, [this] {
+    conexiones_.push_back(formulario_->Modelo_Cambiado.Conectar([this] {
         grafico_viejo_ = true;
         // Una carga escribe cientos de celdas: se refresca una vez, al final.
         if (refresco_pendiente_) return;
         refresco_pendiente_ = true;
         QTimer::singleShot(0, this, &VentanaCaso::Refrescar_Resultados);
-    });
+    }));
 
     // La tira de resultados y el área de gráficos viven en la solapa "Resultados".
     tira_resultados_ = new TiraComandos(paginas_.lugar_tira_resultados);
@@ -165,7 +165,7 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
     verdana.setPointSizeF(8.25);
     rotulo_ayuda_->setFont(verdana);
     rotulo_ayuda_->setAlignment(Qt::AlignCenter);
-    connect(formulario_.get(), &Formulario::Estado_Cambiado, this, &VentanaCaso::Mostrar_Ayuda);
+    conexiones_.push_back(formulario_->Estado_Cambiado.Conectar([this] { Mostrar_Ayuda(); }));
     Mostrar_Ayuda();
     Marcar_Guardado();
     Refrescar_Resultados();
@@ -174,13 +174,13 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
 QString VentanaCaso::Resultado_Elegido() const { return area_->Resultado_Elegido(); }
 
 void VentanaCaso::Mostrar_Ayuda() {
-    rotulo_ayuda_->setText(formulario_->Texto_Ayuda());
+    rotulo_ayuda_->setText(QString::fromStdString(formulario_->Texto_Ayuda()));
     recuadro_ayuda_->setVisible(formulario_->Ayuda_Visible());
     recuadro_ayuda_->raise();
 }
 
-void VentanaCaso::Mensaje_Critico(const QString& texto) {
-    Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), texto);
+void VentanaCaso::Mensaje_Critico(const std::string& texto) {
+    Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), QString::fromStdString(texto));
 }
 
 void VentanaCaso::Dar_Foco(Campo& campo) {
@@ -332,9 +332,16 @@ bool VentanaCaso::Guardar_Caso() {
     return true;
 }
 
-void VentanaCaso::Marcar_Guardado() { huella_guardada_ = formulario_->Huella() << Nombre() << numero_caso_; }
+std::vector<std::string> VentanaCaso::Huella() const {
+    std::vector<std::string> h = formulario_->Huella();
+    h.push_back(Nombre().toStdString());
+    h.push_back(numero_caso_.toStdString());
+    return h;
+}
 
-bool VentanaCaso::Modificado() const { return formulario_->Huella() << Nombre() << numero_caso_ != huella_guardada_; }
+void VentanaCaso::Marcar_Guardado() { huella_guardada_ = Huella(); }
+
+bool VentanaCaso::Modificado() const { return Huella() != huella_guardada_; }
 
 bool VentanaCaso::Confirmar_Cierre() {
     if (!Modificado()) return true;
@@ -393,11 +400,11 @@ void VentanaCaso::Refrescar_Resultados() {
     if (VentanaInspeccion* inspeccion = sesion_.Inspeccion_Abierta()) inspeccion->Refrescar();
 }
 
-void VentanaCaso::Avisar_Campo(Campo& campo, const QString& texto) {
+void VentanaCaso::Avisar_Campo(Campo& campo, const std::string& texto) {
     CajaCampo* caja = paginas_.cajas.value(&campo);
     if (!caja || !caja->isVisible()) return;
     QApplication::beep();
-    QToolTip::showText(caja->mapToGlobal(QPoint(0, caja->height())), texto, caja);
+    QToolTip::showText(caja->mapToGlobal(QPoint(0, caja->height())), QString::fromStdString(texto), caja);
 }
 
 void VentanaCaso::Mostrar_Indicadores() {

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "input/formulario.h"
 #include "input/paginas.h"
@@ -66,10 +68,10 @@ public:
     void Pedir_Inspeccion();
 
     // Vista
-    void Mensaje_Critico(const QString& texto) override;
+    void Mensaje_Critico(const std::string& texto) override;
     void Dar_Foco(Campo& campo) override;
     bool Visible() const override { return isVisible(); }
-    void Avisar_Campo(Campo& campo, const QString& texto) override;
+    void Avisar_Campo(Campo& campo, const std::string& texto) override;
     void Mostrar_Subpagina_Inversiones(int pagina) override;
     void Quitar_Secuencia_Tab() override;
     // El nombre del caso (el de la tira de arriba).
@@ -95,6 +97,9 @@ protected:
 
 private:
     void Mostrar_Ayuda();
+    // Lo que se guardaría del caso, con el nombre y el número, que son de la
+    // ventana: si difiere del guardado, el caso cambió.
+    std::vector<std::string> Huella() const;
     // Después de cada entrada: lo que muestra resultados vuelve a leer el modelo.
     void Refrescar_Resultados();
     void Ir_A_Lista();
@@ -115,10 +120,11 @@ private:
     QLabel* rotulo_ayuda_ = nullptr;
     TiraComandos* tira_resultados_ = nullptr;
     std::unique_ptr<Formulario> formulario_;
+    std::vector<Conexion> conexiones_;  // a los avisos del formulario
     Paginas paginas_;
     AreaGraficos* area_ = nullptr;
     CajasIndicadores indicadores_;
-    QStringList huella_guardada_;
+    std::vector<std::string> huella_guardada_;
     bool refresco_pendiente_ = false;
     bool grafico_viejo_ = false;
     // Arrastre de la ventana desde el fondo.

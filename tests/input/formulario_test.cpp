@@ -1,9 +1,12 @@
-// Las reglas de edición sin ventanas: una vista falsa hace de pantalla y mueve
-// el foco como lo hace la de verdad (el que deja pasa por "L", el que llega por
-// "G"; un pedido de foco hecho en medio de un cambio se atiende al terminarlo).
+// Las reglas de edición sin ventanas ni Qt: una vista falsa hace de pantalla y
+// mueve el foco como lo hace la de verdad (el que deja pasa por "L", el que
+// llega por "G"; un pedido de foco hecho en medio de un cambio se atiende al
+// terminarlo).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "comun/caso_ejemplo.h"
 #include "input/formulario.h"
@@ -17,7 +20,7 @@ namespace {
 
 class VistaFalsa : public Vista {
 public:
-    void Mensaje_Critico(const QString& texto) override { mensajes << texto; }
+    void Mensaje_Critico(const std::string& texto) override { mensajes.push_back(texto); }
     void Dar_Foco(Campo& campo) override {
         pendiente = &campo;
         if (moviendo) return;
@@ -35,7 +38,7 @@ public:
     }
     bool Visible() const override { return visible; }
     void Mostrar_Subpagina_Inversiones(int p) override { subpagina = p; }
-    void Avisar_Campo(Campo&, const QString& texto) override { avisos << texto; }
+    void Avisar_Campo(Campo&, const std::string& texto) override { avisos.push_back(texto); }
 
     Formulario* formulario = nullptr;
     Campo* foco = nullptr;
@@ -43,8 +46,10 @@ public:
     bool moviendo = false;
     bool visible = true;
     int subpagina = -1;
-    QStringList mensajes, avisos;
+    std::vector<std::string> mensajes, avisos;
 };
+
+bool Contiene(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
 class Reglas : public ::testing::Test {
 protected:
@@ -53,13 +58,13 @@ protected:
     Campo& C(int p, int i) { return *formulario.Campo_En(p, i); }
     // Lo que hace el usuario: tomar el campo, escribir tecla por tecla (cada
     // tecla cambia el texto), y dejarlo yendo a otro campo.
-    void Escribir(Campo& c, const QString& texto) {
+    void Escribir(Campo& c, const std::string& texto) {
         vista.Dar_Foco(c);
-        QString t;
-        for (QChar ch : texto) {
-            const int tecla = formulario.Tecla(c, ch.unicode());
+        std::string t;
+        for (const char ch : texto) {
+            const int tecla = formulario.Tecla(c, static_cast<unsigned char>(ch));
             if (tecla == 0) continue;
-            t = (c.Texto() == t || t.isEmpty()) ? t + QChar(tecla) : c.Texto() + QChar(tecla);
+            t = (c.Texto() == t || t.empty()) ? t + static_cast<char>(tecla) : c.Texto() + static_cast<char>(tecla);
             c.Definir_Texto(t);
         }
     }
@@ -79,20 +84,20 @@ TEST(FiltroTeclas, DigitosComaPuntoRetrocesoEIntro) {
 }
 
 TEST(FiltroTeclas, LoPegadoEntraEnteroONoEntra) {
-    const std::pair<const char*, std::optional<QString>> casos[] = {
-        {"1.234,50", QString("1.234,50")}, {" 12,5\t", QString("12,5")}, {"-3", std::nullopt},
-        {"1e5", std::nullopt},             {"$ 100", std::nullopt},       {"12 %", std::nullopt},
+    const std::pair<const char*, std::optional<std::string>> casos[] = {
+        {"1.234,50", "1.234,50"}, {" 12,5\t", "12,5"},    {"-3", std::nullopt},
+        {"1e5", std::nullopt},    {"$ 100", std::nullopt}, {"12 %", std::nullopt},
         {"１２", std::nullopt},  // cifras de ancho completo: no son las del programa
     };
-    for (const auto& [pegado, queda] : casos) EXPECT_EQ(Texto_Pegado(QString::fromUtf8(pegado)), queda) << pegado;
+    for (const auto& [pegado, queda] : casos) EXPECT_EQ(Texto_Pegado(pegado), queda) << pegado;
 }
 
 TEST_F(Reglas, LasDosFormasDelTextoDeCadaClase) {
     struct Caso {
         int pagina, indice;
-        QString escrito;
-        QString edicion;  // al volver a tomar el foco
-        QString pantalla;
+        std::string escrito;
+        std::string edicion;  // al volver a tomar el foco
+        std::string pantalla;
         const char* celda;
         const char* en_modelo;
     } casos[] = {
@@ -115,7 +120,7 @@ TEST_F(Reglas, LasDosFormasDelTextoDeCadaClase) {
         EXPECT_EQ(campo.Texto(), c.edicion) << c.celda;
         EXPECT_TRUE(campo.Resaltado());
     }
-    EXPECT_TRUE(vista.mensajes.isEmpty());
+    EXPECT_TRUE(vista.mensajes.empty());
     // El 12,7 que se ve como 13 % vuelve al modelo como 0,13 al dejarlo otra vez.
     vista.Dar_Foco(C(1, 35));
     Salir_A(C(7, 0));
@@ -139,7 +144,7 @@ TEST_F(Reglas, ElValorResidualEmpiezaEn20YSeEscribeAlDejarlo) {
 TEST_F(Reglas, CientoCincuentaEnUnPorcentaje) {
     Campo& campo = C(1, 35);
     Escribir(campo, "150");
-    ASSERT_EQ(vista.mensajes.size(), 1);
+    ASSERT_EQ(vista.mensajes.size(), 1u);
     EXPECT_EQ(vista.mensajes[0], "El porcentaje no puede superar el 100%, por favor revise los valores");
     EXPECT_EQ(campo.Texto(), "0") << "el valor que tenía al tomar el foco";
     EXPECT_EQ(vista.foco, &campo);
@@ -148,9 +153,9 @@ TEST_F(Reglas, CientoCincuentaEnUnPorcentaje) {
     vista.mensajes.clear();
     Campo& ingresos_brutos = C(5, 35);
     Escribir(ingresos_brutos, "150");
-    EXPECT_TRUE(vista.mensajes.isEmpty());
+    EXPECT_TRUE(vista.mensajes.empty());
     Salir_A(C(5, 36));
-    ASSERT_EQ(vista.mensajes.size(), 1);
+    ASSERT_EQ(vista.mensajes.size(), 1u);
     EXPECT_EQ(vista.mensajes[0], "El valor ingresado supera el 100%, por favor ingrese nuevamente el valor.");
     EXPECT_EQ(vista.foco, &ingresos_brutos) << "el foco vuelve al campo";
     EXPECT_EQ(Celda("Entrada!C163"), "0") << "el valor de más no llega al modelo";
@@ -161,9 +166,12 @@ TEST_F(Reglas, PlazosDeLosPrestamos) {
     Escribir(C(6, 14), "10");
     Escribir(C(6, 15), "8");
     Salir_A(C(6, 16));
-    ASSERT_EQ(vista.mensajes.size(), 1);
-    const QStringList lineas = vista.mensajes[0].split("\r\n");
-    ASSERT_EQ(lineas.size(), 2);
+    ASSERT_EQ(vista.mensajes.size(), 1u);
+    const std::string& mensaje = vista.mensajes[0];
+    const std::size_t salto = mensaje.find("\r\n");
+    ASSERT_NE(salto, std::string::npos);
+    const std::string lineas[] = {mensaje.substr(0, salto), mensaje.substr(salto + 2)};
+    EXPECT_FALSE(Contiene(lineas[1], "\r\n"));
     EXPECT_EQ(lineas[0], "La suma del nro de cuotas mas los años de gracia no puede superar la duración del modelo, "
                          "por favor revise los valores");
     EXPECT_EQ(lineas[1], "Máximo restante es entre nro de cuotas y años de gracia es 17 años.");
@@ -175,7 +183,7 @@ TEST_F(Reglas, PlazosDeLosPrestamos) {
     Escribir(C(6, 2), "15");
     Escribir(C(6, 3), "5");
     Salir_A(C(6, 4));
-    EXPECT_TRUE(vista.mensajes.isEmpty()) << "15 + 5 + 0 = 20 entra";
+    EXPECT_TRUE(vista.mensajes.empty()) << "15 + 5 + 0 = 20 entra";
 }
 
 // El último plazo no se deja con Intro (no hay otro campo después): controla
@@ -183,18 +191,18 @@ TEST_F(Reglas, PlazosDeLosPrestamos) {
 TEST_F(Reglas, ElUltimoPlazoSeControlaConCadaTecla) {
     Escribir(C(6, 18), "10");
     Escribir(C(6, 19), "95");
-    EXPECT_TRUE(vista.mensajes.isEmpty()) << "los años de gracia del año 4 no se controlan al escribir";
+    EXPECT_TRUE(vista.mensajes.empty()) << "los años de gracia del año 4 no se controlan al escribir";
     Salir_A(C(6, 22));
-    ASSERT_EQ(vista.mensajes.size(), 1);
-    EXPECT_TRUE(vista.mensajes[0].endsWith("es 16 años.")) << vista.mensajes[0].toStdString();
+    ASSERT_EQ(vista.mensajes.size(), 1u);
+    EXPECT_TRUE(vista.mensajes[0].ends_with("es 16 años.")) << vista.mensajes[0];
 
     vista.mensajes.clear();
     Escribir(C(6, 22), "10");
     Escribir(C(6, 23), "7");
-    EXPECT_TRUE(vista.mensajes.isEmpty()) << "la tecla del 7 ve el campo todavía en 0";
+    EXPECT_TRUE(vista.mensajes.empty()) << "la tecla del 7 ve el campo todavía en 0";
     Intro(C(6, 23));
-    ASSERT_EQ(vista.mensajes.size(), 1);
-    EXPECT_TRUE(vista.mensajes[0].endsWith("es 15 años.")) << vista.mensajes[0].toStdString();
+    ASSERT_EQ(vista.mensajes.size(), 1u);
+    EXPECT_TRUE(vista.mensajes[0].ends_with("es 15 años.")) << vista.mensajes[0];
     EXPECT_EQ(C(6, 23).Texto(), "0,00") << "el valor que tenía al tomar el foco";
     EXPECT_EQ(vista.foco, &C(6, 23));
 }
@@ -244,13 +252,13 @@ TEST_F(Reglas, AyudaDelCampoConFoco) {
     EXPECT_EQ(formulario.Texto_Ayuda(), "Indique la participación porcentual de este cultivo respecto a la utilización de "
                                   "este tipo de bien.");
     vista.Dar_Foco(C(5, 8));
-    const QString ocho = formulario.Texto_Ayuda();
+    const std::string ocho = formulario.Texto_Ayuda();
     vista.Dar_Foco(C(5, 11));
     EXPECT_EQ(formulario.Texto_Ayuda(), ocho);
     formulario.Cambiar_Pagina(7);
     EXPECT_FALSE(formulario.Ayuda_Visible());
     EXPECT_EQ(vista.foco, &C(7, 0));
-    EXPECT_TRUE(formulario.Texto_Ayuda().startsWith("Coloque el valor porcentual de la tasa de descuento"));
+    EXPECT_TRUE(formulario.Texto_Ayuda().starts_with("Coloque el valor porcentual de la tasa de descuento"));
     formulario.Cambiar_Pagina(2);
     EXPECT_TRUE(formulario.Ayuda_Visible());
     EXPECT_EQ(vista.foco, &C(2, 0));
@@ -289,14 +297,14 @@ TEST_F(Reglas, AlEntrarAUnaPaginaElFocoVaASuPrimerCampo) {
         formulario.Cambiar_Pagina(c.pagina);
         EXPECT_EQ(vista.foco, &C(c.foco_pagina, c.foco_indice)) << "página " << c.pagina << ", método " << c.metodo;
     }
-    EXPECT_TRUE(vista.mensajes.isEmpty());
+    EXPECT_TRUE(vista.mensajes.empty());
 }
 
 TEST_F(Reglas, DestinoDeLaProduccionNoPasaDe100) {
     Escribir(C(5, 36), "50");
     Escribir(C(5, 37), "40");
     Escribir(C(5, 38), "20");
-    ASSERT_EQ(vista.mensajes.size(), 1);
+    ASSERT_EQ(vista.mensajes.size(), 1u);
     EXPECT_EQ(vista.mensajes[0],
               "El porcentaje no puede superar el 100%, por favor revise los valores\r\nMáximo restante es 10%");
     EXPECT_EQ(C(5, 38).Texto(), "0") << "el valor que tenía al tomar el foco";
@@ -305,7 +313,7 @@ TEST_F(Reglas, DestinoDeLaProduccionNoPasaDe100) {
     Escribir(C(5, 37), "30");
     Escribir(C(5, 38), "20");
     Salir_A(C(5, 1));
-    EXPECT_TRUE(vista.mensajes.isEmpty()) << "50 + 30 + 20 = 100 entra";
+    EXPECT_TRUE(vista.mensajes.empty()) << "50 + 30 + 20 = 100 entra";
     EXPECT_EQ(Celda("Entrada!C168"), "0,2");
 }
 
@@ -393,15 +401,15 @@ TEST_F(Reglas, LoQueNoEsUnNumeroNoSeVuelveOtroNumero) {
         vista.mensajes.clear();
         Escribir(C(0, 0), malo);
         Salir_A(C(0, 1));
-        ASSERT_EQ(vista.mensajes.size(), 1) << malo;
-        EXPECT_TRUE(vista.mensajes[0].contains(QString("«%1»").arg(malo))) << vista.mensajes[0].toStdString();
+        ASSERT_EQ(vista.mensajes.size(), 1u) << malo;
+        EXPECT_TRUE(Contiene(vista.mensajes[0], "«" + std::string(malo) + "»")) << vista.mensajes[0];
         EXPECT_EQ(C(0, 0).Texto(), "12,50") << "conserva el valor de antes";
         EXPECT_EQ(Celda("Entrada!C3"), "12,5");
     }
-    EXPECT_TRUE(vista.mensajes[0].contains("coma")) << "dice cómo escribir los decimales";
+    EXPECT_TRUE(Contiene(vista.mensajes[0], "coma")) << "dice cómo escribir los decimales";
     // Un signo menos no se pierde en silencio.
     Escribir(C(0, 0), "-3");
-    EXPECT_EQ(vista.avisos, QStringList({"Este campo no admite números negativos."}));
+    EXPECT_EQ(vista.avisos, std::vector<std::string>({"Este campo no admite números negativos."}));
 }
 
 TEST_F(Reglas, EntrarDosVecesSinSalirNoConvierteDosVeces) {
@@ -423,7 +431,7 @@ TEST_F(Reglas, EntrarDosVecesSinSalirNoConvierteDosVeces) {
     EXPECT_EQ(C(5, 37).Texto(), "65 %");
     EXPECT_EQ(Celda("Entrada!B183"), "0,12");
     EXPECT_EQ(Celda("Entrada!C167"), "0,65");
-    EXPECT_TRUE(vista.mensajes.isEmpty());
+    EXPECT_TRUE(vista.mensajes.empty());
 }
 
 }  // namespace
@@ -461,7 +469,7 @@ TEST(CasoEnLosCampos, AbrirEsComoEscribirCampoPorCampo) {
         Formulario a_mano(*libro_a_mano, vista_a_mano);
         vista_a_mano.formulario = &a_mano;
         for (const auto& c : a_mano.Campos()) {
-            c->Definir_Texto(QString::fromStdString(caso.Texto(c->Pagina(), c->Indice())));
+            c->Definir_Texto(caso.Texto(c->Pagina(), c->Indice()));
             a_mano.Foco_Campo('L', *c);
         }
         a_mano.Elegir_Metodo(caso.metodo);
@@ -488,7 +496,7 @@ TEST(CasoEnLosCampos, AbrirEsComoEscribirCampoPorCampo) {
         EXPECT_EQ(abierto.Costo_Maquinaria_Propia(), a_mano.Costo_Maquinaria_Propia());
         EXPECT_EQ(abierto.Huella(), a_mano.Huella());
         EXPECT_EQ(abierto.Caso_Actual(), caso);
-        EXPECT_TRUE(vista.mensajes.isEmpty());
+        EXPECT_TRUE(vista.mensajes.empty());
     }
 }
 
@@ -519,8 +527,8 @@ TEST(CasoEnLosCampos, LoQueLasReglasNoAdmitenSeAvisaComoAlEscribirlo) {
         EXPECT_EQ(formulario.Campo_En(e.pagina, e.indice)->Texto(), e.texto) << e.celda;
         EXPECT_EQ(Texto_Celda_Nombrada(*libro, e.celda), e.valor) << e.celda;
     }
-    ASSERT_EQ(vista.mensajes.size(), 1);
-    EXPECT_TRUE(vista.mensajes[0].contains("100")) << vista.mensajes[0].toStdString();
+    ASSERT_EQ(vista.mensajes.size(), 1u);
+    EXPECT_TRUE(Contiene(vista.mensajes[0], "100")) << vista.mensajes[0];
 }
 
 // Tab y Mayús+Tab pasan de campo como Intro (con el mismo paso por "L" del
@@ -563,7 +571,7 @@ TEST_F(Reglas, TabYMayusTabPasanDeCampoComoIntro) {
     Escribir(C(6, 23), "9");
     formulario.Tabular(C(6, 23), true);
     EXPECT_EQ(vista.foco, &C(6, 23));
-    EXPECT_EQ(vista.mensajes.size(), 1);
+    EXPECT_EQ(vista.mensajes.size(), 1u);
 }
 
 // Un valor que las reglas rechazan nunca queda en 0 ni vacío: el campo vuelve
@@ -599,12 +607,12 @@ TEST_F(Reglas, UnValorRechazadoVuelveAlQueTeniaAlTomarElFoco) {
         const std::string modelo_antes = Volcado(*libro);
         vista.mensajes.clear();
         int selecciones = 0;
-        const auto conexion = QObject::connect(&campo, &Campo::Seleccion_Pedida, [&] { ++selecciones; });
+        Conexion conexion = campo.Seleccion_Pedida.Conectar([&] { ++selecciones; });
         Escribir(campo, c.rechazado);
         if (c.cuando == Con_Intro) Intro(campo);
         if (c.cuando == Al_Salir) Salir_A(C(0, 0));
-        QObject::disconnect(conexion);
-        ASSERT_EQ(vista.mensajes.size(), 1);
+        conexion.Cortar();
+        ASSERT_EQ(vista.mensajes.size(), 1u);
         EXPECT_EQ(vista.foco, &campo);
         EXPECT_EQ(campo.Texto(), c.queda);
         EXPECT_TRUE(campo.Resaltado());
@@ -612,7 +620,7 @@ TEST_F(Reglas, UnValorRechazadoVuelveAlQueTeniaAlTomarElFoco) {
         Salir_A(C(0, 0));
         EXPECT_EQ(Celda(c.celda), c.en_modelo);
         EXPECT_TRUE(Volcado(*libro) == modelo_antes) << "nada cambió en el modelo";
-        EXPECT_EQ(vista.mensajes.size(), 1);
+        EXPECT_EQ(vista.mensajes.size(), 1u);
     }
 }
 
@@ -628,27 +636,27 @@ TEST(CasoEnLosCampos, ElValorGuardadoQueTampocoSeAdmiteVaAlMaximoRestante) {
     Formulario formulario(*libro, vista);
     vista.formulario = &formulario;
     formulario.Llenar_Con_Caso(caso);
-    ASSERT_EQ(vista.mensajes.size(), 1) << "el porcentaje de más se avisa al abrir";
+    ASSERT_EQ(vista.mensajes.size(), 1u) << "el porcentaje de más se avisa al abrir";
     vista.Dar_Foco(*formulario.Campo_En(6, 15));
     vista.Dar_Foco(*formulario.Campo_En(0, 0));
-    ASSERT_EQ(vista.mensajes.size(), 2);
+    ASSERT_EQ(vista.mensajes.size(), 2u);
     EXPECT_EQ(vista.foco, formulario.Campo_En(6, 15));
     EXPECT_EQ(formulario.Campo_En(6, 15)->Texto(), "7,00");
     EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Entrada!E178"), "7");
     vista.Dar_Foco(*formulario.Campo_En(5, 35));
     vista.Dar_Foco(*formulario.Campo_En(0, 0));
-    ASSERT_EQ(vista.mensajes.size(), 3);
+    ASSERT_EQ(vista.mensajes.size(), 3u);
     EXPECT_EQ(formulario.Campo_En(5, 35)->Texto(), "100");
     EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Entrada!C163"), "1");
     vista.Dar_Foco(*formulario.Campo_En(0, 0));
-    EXPECT_EQ(vista.mensajes.size(), 3) << "lo admitido ya no se avisa";
+    EXPECT_EQ(vista.mensajes.size(), 3u) << "lo admitido ya no se avisa";
 }
 
 // Junto a "Plantas / ha", lo que da el marco cuando se aparta más del 1 %;
 // "Usar" lo pone en el campo como si se lo escribiera y llega al modelo.
 TEST_F(Reglas, ElMarcoDiceCuantasPlantasCorrespondenYUsarLasPone) {
     int cambios = 0;
-    QObject::connect(&formulario, &Formulario::Estado_Cambiado, [&] { ++cambios; });
+    const Conexion conexion = formulario.Estado_Cambiado.Conectar([&] { ++cambios; });
     const struct {
         const char *surco, *entre, *plantas, *pista;
     } casos[] = {
@@ -683,20 +691,20 @@ TEST_F(Reglas, ElMarcoDiceCuantasPlantasCorrespondenYUsarLasPone) {
     EXPECT_EQ(C(0, 3).Texto(), "2500,00");
     EXPECT_EQ(Celda("Entrada!C6"), "2500");
     EXPECT_EQ(vista.foco, &C(0, 3));
-    EXPECT_TRUE(vista.mensajes.isEmpty());
+    EXPECT_TRUE(vista.mensajes.empty());
 }
 
 // El costo de la maquinaria propia sigue a sus datos en un caso nuevo, sin
 // volver a la página, como en uno abierto.
 TEST_F(Reglas, ElCostoPropioSigueASusDatosEnUnCasoNuevo) {
     formulario.Enviar_Todos();
-    const QString al_crear = formulario.Costo_Maquinaria_Propia();
+    const std::string al_crear = formulario.Costo_Maquinaria_Propia();
     Escribir(C(0, 0), "3");
     Escribir(C(0, 16), "1,5");
     Escribir(C(1, 22), "100000");
     Escribir(C(1, 24), "20000");
     Salir_A(C(1, 25));
-    EXPECT_EQ(formulario.Costo_Maquinaria_Propia().toStdString(), Costo_Maquinaria_Propia(*libro));
+    EXPECT_EQ(formulario.Costo_Maquinaria_Propia(), Costo_Maquinaria_Propia(*libro));
     EXPECT_NE(formulario.Costo_Maquinaria_Propia(), al_crear);
 }
 

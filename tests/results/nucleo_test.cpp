@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "caso/cadenas.h"
 #include "comun/modelo_ejemplo.h"
 #include "model/cargador.h"
 #include "model/modelo.h"
@@ -123,7 +124,7 @@ TEST(Textos, HtmlBlancosYLargo) {
         {"ñ", "ñ"},  // sus bytes no son blancos
         {"\u2003", ""},
     };
-    for (const auto& [texto, recortado] : recortes) EXPECT_EQ(Recortar(texto), recortado) << texto;
+    for (const auto& [texto, recortado] : recortes) EXPECT_EQ(Recortar_Blancos(texto), recortado) << texto;
     EXPECT_EQ(Largo_Utf16("Año"), 3u);
     EXPECT_EQ(Largo_Utf16("x\U0001F352"), 3u) << "fuera del plano básico, dos unidades";
 }

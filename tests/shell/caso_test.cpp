@@ -1045,12 +1045,12 @@ TEST_F(TrabajoEnElCaso, ElCostoDeLaMaquinariaPropiaSigueASusDatosEnUnCasoNuevo) 
 // foco (un caso nuevo, la fertilización sin método elegido).
 TEST_F(TrabajoEnElCaso, LaAyudaEsLaDeLaPaginaAunqueNingunCampoTengaElFoco) {
     VentanaCaso& p = Nuevo("Ayuda");
-    EXPECT_EQ(p.Rotulo_Ayuda()->text(), Ayuda(0, 0));
+    EXPECT_EQ(p.Rotulo_Ayuda()->text().toStdString(), Ayuda(0, 0));
     Escribir(p, 1, 23, "5");
     p.Solapas()->setCurrentIndex(4);
     QApplication::processEvents();
     EXPECT_TRUE(p.Recuadro_Ayuda()->isVisible());
-    EXPECT_EQ(p.Rotulo_Ayuda()->text(), Ayuda(4, 0));
+    EXPECT_EQ(p.Rotulo_Ayuda()->text().toStdString(), Ayuda(4, 0));
 }
 
 }  // namespace
