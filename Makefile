@@ -57,12 +57,12 @@ sanitizers: deps
 	$(SAN_ENTORNO) cmake --build $(SAN_DIR) -j$(JOBS)
 	cd $(SAN_DIR) && $(SAN_ENTORNO) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) -E 'ElInforme|ConNavegador'
 
-# libFuzzer sobre el modelo: cada objetivo de fuzz/ corre SEGUNDOS segundos a
+# libFuzzer sobre el modelo y el lector de archivos de casos: cada objetivo de fuzz/ corre SEGUNDOS segundos a
 # partir de sus semillas (fuzz/semillas/) y de lo que juntó antes. Lo que
 # falla queda en $(FUZZ_DIR)/hallazgos/. No va en la integración continua.
 FUZZ_DIR ?= build-fuzz
 SEGUNDOS ?= 60
-OBJETIVOS_FUZZ = formula cargador numeros puente
+OBJETIVOS_FUZZ = formula cargador numeros puente archivo_casos
 fuzz: deps
 	scripts/instalar-dependencias.sh --fuzz
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -30,6 +30,13 @@ int main(int argc, char** argv) {
     cereza::VentanaLista& lista = sesion.Lista();
     if (!lista.Cargar()) return 1;
     lista.show();
+    // Un archivo de casos dado al programa (el escritorio lo pasa al abrirlo
+    // con doble clic): se importa y se abre su primer caso.
+    const QStringList argumentos = QCoreApplication::arguments();
+    if (argumentos.size() > 1) {
+        const QString archivo = argumentos.at(1);
+        QTimer::singleShot(0, &lista, [&lista, archivo] { lista.Abrir_Archivo_Casos(archivo); });
+    }
     // El navegador de los gráficos arranca mientras se mira la lista.
     QTimer::singleShot(200, &lista, [] { cereza::Calentar_Navegador(); });
     return QApplication::exec();

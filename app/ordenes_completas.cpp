@@ -17,7 +17,9 @@
 #include <map>
 #include <sstream>
 
+#include "caso/archivo_casos.h"
 #include "caso/caso.h"
+#include "caso/catalogo.h"
 #include "model/citar.h"
 #include "model/escritura.h"
 #include "model/exportar_xlsx.h"
@@ -361,6 +363,75 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
         salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << casos[i].nombre << '\n';
 }
 
+// Conecta con la base de --db (la del programa si no se dio).
+void Conectar_Con(const std::string& base) {
+    Usar_Archivo_Base(Archivo_Base(base));
+    try {
+        Conectar_Base();
+    } catch (const ErrorConexion& e) {
+        Cerrar_Base();
+        throw ErrorOrden(std::string("No se puede abrir la base de casos: ") + e.what());
+    }
+}
+
+// Los casos de la lista, leídos enteros de la base, van a un archivo de casos.
+void Exportar_Casos_A_Archivo(const std::string& lista, const std::string& archivo, const std::string& base,
+                              std::ostream& salida) {
+    const std::vector<qlonglong> numeros = Lista_Casos(lista);
+    if (numeros.empty())
+        throw std::invalid_argument(Citar(lista) + " no es una lista de números de caso (por ejemplo 1,3,5).");
+    Rechazar_Repetidos("--exportar-casos", numeros);
+    Conectar_Con(base);
+    const LecturaEnteros leidos = Leer_Casos_Enteros(numeros);
+    Cerrar_Base();
+    if (!leidos.error.isEmpty()) throw ErrorOrden("No se exportó ningún caso. " + leidos.error.simplified().toStdString());
+    try {
+        Escribir_Archivo_Casos(archivo, leidos.casos);
+    } catch (const ErrorArchivoCasos& e) {
+        throw ErrorOrden(std::string("No se exportó ningún caso. ") + e.what());
+    }
+    salida << "Caso\tNombre\n";
+    for (const Caso& c : leidos.casos) salida << c.numero << '\t' << Limpiar_Cita(c.nombre) << '\n';
+    salida << "Archivo\t" << Limpiar_Mensaje(std::filesystem::absolute(archivo).string()) << '\n';
+}
+
+// Los casos de un archivo van a la base con números nuevos, en una sola
+// transacción: si uno no se puede leer o guardar, no queda ninguno.
+void Importar_Casos_De_Archivo(const std::string& archivo, const std::string& base, std::ostream& salida) {
+    std::vector<Caso> casos;
+    try {
+        casos = Leer_Archivo_Casos(archivo);
+    } catch (const ErrorArchivoCasos& e) {
+        throw ErrorOrden(std::string("No se importó ningún caso. ") + e.what());
+    }
+    Conectar_Con(base);
+    const GuardadoVarios guardado = Guardar_Casos_Nuevos(casos);
+    Cerrar_Base();
+    if (!guardado.error.isEmpty()) throw ErrorOrden(guardado.error.simplified().toStdString());
+    // Los nombres vienen de afuera: a la vista, como todo lo de afuera.
+    salida << "Origen\tDestino\tNombre\n";
+    for (std::size_t i = 0; i < casos.size(); ++i)
+        salida << casos[i].numero << '\t' << guardado.numeros[i] << '\t' << Limpiar_Cita(casos[i].nombre)
+               << '\n';
+}
+
+// El primer caso del archivo, en el libro; lo devuelve sin número: no es un
+// caso de esta base.
+Caso Abrir_Primer_Caso(Libro& libro, const std::string& archivo) {
+    Caso caso;
+    try {
+        caso = Leer_Archivo_Casos(archivo).front();
+    } catch (const ErrorArchivoCasos& e) {
+        throw ErrorOrden(e.what());
+    }
+    // "0.00" es como la base guarda un campo vacío: vale 0, como al abrirlo de la base.
+    for (const DefCampo& def : Catalogo())
+        if (caso.Texto(def.pagina, def.indice) == "0.00") caso.Definir_Texto(def.pagina, def.indice, "0");
+    Escribir_Caso(libro, caso);
+    caso.numero = 0;
+    return caso;
+}
+
 class OrdenesConBibliotecas : public OrdenesCompletas {
 public:
     void Abrir_Caso(Libro& libro, const std::string& numero, const std::string& base, std::ostream& salida,
@@ -401,6 +472,16 @@ public:
     void Copiar_Casos(const std::string& desde, const std::string& hasta, const std::string& lista,
                       std::ostream& salida) override {
         Copiar_Casos_Entre_Bases(desde, hasta, lista, salida);
+    }
+    void Exportar_Casos(const std::string& lista, const std::string& archivo, const std::string& base,
+                        std::ostream& salida) override {
+        Exportar_Casos_A_Archivo(lista, archivo, base, salida);
+    }
+    void Importar_Casos(const std::string& archivo, const std::string& base, std::ostream& salida) override {
+        Importar_Casos_De_Archivo(archivo, base, salida);
+    }
+    void Abrir_Archivo_Casos(Libro& libro, const std::string& archivo) override {
+        caso_ = Abrir_Primer_Caso(libro, archivo);
     }
 
 private:

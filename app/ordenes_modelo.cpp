@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -25,7 +26,8 @@ namespace {
 constexpr const char* kUso =
     "Uso: cereza-modelo [opciones]   (se aplican en el orden dado)\n"
     "  --set 'Hoja!Ref=texto'   escribe un número (0,5 o 1.234,5) en una celda\n"
-    "  --input ARCHIVO          una línea Hoja!Ref=texto por celda; # comenta\n"
+    "  --input ARCHIVO          una línea Hoja!Ref=texto por celda; # comenta. De un archivo de casos\n"
+    "                           (.cereza), su primer caso\n"
     "  --get 'Hoja!Ref'         muestra Hoja!Ref, un tabulador y el valor de la celda\n"
     "  --dump                   todas las celdas con contenido: referencia, fórmula o constante, valor\n"
     "  --xlsx ARCHIVO           escribe el libro como planilla .xlsx\n"
@@ -52,6 +54,10 @@ constexpr const char* kUso =
     "  --copiar-casos DESDE HASTA [--casos 1,3,5]\n"
     "                           copia casos (todos, o los de --casos) de una base a otra con números\n"
     "                           nuevos; cada base es un archivo SQLite o postgresql://usuario@servidor/base\n"
+    "  --exportar-casos 1,3 ARCHIVO\n"
+    "                           escribe los casos guardados de la lista en un archivo de casos (.cereza)\n"
+    "  --importar-casos ARCHIVO guarda en la base los casos de un archivo .cereza, con números nuevos\n"
+    "                           (todos o ninguno)\n"
     "  --ayuda                  muestra esta ayuda\n";
 
 // Una línea de --input o de --riesgo-config no pasa de 64 KiB, ni el archivo
@@ -262,13 +268,27 @@ void Mostrar_Sensibilidad(const Libro& libro, const OpcionesAnalisis& opciones, 
            << Con_Tabuladores(Texto_Tornado(Calcular_Tornado(estudio, opciones.variacion)));
 }
 
+// Un archivo de casos (.cereza, sin mirar mayúsculas): --input lo lee como
+// caso, no como líneas de celdas.
+bool Es_Archivo_De_Casos(const std::string& ruta) {
+    constexpr std::string_view kExtension = ".cereza";
+    if (ruta.size() < kExtension.size()) return false;
+    const std::string_view final = std::string_view(ruta).substr(ruta.size() - kExtension.size());
+    return std::equal(final.begin(), final.end(), kExtension.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 }  // namespace
 
 bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos) {
-    for (const std::string& a : argumentos)
+    for (std::size_t i = 0; i < argumentos.size(); ++i) {
+        const std::string& a = argumentos[i];
         if (a == "--caso" || a == "--grafico" || a == "--xlsx" || a == "--comparar" || a == "--informe" ||
-            a == "--copiar-casos")
+            a == "--copiar-casos" || a == "--exportar-casos" || a == "--importar-casos")
             return true;
+        // El caso de un archivo .cereza se arma con la biblioteca de casos.
+        if (a == "--input" && i + 1 < argumentos.size() && Es_Archivo_De_Casos(argumentos[i + 1])) return true;
+    }
     return false;
 }
 
@@ -312,8 +332,14 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 Asignar_Celda(libro(), v);
             } else if (opcion == "--input") {
                 const std::string& v = valor();
-                Leer_Archivo(libro(), v);
-                nombre_entradas = std::filesystem::path(v).stem().string();
+                if (Es_Archivo_De_Casos(v)) {
+                    // El informe toma el nombre y los datos del caso.
+                    completa().Abrir_Archivo_Casos(libro(), v);
+                    nombre_entradas.clear();
+                } else {
+                    Leer_Archivo(libro(), v);
+                    nombre_entradas = std::filesystem::path(v).stem().string();
+                }
             } else if (opcion == "--get") {
                 const std::string& v = valor();
                 Mostrar(libro(), v, salida);
@@ -369,6 +395,13 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                     lista = valor();
                 }
                 completa().Copiar_Casos(desde, hasta, lista, salida);
+            } else if (opcion == "--exportar-casos") {
+                const std::string lista = valor();
+                const std::string archivo = valor();
+                completa().Exportar_Casos(lista, archivo, base, salida);
+            } else if (opcion == "--importar-casos") {
+                const std::string& v = valor();
+                completa().Importar_Casos(v, base, salida);
             } else if (opcion == "--casos") {
                 throw std::invalid_argument("--casos va justo después de --copiar-casos DESDE HASTA.");
             } else if (opcion == "--comparar") {

@@ -55,6 +55,15 @@ public:
     // La misma comparación como planilla .xlsx.
     virtual void Exportar_Comparacion(const std::string& lista, const std::string& base,
                                       const std::string& archivo) = 0;
+    // Escribe los casos de `lista` ("1,3") de la base en el archivo de casos
+    // `archivo` (.cereza): todos o ninguno.
+    virtual void Exportar_Casos(const std::string& lista, const std::string& archivo, const std::string& base,
+                                std::ostream& salida) = 0;
+    // Guarda en la base los casos del archivo, con números nuevos, en una
+    // sola transacción: todos o ninguno. Muestra cuál quedó con qué número.
+    virtual void Importar_Casos(const std::string& archivo, const std::string& base, std::ostream& salida) = 0;
+    // Escribe en el libro el primer caso del archivo de casos (--input archivo.cereza).
+    virtual void Abrir_Archivo_Casos(Libro& libro, const std::string& archivo) = 0;
 };
 
 // ¿Pide alguna opción la base de casos o la planilla?

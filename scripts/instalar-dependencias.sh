@@ -12,6 +12,7 @@ paquetes=(
   libgl-dev libxkbcommon-dev
   libxlsxwriter-dev zlib1g-dev unzip poppler-utils
   libfast-float-dev libfmt-dev
+  nlohmann-json3-dev
   emscripten
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 xvfb xauth fonts-liberation2 fonts-dejavu-core

@@ -139,6 +139,29 @@ std::optional<QString> Dialogos::Pedir_Archivo_Guardar(QWidget* dueno, const QSt
     return ruta;
 }
 
+std::optional<QString> Dialogos::Pedir_Archivo_Abrir(QWidget* dueno, const QString& titulo, const QString& carpeta,
+                                                     const QString& filtro) {
+    Estado& e = estado();
+    if (e.prueba) {
+        e.mostrados.append({true, Icono::Ninguno, titulo, filtro, carpeta, {}, QChar(), QMessageBox::NoButton, {}, 0});
+        if (!e.textos.isEmpty()) return e.textos.dequeue();
+        return std::nullopt;
+    }
+    const QLocale antes;
+    QLocale::setDefault(Idioma_Programa());
+    QString ruta;
+    {
+        QFileDialog caja(dueno, titulo, carpeta, filtro);
+        caja.setAcceptMode(QFileDialog::AcceptOpen);
+        caja.setFileMode(QFileDialog::ExistingFile);
+        caja.setProxyModel(new ArchivosEnCastellano(&caja));
+        if (caja.exec() == QDialog::Accepted && !caja.selectedFiles().isEmpty()) ruta = caja.selectedFiles().constFirst();
+    }
+    QLocale::setDefault(antes);
+    if (ruta.isEmpty()) return std::nullopt;
+    return ruta;
+}
+
 bool Dialogos::Abrir_Documento(const QString& ruta) {
     Estado& e = estado();
     if (e.prueba) {

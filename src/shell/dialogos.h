@@ -37,6 +37,12 @@ public:
     static std::optional<QString> Pedir_Archivo_Guardar(QWidget* dueno, const QString& titulo, const QString& sugerido,
                                                         const QString& filtro);
 
+    // Qué archivo abrir (cuadro de abrir, desde la carpeta `carpeta`); nullopt
+    // si el usuario cancela. En el modo de prueba toma la próxima respuesta de
+    // Responder_Texto.
+    static std::optional<QString> Pedir_Archivo_Abrir(QWidget* dueno, const QString& titulo, const QString& carpeta,
+                                                      const QString& filtro);
+
     // Abre el archivo con el programa que el escritorio tiene para él; false
     // si no hay cómo. En el modo de prueba no abre nada: queda anotado como
     // mostrado (con la ruta en `texto`) y da false.

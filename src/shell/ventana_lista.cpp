@@ -1,6 +1,10 @@
 #include "shell/ventana_lista.h"
 
+#include <algorithm>
+
 #include <QDate>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -25,6 +29,9 @@
 #include "shell/ventana_ayuda.h"
 #include "analysis/comparacion.h"
 #include "shell/ventana_comparacion.h"
+#include "caso/archivo_casos.h"
+#include "results/escritura_qt.h"
+#include "shell/archivo_guardado.h"
 #include "store/casos.h"
 #include "store/conexion.h"
 #include "store/sentencias.h"
@@ -75,6 +82,12 @@ VentanaLista::VentanaLista(Sesion& sesion) : QWidget(nullptr, Qt::Window | Qt::F
     tira_opciones_->setGeometry(Rect_Twips(0, 3600, 10215, 555));
     tira_opciones_->Cargar(Tira(QStringLiteral("opciones")));
     connect(tira_opciones_, &TiraComandos::Comando, this, &VentanaLista::Orden);
+
+    tira_archivos_ = new TiraComandos(this);
+    tira_archivos_->setObjectName(QStringLiteral("archivos"));
+    tira_archivos_->setGeometry(Rect_Twips(6840, 420, 3000, 900));
+    tira_archivos_->Cargar(Tira(QStringLiteral("archivos")));
+    connect(tira_archivos_, &TiraComandos::Comando, this, &VentanaLista::Orden);
 
     progreso_ = new BarraProgreso(this);
     progreso_->setObjectName(QStringLiteral("progreso"));
@@ -267,6 +280,8 @@ void VentanaLista::Orden(const QString& comando, const QString& /*argumento*/) {
     else if (comando == QLatin1String("op3")) Borrar();
     else if (comando == QLatin1String("duplicar")) Duplicar();
     else if (comando == QLatin1String("comparar")) Comparar();
+    else if (comando == QLatin1String("exportar")) Exportar();
+    else if (comando == QLatin1String("importar")) Importar();
     else if (comando == QLatin1String("op4")) Mostrar_Manual(this, Carpeta_Programa());
     else if (comando == QLatin1String("op5")) {
         VentanaAcerca acerca(this);
@@ -424,6 +439,112 @@ void VentanaLista::Comparar() {
         if (!alcanza) return;
     }
     sesion_.Comparacion().Mostrar(Comparar_Casos(leidos.casos), this);
+}
+
+namespace {
+
+const QString kFiltroCasos = QStringLiteral("Casos de Cereza (*.cereza)");
+
+QString Carpeta_Documentos() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+}  // namespace
+
+void VentanaLista::Exportar() {
+    const QStringList elegidos = Casos_Seleccionados();
+    if (grilla_casos_->rowCount() == 0) {
+        Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(), QStringLiteral("No hay casos guardados."));
+        return;
+    }
+    if (elegidos.isEmpty()) {
+        Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(),
+                          QStringLiteral("Elija los casos que quiere exportar: Ctrl+clic o Mayúsculas+clic en la "
+                                         "lista, o Ctrl+A para elegir todos."));
+        return;
+    }
+    std::vector<qlonglong> numeros;
+    for (const QString& n : elegidos) numeros.push_back(n.toLongLong());
+    // Todos enteros o ninguno: un archivo con valores en 0 en lugar de los
+    // guardados no llevaría los casos.
+    const LecturaEnteros leidos = Leer_Casos_Enteros(numeros);
+    if (!leidos.error.isEmpty()) {
+        Dialogos::Mensaje(this, Icono::Advertencia, Descripcion_Aplicacion(),
+                          QStringLiteral("No se exportó ningún caso.\r\n") + leidos.error);
+        Llenar_Grilla();  // un caso borrado mientras tanto ya no aparece
+        return;
+    }
+    const QString nombre = leidos.casos.size() == 1 ? Nombre_Archivo(QString::fromStdString(leidos.casos.front().nombre)) : QStringLiteral("casos");
+    auto ruta = Dialogos::Pedir_Archivo_Guardar(this, QStringLiteral("Exportar casos"),
+                                                QDir(Carpeta_Documentos()).filePath(nombre + QStringLiteral(".cereza")),
+                                                kFiltroCasos);
+    if (!ruta) return;
+    // Sin extensión, la de los archivos de casos: con ella el escritorio lo abre con el programa.
+    if (QFileInfo(*ruta).suffix().isEmpty()) *ruta += QStringLiteral(".cereza");
+    try {
+        Escribir_Archivo_Casos(Ruta_Local(*ruta), leidos.casos);
+    } catch (const ErrorArchivoCasos& e) {
+        Dialogos::Mensaje(this, Icono::Advertencia, Descripcion_Aplicacion(),
+                          QStringLiteral("No se exportó ningún caso.\r\n") + QString::fromStdString(e.what()));
+        return;
+    } catch (const ErrorEscritura& e) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(),
+                          QStringLiteral("No se pudo escribir %1: %2.")
+                              .arg(QDir::toNativeSeparators(*ruta), Motivo(e)));
+        return;
+    }
+    Avisar_Archivo_Guardado(this, QStringLiteral("El archivo de casos"), *ruta);
+}
+
+void VentanaLista::Importar() {
+    const auto ruta =
+        Dialogos::Pedir_Archivo_Abrir(this, QStringLiteral("Importar casos"), Carpeta_Documentos(), kFiltroCasos);
+    if (ruta) Importar_Archivo(*ruta);
+}
+
+std::vector<qlonglong> VentanaLista::Importar_Archivo(const QString& ruta, bool avisar_importados) {
+    std::vector<Caso> casos;
+    try {
+        casos = Leer_Archivo_Casos(Ruta_Local(ruta));
+    } catch (const ErrorArchivoCasos& e) {
+        Dialogos::Mensaje(this, Icono::Advertencia, Descripcion_Aplicacion(),
+                          QStringLiteral("No se importó ningún caso.\r\n") + QString::fromStdString(e.what()));
+        return {};
+    }
+    // Una sola transacción: si uno no se guarda, no queda ninguno.
+    const GuardadoVarios guardado = Guardar_Casos_Nuevos(casos);
+    if (!guardado.error.isEmpty()) {
+        Dialogos::Mensaje(this, Icono::Critico, Descripcion_Aplicacion(), guardado.error);
+        return {};
+    }
+    caso_elegido_ = QString::number(guardado.numeros.front());
+    Llenar_Grilla();
+    // Quedan elegidos los importados, listos para abrirlos, compararlos o exportarlos.
+    grilla_casos_->clearSelection();
+    for (int fila = 0; fila < grilla_casos_->rowCount(); ++fila) {
+        const QTableWidgetItem* numero = grilla_casos_->item(fila, 0);
+        if (numero && std::find(guardado.numeros.begin(), guardado.numeros.end(), numero->text().toLongLong()) !=
+                          guardado.numeros.end())
+            grilla_casos_->selectionModel()->select(grilla_casos_->model()->index(fila, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (avisar_importados) {
+        const auto n = guardado.numeros.size();
+        Dialogos::Mensaje(this, Icono::Informacion, Descripcion_Aplicacion(),
+                          n == 1 ? QStringLiteral("Se importó el caso «%1» con el número %2.")
+                                       .arg(QString::fromStdString(casos.front().nombre))
+                                       .arg(guardado.numeros.front())
+                                 : QStringLiteral("Se importaron %1 casos, con los números %2 a %3.")
+                                       .arg(n)
+                                       .arg(guardado.numeros.front())
+                                       .arg(guardado.numeros.back()));
+    }
+    return guardado.numeros;
+}
+
+bool VentanaLista::Abrir_Archivo_Casos(const QString& ruta) {
+    const std::vector<qlonglong> numeros = Importar_Archivo(ruta, false);
+    if (numeros.empty() || !Elegir_Caso(QString::number(numeros.front()))) return false;
+    Abrir();
+    return true;
 }
 
 }  // namespace cereza

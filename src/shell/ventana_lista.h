@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 class QLabel;
 class QTableWidget;
@@ -28,7 +29,8 @@ public:
     // Vuelve a llenar la lista desde la base.
     void Llenar_Grilla();
 
-    // Una orden de la tira ("op1" … "op6", "duplicar", "comparar"); las demás no hacen nada.
+    // Una orden de la tira ("op1" … "op6", "duplicar", "comparar", "exportar",
+    // "importar"); las demás no hacen nada.
     void Orden(const QString& comando, const QString& argumento = {});
 
     // El número del caso elegido en la lista; vacío si no hay casos.
@@ -38,9 +40,18 @@ public:
     // Los números de los casos elegidos, en el orden de la lista.
     QStringList Casos_Seleccionados() const;
 
+    // Guarda en la base los casos del archivo .cereza (todos o ninguno, con
+    // números nuevos) y los deja elegidos en la lista; dice lo que no se pudo.
+    // Devuelve sus números (vacío si no se importó ninguno).
+    std::vector<qlonglong> Importar_Archivo(const QString& ruta, bool avisar_importados = true);
+    // Un archivo de casos dado al programa (en la línea de órdenes, o con
+    // doble clic en el escritorio): lo importa y abre el primero de sus casos.
+    bool Abrir_Archivo_Casos(const QString& ruta);
+
     QLabel* Titulo() const { return titulo_; }
     QTableWidget* Grilla_Casos() const { return grilla_casos_; }
     TiraComandos* Tira_Opciones() const { return tira_opciones_; }
+    TiraComandos* Tira_Archivos() const { return tira_archivos_; }
     BarraProgreso* Progreso() const { return progreso_; }
 
 protected:
@@ -55,6 +66,8 @@ private:
     void Borrar();
     void Duplicar();
     void Comparar();
+    void Exportar();
+    void Importar();
     void Mostrar_Ventana_Caso(VentanaCaso& ventana);
     void Avisar_Filas_Sin_Caso();
     QString Numero_Fila_Actual() const;
@@ -63,6 +76,7 @@ private:
     QLabel* titulo_;
     QTableWidget* grilla_casos_;
     TiraComandos* tira_opciones_;
+    TiraComandos* tira_archivos_;  // exportar e importar casos, arriba a la derecha
     BarraProgreso* progreso_;
     QString caso_elegido_;  // el caso tocado por última vez en la lista
     bool llenando_ = false;

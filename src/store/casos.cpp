@@ -199,6 +199,22 @@ LecturaVarios Leer_Casos_Guardados(const std::vector<qlonglong>& numeros) {
     return r;
 }
 
+LecturaEnteros Leer_Casos_Enteros(const std::vector<qlonglong>& numeros) {
+    LecturaEnteros r;
+    for (const qlonglong n : numeros) {
+        Lectura lectura = Leer_Caso_Guardado(n);
+        // Un archivo con valores en 0 en lugar de los guardados no llevaría el caso.
+        if (!lectura.caso) r.error = lectura.error;
+        else if (!lectura.ilegibles.empty()) r.error = Describir_Ilegibles(*lectura.caso, lectura.ilegibles);
+        if (!r.error.isEmpty()) {
+            r.casos.clear();
+            return r;
+        }
+        r.casos.push_back(std::move(*lectura.caso));
+    }
+    return r;
+}
+
 QString Describir_Ilegibles(const Caso& caso, const std::vector<ValorIlegible>& ilegibles) {
     QStringList lineas;
     for (const ValorIlegible& v : ilegibles) lineas << Describir(v);

@@ -76,6 +76,15 @@ struct LecturaVarios {
 };
 LecturaVarios Leer_Casos_Guardados(const std::vector<qlonglong>& numeros);
 
+// Varios casos para llevarlos enteros a otra parte (un archivo de casos):
+// todos o ninguno. `error` nombra el primero que no se pudo leer entero
+// (borrado, incompleto, con valores ilegibles) y dice por qué.
+struct LecturaEnteros {
+    std::vector<Caso> casos;  // en el orden pedido
+    QString error;
+};
+LecturaEnteros Leer_Casos_Enteros(const std::vector<qlonglong>& numeros);
+
 // El aviso de los valores ilegibles: nombra el caso y cada campo, por su
 // página y su título.
 QString Describir_Ilegibles(const Caso& caso, const std::vector<ValorIlegible>& ilegibles);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
+#include "caso/archivo_casos.h"
 #include "caso/caso.h"
 #include "store/casos.h"
 #include "store/conexion.h"
@@ -182,6 +183,84 @@ TEST_F(Temporal, ComparaCasosGuardadosYEscribeSuPlanilla) {
     }
 }
 
+// --input de un archivo de casos escribe su primer caso como el archivo de
+// celdas del mismo caso; los campos vacíos como los guarda la base ("0.00")
+// valen 0. La opción, en cualquier mayúscula, pasa a la parte con la
+// biblioteca de casos.
+TEST_F(Temporal, InputDeUnArchivoDeCasosEscribeSuPrimerCaso) {
+    std::ifstream ejemplo(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt");
+    std::stringstream lineas;
+    lineas << ejemplo.rdbuf();
+    Caso caso = Caso_De_Entradas(lineas.str(), "ejemplo");
+    Caso otro = caso;
+    otro.Definir_Texto(0, 6, "1,00");  // el segundo no se usa
+    const std::string archivo = (dir / "Dos.CEREZA").string();
+    Escribir_Archivo_Casos(archivo, {caso, otro});
+    EXPECT_TRUE(Pide_Ordenes_Completas({"--input", archivo}));
+    EXPECT_FALSE(Pide_Ordenes_Completas({"--input", "monte.txt", "--get", "x.cereza"}));
+    const auto r = Correr({"--input", archivo, "--get", "cash flow!C18"});
+    const auto t = Correr({"--input", CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "--get", "cash flow!C18"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, t.salida);
+
+    // Sobre un modelo con otro valor: el campo vacío también se escribe.
+    caso.Definir_Texto(0, 0, "0.00");
+    const std::string vacio = (dir / "vacio.cereza").string();
+    Escribir_Archivo_Casos(vacio, {caso});
+    const auto v = Correr({"--set", "Entrada!C3=5", "--input", vacio, "--get", "Entrada!C3"});
+    EXPECT_EQ(v.salida, "Entrada!C3\t0\n") << v.errores;
+
+    const auto malo = Correr({"--input", Archivo("malo.cereza", "{\"formato\": 1}")});
+    EXPECT_EQ(malo.codigo, 1);
+    EXPECT_NE(malo.errores.find("malo.cereza: falta «casos»."), std::string::npos) << malo.errores;
+}
+
+// --exportar-casos y --importar-casos: lo que no pueden hacer lo dicen, y no
+// dejan nada a medias (ni el archivo ni un caso en la base).
+TEST_F(Temporal, ExportarEImportarCasosDicenLoQueNoPueden) {
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Ejemplo");
+    const std::string archivo = (dir / "uno.cereza").string();
+    struct Pedido {
+        std::vector<std::string> args;
+        int codigo;
+        std::string mensaje;
+    } const pedidos[] = {
+        {{"--db", base, "--exportar-casos", "1,x", archivo}, 2, "«1,x» no es una lista de números de caso"},
+        {{"--db", base, "--exportar-casos", "1,1", archivo}, 2, "--exportar-casos: el caso 1 está dos veces"},
+        {{"--db", base, "--exportar-casos", "1,4", archivo}, 1,
+         "No se exportó ningún caso. No existe el caso 4 en la base de casos"},
+        {{"--db", base, "--exportar-casos", "1"}, 2, "Falta el valor de --exportar-casos"},
+        {{"--db", base, "--exportar-casos", "1", dir.string()}, 1, "es una carpeta"},
+        {{"--db", (dir / "falta.db").string(), "--exportar-casos", "1", archivo}, 1, "No existe la base de casos"},
+        {{"--db", base, "--importar-casos", (dir / "no-existe.cereza").string()}, 1,
+         "No se importó ningún caso. No se puede leer «"},
+        {{"--db", base, "--importar-casos", Archivo("vacio.cereza", "")}, 1,
+         "No se importó ningún caso. " + (dir / "vacio.cereza").string() + ": el texto JSON termina antes de tiempo"},
+        {{"--db", (dir / "falta.db").string(), "--importar-casos", Archivo("x.cereza", "{}")}, 1,
+         "No se importó ningún caso. "},
+    };
+    for (const Pedido& p : pedidos) {
+        const auto r = Correr(p.args);
+        EXPECT_EQ(r.codigo, p.codigo) << r.errores;
+        EXPECT_NE(r.errores.find(p.mensaje), std::string::npos) << r.errores;
+        EXPECT_EQ(r.salida, "");
+    }
+    EXPECT_FALSE(fs::exists(archivo));
+    EXPECT_FALSE(fs::exists(dir / "falta.db"));
+
+    // El mismo archivo dos veces: cada vez con números nuevos, los nombres iguales.
+    const auto e = Correr({"--db", base, "--exportar-casos", "1", archivo});
+    ASSERT_EQ(e.codigo, 0) << e.errores;
+    EXPECT_EQ(e.salida, "Caso\tNombre\n1\tEjemplo\nArchivo\t" + archivo + "\n");
+    for (const char* esperado : {"Origen\tDestino\tNombre\n1\t2\tEjemplo\n", "Origen\tDestino\tNombre\n1\t3\tEjemplo\n"}) {
+        const auto i = Correr({"--db", base, "--importar-casos", archivo});
+        EXPECT_EQ(i.codigo, 0) << i.errores;
+        EXPECT_EQ(i.salida, esperado);
+    }
+    EXPECT_NE(Correr({"--ayuda"}).salida.find("--importar-casos ARCHIVO"), std::string::npos);
+}
+
 TEST_F(Temporal, DbRelativaEsDeLaCarpetaDeTrabajoYSiFaltaNadaOcupaSuLugar) {
     // La carpeta del programa trae su base con el ejemplo: nunca reemplaza a la de --db.
     const fs::path programa = dir / "programa", trabajo = dir / "trabajo";
@@ -310,12 +389,14 @@ TEST_F(Temporal, CitaLoDeAfueraALaVistaYLeeConMedida) {
         {{"--get", "datos!\x1b" + std::string(200, 'B')}, 1, "«\\x1b" + std::string(79, 'B') + "…»"},
         {{"--db", base, "--caso", "1"}, 1, "El caso 1 «Mal\\x1b[2J» tiene valores guardados"},
     };
+    // El uso (lo que muestra --ayuda) más una línea de mensaje.
+    const std::size_t uso_y_linea = Correr({"--ayuda"}).salida.size() + 500;
     for (const auto& c : casos) {
         const auto r = Correr(c.args);
         EXPECT_EQ(r.codigo, c.codigo) << c.mensaje;
         EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
         EXPECT_TRUE(Sin_Control(r.errores)) << r.errores;
-        EXPECT_LT(r.errores.size(), 3000u) << "el uso y una línea, no el archivo";
+        EXPECT_LT(r.errores.size(), uso_y_linea) << "el uso y una línea, no el archivo";
     }
 }
 

@@ -18,6 +18,11 @@ test -f "$p/share/icons/hicolor/scalable/apps/io.cereza.Cereza.svg"
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$p/share/applications/io.cereza.Cereza.desktop"
 fi
+mime="$p/share/mime/packages/io.cereza.Cereza.xml"
+test -f "$mime" || { echo "falta $mime"; exit 1; }
+grep -q '<glob pattern="\*.cereza"/>' "$mime"
+grep -qx 'MimeType=application/x-cereza;' "$p/share/applications/io.cereza.Cereza.desktop"
+if command -v xmllint > /dev/null; then xmllint --noout "$mime"; fi
 if command -v appstreamcli > /dev/null; then
   appstreamcli validate --no-net --pedantic "$p/share/metainfo/io.cereza.Cereza.metainfo.xml" > "$tmp/as.txt" 2>&1 || {
     cat "$tmp/as.txt"; exit 1; }

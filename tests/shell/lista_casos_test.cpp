@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include "caso/archivo_casos.h"
 #include "comun/esperas.h"
+#include "results/escritura_qt.h"
 #include "shell/barra_progreso.h"
 #include "shell/sesion.h"
 #include "shell/sin_congelar.h"
@@ -64,6 +66,10 @@ TEST_F(ListaCasos, SinCasosMuestraSoloElEncabezadoYNoAbreNada) {
     EXPECT_EQ(sesion->Ventana_Caso(), nullptr);
     lista->Orden("op3");  // no hay caso que borrar: nada pasa
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+    lista->Orden("exportar");
+    const auto e = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(e[0].texto, "No hay casos guardados.");
 }
 
 TEST_F(ListaCasos, MuestraLosCasosEnOrdenConSusNombresTalCual) {
@@ -233,6 +239,76 @@ TEST_F(ListaCasos, DuplicarCopiaElCasoConOtroNumero) {
     const Lectura copia = Leer_Caso_Guardado(5), original = Leer_Caso_Guardado(1);
     ASSERT_TRUE(copia.caso && original.caso);
     EXPECT_EQ(copia.caso->textos, original.caso->textos);
+}
+
+// Exportar casos escribe los elegidos en un archivo .cereza y dice dónde
+// quedó; Importar casos los agrega con números nuevos y los deja elegidos; un
+// archivo con un caso malo no agrega ninguno. Un archivo dado al programa se
+// importa y se abre su primer caso.
+TEST_F(ListaCasos, ExportarEImportarCasosPorElCuadroDeArchivos) {
+    auto lista = Abrir_Lista({{1, "Uno"}, {2, "Dos"}, {3, "Tres «3»"}});
+    EXPECT_EQ(lista->Tira_Archivos()->Palabras(), QStringList({"exportar", "importar"}));
+    Tocar(*lista, 0);
+    QTableWidget* grilla = lista->Grilla_Casos();
+    grilla->selectionModel()->select(grilla->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(lista->Casos_Seleccionados(), QStringList({"1", "3"}));
+
+    Dialogos::Responder_Texto(std::nullopt);
+    lista->Orden("exportar");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].titulo, "Exportar casos");
+    EXPECT_EQ(m[0].texto, "Casos de Cereza (*.cereza)");
+    EXPECT_TRUE(m[0].defecto.endsWith("/casos.cereza")) << m[0].defecto.toStdString();
+
+    // Sin extensión se le pone la de los archivos de casos.
+    Dialogos::Responder_Texto(Ruta("dos"));
+    lista->Orden("exportar");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    const QString archivo = Ruta("dos.cereza");
+    EXPECT_EQ(m[1].texto, "El archivo de casos quedó en " + QDir::toNativeSeparators(archivo) + ".");
+    const std::vector<Caso> escritos = Leer_Archivo_Casos(Ruta_Local(archivo));
+    ASSERT_EQ(escritos.size(), 2u);
+    EXPECT_EQ(escritos[0].nombre, "Uno");
+    EXPECT_EQ(escritos[1].nombre, "Tres «3»");
+
+    Dialogos::Responder_Texto(archivo);
+    lista->Orden("importar");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[0].titulo, "Importar casos");
+    EXPECT_EQ(m[1].texto, "Se importaron 2 casos, con los números 4 a 5.");
+    EXPECT_EQ(lista->Grilla_Casos()->rowCount(), 5);
+    EXPECT_EQ(lista->Casos_Seleccionados(), QStringList({"4", "5"})) << "quedan elegidos los importados";
+    EXPECT_EQ(lista->Caso_Elegido(), "4");
+    EXPECT_EQ(Leer_Caso(5)->nombre, "Tres «3»");
+    EXPECT_EQ(Leer_Caso_Guardado(5).caso->textos, Leer_Caso_Guardado(3).caso->textos);
+
+    // El segundo caso del archivo, con un texto que no es número: no entra ninguno.
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray texto = f.readAll();
+    f.close();
+    texto.insert(texto.lastIndexOf("\"Entrada!C3\": \"") + 15, "x");
+    const QString malo = Ruta("malo.cereza");
+    Escribir_Archivo(malo, texto);
+    Dialogos::Responder_Texto(malo);
+    lista->Orden("importar");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[1].icono, Icono::Advertencia);
+    EXPECT_TRUE(m[1].texto.startsWith("No se importó ningún caso.\r\n")) << m[1].texto.toStdString();
+    EXPECT_TRUE(m[1].texto.contains("malo.cereza, caso 2 (número 3): Datos, Entrada!C3: Superficie (ha), guardado «x"))
+        << m[1].texto.toStdString();
+    EXPECT_EQ(Listar_Casos().size(), 5u);
+
+    // Con doble clic en el escritorio: se importa y se abre el primero, sin preguntar nada.
+    ASSERT_TRUE(lista->Abrir_Archivo_Casos(archivo));
+    EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+    ASSERT_NE(sesion->Ventana_Caso(), nullptr);
+    EXPECT_EQ(sesion->Ventana_Caso()->Numero_Caso(), "6");
+    EXPECT_TRUE(sesion->Ventana_Caso()->isVisible());
 }
 
 TEST_F(ListaCasos, LaTiraLlevaLaPalabraEnLaOrdenYSalirTermina) {

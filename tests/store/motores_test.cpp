@@ -4,12 +4,16 @@
 // no mezcla lo de antes y lo de después de otro guardado.
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <map>
+#include <tuple>
 
 #include "base_temporal.h"
 #include "caso/catalogo.h"
 #include "caso_lleno.h"
 #include "servidor_prueba.h"
 #include "store/casos.h"
+#include "store/ejemplo.h"
 #include "store/sentencias.h"
 
 namespace cereza {
@@ -148,6 +152,112 @@ TEST_P(Motores, UnaLecturaNoMezclaLoDeAntesYLoDeDespuesDeOtroGuardado) {
     EXPECT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().toStdString();
     EXPECT_GT(lecturas, 10);
     EXPECT_EQ(mezcladas, 0) << "de " << lecturas << " lecturas; por ejemplo " << ejemplo;
+}
+
+// Lo que la base abierta tiene de un caso, columna por columna: nombre, tasa
+// del VAN y las siete filas (sin el número ni la versión). "0.00", lo que la
+// base guarda de un campo vacío, se lee "0": así vuelve también al copiar
+// casos entre bases.
+std::string Filas_Guardadas(qlonglong id) {
+    QStringList valores;
+    const auto leer = [&](const QString& sql, int desde) {
+        QSqlQuery q(Base());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next())
+            for (int i = desde; i < q.record().count(); ++i) {
+                const QString v = q.value(i).toString();
+                valores << (v == QLatin1String("0.00") ? QStringLiteral("0") : v);
+            }
+    };
+    leer(QStringLiteral("SELECT nombre, van FROM caso WHERE id = %1").arg(id), 0);
+    for (const TablaCaso& t : Tablas_Caso())
+        leer(QStringLiteral("SELECT * FROM %1 WHERE ID = %2").arg(QLatin1String(t.nombre)).arg(id), 1);
+    EXPECT_GT(valores.size(), 190) << "caso " << id;
+    return valores.join(QLatin1Char('|')).toStdString();
+}
+
+// Tres casos de un archivo SQLite salen con cereza-modelo a un archivo .cereza
+// y entran a esta base vacía (archivo o servidor) con números nuevos: las
+// mismas filas y los mismos indicadores. Un archivo con un caso que no se
+// puede leer no deja entrar ninguno.
+TEST_P(Motores, LosCasosDeUnArchivoEntranEnterosAOtraBase) {
+    Cerrar_Base();
+    const auto correr = [&](const QStringList& argumentos) {
+        QProcess p;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        if (GetParam() == "postgresql") entorno.insert("PGPASSWORD", QString::fromUtf8(qgetenv("PGPASSWORD")));
+        p.setProcessEnvironment(entorno);
+        p.start(QStringLiteral(CEREZA_MODELO), argumentos);
+        p.waitForFinished(60000);
+        return std::make_tuple(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                               QString::fromUtf8(p.readAllStandardError()));
+    };
+    const QString origen = Ruta("origen.db");
+    Crear_Base(origen);
+    Usar_Archivo_Base(origen);
+    Conectar_Base();
+    Importar_Texto_Caso(QString::fromUtf8(Texto_Caso_Ejemplo().data(), static_cast<qsizetype>(Texto_Caso_Ejemplo().size())),
+                        QStringLiteral("ejemplo"), QStringLiteral("Ejemplo"));
+    Caso b = *Leer_Caso_Guardado(1).caso;
+    b.nombre = "Propia, «verdeo» y \"8 %\"";
+    b.maquinaria_propia = true;
+    b.metodo = 1;
+    b.Definir_Texto(kTasaDescuento.pagina, kTasaDescuento.indice, "8");
+    b.Definir_Texto(0, 0, "4,50");
+    ASSERT_EQ(Guardar_Caso(b, ModoGuardado::Nuevo).numero, 2);
+    Caso c = *Leer_Caso_Guardado(1).caso;
+    c.nombre = "Menos rendimiento";
+    c.Definir_Texto(0, 4, "4,80");
+    c.Definir_Texto(1, 1, "12,5");
+    ASSERT_EQ(Guardar_Caso(c, ModoGuardado::Nuevo).numero, 3);
+    Cerrar_Base();
+
+    const QString archivo = Ruta("tres.cereza");
+    auto [codigo, salida, errores] = correr({"--db", origen, "--exportar-casos", "3,1,2", archivo});
+    ASSERT_EQ(codigo, 0) << errores.toStdString();
+    EXPECT_TRUE(salida.startsWith("Caso\tNombre\n3\tMenos rendimiento\n1\tEjemplo\n2\t")) << salida.toStdString();
+    std::tie(codigo, salida, errores) = correr({"--db", direccion, "--importar-casos", archivo});
+    ASSERT_EQ(codigo, 0) << errores.toStdString();
+    EXPECT_EQ(salida, QStringLiteral("Origen\tDestino\tNombre\n3\t1\tMenos rendimiento\n1\t2\tEjemplo\n"
+                                     "2\t3\tPropia, «verdeo» y \"8 %\"\n"));
+
+    const std::pair<qlonglong, qlonglong> pares[] = {{3, 1}, {1, 2}, {2, 3}};
+    std::map<qlonglong, std::string> antes;
+    Usar_Archivo_Base(origen);
+    Conectar_Base();
+    for (const auto& [o, d] : pares) antes[d] = Filas_Guardadas(o);
+    Cerrar_Base();
+    Usar_Archivo_Base(direccion);
+    Conectar_Base();
+    ASSERT_EQ(Listar_Casos().size(), 3u);
+    for (const auto& [o, d] : pares) EXPECT_EQ(Filas_Guardadas(d), antes[d]) << "caso " << o << " → " << d;
+    Cerrar_Base();
+    for (const auto& [o, d] : pares) {
+        const auto [co, so, eo] = correr({"--db", origen, "--caso", QString::number(o)});
+        const auto [cd, sd, ed] = correr({"--db", direccion, "--caso", QString::number(d)});
+        ASSERT_EQ(co + cd, 0) << eo.toStdString() << ed.toStdString();
+        EXPECT_EQ(sd.section('\n', 1).toStdString(), so.section('\n', 1).toStdString()) << "caso " << o;
+        EXPECT_NE(so.section('\n', 1), QString());
+    }
+
+    // El tercer caso del archivo con un texto que no es número: no entra ninguno.
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray texto = f.readAll();
+    f.close();
+    texto.insert(texto.lastIndexOf("\"Entrada!C3\": \"") + 15, "x");
+    const QString malo = Ruta("malo.cereza");
+    QFile m(malo);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(texto);
+    m.close();
+    std::tie(codigo, salida, errores) = correr({"--db", direccion, "--importar-casos", malo});
+    EXPECT_EQ(codigo, 1);
+    EXPECT_TRUE(errores.startsWith("cereza-modelo: No se importó ningún caso. ") &&
+                errores.contains(", caso 3 (número 2): Datos, Entrada!C3: Superficie (ha), guardado «x4,50»"))
+        << errores.toStdString();
+    Conectar_Base();
+    EXPECT_EQ(Listar_Casos().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Motores, ::testing::Values("sqlite", "postgresql"),
