@@ -11,7 +11,7 @@ paquetes=(
   qt6-svg-dev qt6-translations-l10n qt6-l10n-tools
   libgl-dev libxkbcommon-dev
   libxlsxwriter-dev zlib1g-dev unzip poppler-utils
-  libfast-float-dev libfmt-dev
+  libfast-float-dev libfmt-dev nlohmann-json3-dev
   emscripten
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 xvfb xauth fonts-liberation2 fonts-dejavu-core
