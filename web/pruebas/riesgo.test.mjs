@@ -2,7 +2,9 @@
 // resumen que `cereza-modelo --riesgo`, entera o repartida en tramos (como
 // se la reparten los trabajadores de la página).
 import assert from 'node:assert/strict';
+import { once } from 'node:events';
 import { before, test } from 'node:test';
+import { Worker } from 'node:worker_threads';
 
 import { Abrir, Diferencias, Nativo, ruta_ejemplo, texto_ejemplo } from './comun.mjs';
 
@@ -28,6 +30,19 @@ for (const [nombre, cortes] of [
     assert.ok(web === nativo, Diferencias(web, nativo));
   });
 }
+
+test('dos trabajadores, cada uno con su módulo y su mitad, dan el resumen de --riesgo', async () => {
+  const tramos = await Promise.all([[0, 500], [500, 1000]].map(async ([desde, hasta]) => {
+    const trabajador = new Worker(new URL('./trabajador-riesgo.mjs', import.meta.url), {
+      workerData: { entradas: texto_ejemplo, pedido: { simulaciones: 1000, semilla: 1, desde, hasta } },
+    });
+    const [tramo] = await once(trabajador, 'message');
+    await trabajador.terminate();
+    return tramo;
+  }));
+  const web = Texto(nucleo.Resumir_Riesgo(tramos));
+  assert.ok(web === nativo, Diferencias(web, nativo));
+});
 
 test('los tramos se piden dentro de la corrida y con opciones válidas', () => {
   assert.throws(() => nucleo.Simular({ simulaciones: 1000, semilla: 1, desde: 900, hasta: 1001 }), /tramo/);
