@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 TIPO ?= RelWithDebInfo
 
-.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz nucleo nucleo-web clean
+.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz nucleo nucleo-web web web-test clean
 
 # Sin los "Entering directory" de cada make anidado.
 MAKEFLAGS += --no-print-directory
@@ -97,6 +97,23 @@ nucleo-web: deps
 	$(NODO_WEB) cmake --build $(NUCLEO_WEB_DIR) -j$(JOBS)
 	cd $(NUCLEO_WEB_DIR) && ctest --output-on-failure -j$(JOBS)
 
+# La edición web: el núcleo y su enlace a JavaScript en un módulo ES
+# (build-web/cereza.mjs y cereza.wasm, con nucleo.mjs que lo envuelve), para
+# el navegador, sus trabajadores y Node. Sin pruebas del núcleo (son las de
+# nucleo-web).
+WEB_DIR ?= build-web
+web: deps
+	$(NODO_WEB) emcmake cmake -S . -B $(WEB_DIR) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release $(SIN_QT) \
+	    "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" -DCEREZA_WEB=ON -DCEREZA_PRUEBAS=OFF
+	$(NODO_WEB) cmake --build $(WEB_DIR) -j$(JOBS) --target cereza-web
+
+# Las pruebas del enlace en Node (web/pruebas/): lo que da el módulo tiene que
+# ser lo que da cereza-modelo, compilado en $(BUILD_DIR).
+web-test: web configurar
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target cereza-modelo cereza-modelo-completo cereza_base_datos
+	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) CEREZA_NATIVO=$(CURDIR)/$(BUILD_DIR) \
+	    node --no-experimental-fetch --test web/pruebas/
+
 # Capturas del README, sobre una copia de la carpeta del programa.
 capturas: compilar
 	cmake --build $(BUILD_DIR) --target cereza-capturas -j$(JOBS)
@@ -113,4 +130,4 @@ paquete: compilar
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR) $(NUCLEO_DIR) $(NUCLEO_WEB_DIR)
+	rm -rf $(BUILD_DIR) $(NUCLEO_DIR) $(NUCLEO_WEB_DIR) $(WEB_DIR)

@@ -8,14 +8,24 @@ if(EMSCRIPTEN)
   list(PREPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake/web)
   # Sin -fexceptions un throw aborta el programa. La memoria crece según haga
   # falta. Los programas de esta compilación (pruebas y la herramienta del
-  # libro) corren en Node sobre el disco de verdad: leen data/ y escriben.
+  # libro) corren en Node sobre el disco de verdad: leen data/ y escriben;
+  # los del navegador (propiedad CEREZA_NAVEGADOR, web/) no tienen ese disco.
   add_compile_options(-fexceptions)
-  add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1)
+  add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1
+                   "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:CEREZA_NAVEGADOR>>>:-sNODERAWFS=1>")
 endif()
 
 foreach(carpeta IN LISTS CEREZA_CARPETAS_NUCLEO)
   add_subdirectory(${carpeta})
 endforeach()
+
+# La edición web (make web): el núcleo con su enlace a JavaScript.
+if(CEREZA_WEB)
+  if(NOT EMSCRIPTEN)
+    message(FATAL_ERROR "CEREZA_WEB se compila con em++ (make web).")
+  endif()
+  add_subdirectory(web)
+endif()
 
 if(CEREZA_PRUEBAS)
   enable_testing()

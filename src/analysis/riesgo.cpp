@@ -94,8 +94,10 @@ struct Entradas {
     }
 };
 
-// Una simulación: sortea, escribe en un lote y lee lo que dio.
-void Simular_Una(Libro& libro, const Entradas& e, const OpcionesRiesgo& o, std::size_t i, Simulaciones& s) {
+// La simulación número `i`: sortea, escribe en un lote y deja lo que dio en el
+// lugar `lugar` de `s`.
+void Simular_Una(Libro& libro, const Entradas& e, const OpcionesRiesgo& o, std::size_t i, Simulaciones& s,
+                 std::size_t lugar) {
     Azar azar(o.semilla, i);
     {
         Lote lote(libro);
@@ -121,12 +123,12 @@ void Simular_Una(Libro& libro, const Entradas& e, const OpcionesRiesgo& o, std::
     }
     const Valor van = libro.Valor_Celda(e.flujo, {18, 3});  // C18
     const Valor tir = libro.Valor_Celda(e.flujo, {17, 3});  // C17
-    s.van[i] = van.tipo == TipoValor::Numero ? van.numero : std::numeric_limits<double>::quiet_NaN();
-    s.tir[i] = tir.tipo == TipoValor::Numero ? tir.numero : std::numeric_limits<double>::quiet_NaN();
+    s.van[lugar] = van.tipo == TipoValor::Numero ? van.numero : std::numeric_limits<double>::quiet_NaN();
+    s.tir[lugar] = tir.tipo == TipoValor::Numero ? tir.numero : std::numeric_limits<double>::quiet_NaN();
     int recupero = -1;
     for (int y = 0; y < kDuracionModelo && recupero < 0; ++y)  // años 0 a 19, columnas C a V
         if (Numero(libro.Valor_Celda(e.flujo, {14, 3 + y})) > 0) recupero = y;
-    s.recupero[i] = recupero;
+    s.recupero[lugar] = recupero;
 }
 
 std::string Texto_Por_Ciento(double x) { return Texto_Corto(x) + " %"; }
@@ -195,7 +197,7 @@ Simulaciones Simular(const Libro& modelo, const OpcionesRiesgo& o, int hilos, st
             if (desde >= n) return;
             for (std::size_t i = desde; i < std::min(n, desde + kTanda); ++i) {
                 if (cancelar && cancelar->load(std::memory_order_relaxed)) return;
-                Simular_Una(libro, entradas, o, i, s);
+                Simular_Una(libro, entradas, o, i, s, i);
                 if (hechas) hechas->fetch_add(1, std::memory_order_relaxed);
             }
         }
@@ -209,6 +211,22 @@ Simulaciones Simular(const Libro& modelo, const OpcionesRiesgo& o, int hilos, st
     }
     trabajar();
     for (std::thread& t : otros) t.join();
+    return s;
+}
+
+Simulaciones Simular_Tramo(const Libro& modelo, const OpcionesRiesgo& o, int desde, int hasta) {
+    if (const std::string aviso = Validar_Riesgo(o); !aviso.empty()) throw std::invalid_argument(aviso);
+    if (desde < 0 || desde > hasta || hasta > o.simulaciones)
+        throw std::invalid_argument("El tramo de simulaciones tiene que estar entre 0 y " +
+                                    std::to_string(o.simulaciones) + ".");
+    const Entradas entradas(modelo);
+    const auto n = static_cast<std::size_t>(hasta - desde);
+    Simulaciones s;
+    s.van.assign(n, 0);
+    s.tir.assign(n, 0);
+    s.recupero.assign(n, -1);
+    Libro libro(modelo);
+    for (std::size_t k = 0; k < n; ++k) Simular_Una(libro, entradas, o, static_cast<std::size_t>(desde) + k, s, k);
     return s;
 }
 

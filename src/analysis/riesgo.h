@@ -99,6 +99,13 @@ struct ResumenRiesgo {
 Simulaciones Simular(const Libro& modelo, const OpcionesRiesgo& opciones, int hilos = 0,
                      std::atomic<int>* hechas = nullptr, const std::atomic<bool>* cancelar = nullptr);
 
+// Solo las simulaciones `desde` … `hasta` − 1 de la corrida de `opciones`, en
+// el hilo que llama: cada una sale igual que en Simular, así que varios tramos
+// puestos en orden son la corrida entera (quien no tiene hilos la reparte
+// entre trabajadores). Lanza std::invalid_argument si el tramo no está dentro
+// de las opciones.simulaciones.
+Simulaciones Simular_Tramo(const Libro& modelo, const OpcionesRiesgo& opciones, int desde, int hasta);
+
 ResumenRiesgo Resumir(const Simulaciones& s, double van_caso, int barras = 30);
 
 // Las opciones escritas como texto (líneas "clave=valor" en la notación del

@@ -88,6 +88,32 @@ TEST(Riesgo, LaMismaSemillaDaLoMismoConUnoYConDosHilos) {
     EXPECT_EQ(Van(*libro), Van(*Modelo_Con_Ejemplo())) << "el modelo del caso no cambia";
 }
 
+// Los trabajadores de la edición web se reparten una corrida en tramos: puestos
+// en orden, tienen que ser la corrida entera, bit por bit.
+TEST(Riesgo, LosTramosEnOrdenSonLaCorridaEntera) {
+    auto libro = Modelo_Con_Ejemplo();
+    OpcionesRiesgo o;
+    o.simulaciones = 300;
+    o.semilla = 11;
+    const Simulaciones entera = Simular(*libro, o, 2);
+    Simulaciones juntas;
+    for (auto [desde, hasta] : {std::pair{0, 0}, std::pair{0, 97}, std::pair{97, 256}, std::pair{256, 300}}) {
+        const Simulaciones t = Simular_Tramo(*libro, o, desde, hasta);
+        ASSERT_EQ(t.van.size(), static_cast<std::size_t>(hasta - desde));
+        juntas.van.insert(juntas.van.end(), t.van.begin(), t.van.end());
+        juntas.tir.insert(juntas.tir.end(), t.tir.begin(), t.tir.end());
+        juntas.recupero.insert(juntas.recupero.end(), t.recupero.begin(), t.recupero.end());
+    }
+    ASSERT_EQ(juntas.van.size(), entera.van.size());
+    for (std::size_t i = 0; i < entera.van.size(); ++i) {
+        ASSERT_EQ(empacado::Bits(juntas.van[i]), empacado::Bits(entera.van[i])) << i;
+        ASSERT_EQ(empacado::Bits(juntas.tir[i]), empacado::Bits(entera.tir[i])) << i;
+        ASSERT_EQ(juntas.recupero[i], entera.recupero[i]) << i;
+    }
+    for (auto [desde, hasta] : {std::pair{-1, 10}, std::pair{20, 10}, std::pair{0, 301}})
+        EXPECT_THROW(Simular_Tramo(*libro, o, desde, hasta), std::invalid_argument) << desde << " " << hasta;
+}
+
 TEST(Riesgo, UnaHeladaQueSeLlevaTodoDejaSinIngresos) {
     auto libro = Modelo_Con_Ejemplo();
     OpcionesRiesgo o = Quieto(100);

@@ -1,0 +1,33 @@
+// El núcleo ofrecido a JavaScript con embind: la clase Nucleo con sus verbos,
+// que toman y devuelven textos JSON. Embind y no una API de C a mano: los
+// textos pasan de UTF-16 a UTF-8 y vuelta sin pedir ni soltar memoria desde
+// JavaScript, y el objeto se usa con new y métodos, igual en Node, en la
+// página y en sus trabajadores (nucleo.mjs lo envuelve).
+#include <emscripten/bind.h>
+
+#include "nucleo.h"
+
+EMSCRIPTEN_BINDINGS(cereza) {
+    using cereza::Nucleo;
+    emscripten::class_<Nucleo>("Nucleo")
+        .constructor<>()
+        .function("Abrir_Modelo", &Nucleo::Abrir_Modelo)
+        .function("Escribir_Campo", &Nucleo::Escribir_Campo)
+        .function("Definir_Elecciones", &Nucleo::Definir_Elecciones)
+        .function("Escribir_Caso", &Nucleo::Escribir_Caso)
+        .function("Leer_Caso", &Nucleo::Leer_Caso)
+        .function("Escribir_Entradas", &Nucleo::Escribir_Entradas)
+        .function("Caso_De_Entradas", &Nucleo::Caso_De_Entradas)
+        .function("Leer_Indicadores", &Nucleo::Leer_Indicadores)
+        .function("Leer_Celda", &Nucleo::Leer_Celda)
+        .function("Volcar", &Nucleo::Volcar)
+        .function("Datos_Grafico", &Nucleo::Datos_Grafico)
+        .function("Tabla_Resultado", &Nucleo::Tabla_Resultado)
+        .function("Catalogo", &Nucleo::Catalogo)
+        .function("Validar", &Nucleo::Validar)
+        .function("Calcular_Equilibrios", &Nucleo::Calcular_Equilibrios)
+        .function("Calcular_Sensibilidad", &Nucleo::Calcular_Sensibilidad)
+        .function("Calcular_Tornado", &Nucleo::Calcular_Tornado)
+        .function("Simular", &Nucleo::Simular)
+        .function("Resumir_Riesgo", &Nucleo::Resumir_Riesgo);
+}

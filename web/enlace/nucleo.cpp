@@ -1,0 +1,467 @@
+#include "nucleo.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+
+#include "analysis/estudio.h"
+#include "analysis/riesgo.h"
+#include "analysis/textos.h"
+#include "caso/cadenas.h"
+#include "caso/catalogo.h"
+#include "caso/validador.h"
+#include "model/lineas.h"
+#include "model/modelo.h"
+#include "model/numeros.h"
+#include "model/puente.h"
+#include "model/referencia.h"
+#include "results/catalogo_resultados.h"
+#include "results/datos_graficos.h"
+#include "results/indicadores.h"
+
+namespace cereza {
+namespace {
+
+using json = nlohmann::json;
+
+// El libro recién abierto, armado una sola vez: abrir otro caso lo copia.
+const Libro& Modelo_Vacio() {
+    static const std::unique_ptr<Libro> libro = Crear_Modelo();
+    return *libro;
+}
+
+// Lo que devuelve un verbo: el JSON, o el error que lo detuvo.
+template <typename F>
+std::string Responder(F&& f) {
+    // Un texto que no es UTF-8 válido (un rótulo escrito a mano) no corta la respuesta.
+    const auto texto = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+    try {
+        return texto(json(f()));
+    } catch (const json::exception& e) {
+        return texto(json{{"error", std::string("El pedido no tiene la forma esperada: ") + e.what()}});
+    } catch (const std::exception& e) {
+        return texto(json{{"error", e.what()}});
+    }
+}
+
+// Un número que JSON no tiene (NaN, infinito) va como null.
+json Numero(double x) { return std::isfinite(x) ? json(x) : json(nullptr); }
+double Numero_De(const json& j) {
+    return j.is_number() ? j.get<double>() : std::numeric_limits<double>::quiet_NaN();
+}
+
+json Texto_Tabla(const TablaTexto& t) {
+    return {{"encabezados", t.encabezados}, {"filas", t.filas}, {"texto", Con_Tabuladores(t)}};
+}
+
+// Un valor de celda: número, rótulo, error o vacío.
+json Valor_Json(const Libro& libro, const Valor& v) {
+    switch (v.tipo) {
+        case TipoValor::Numero: return {{"tipo", "numero"}, {"numero", Numero(v.numero)}};
+        case TipoValor::Texto: return {{"tipo", "rotulo"}, {"rotulo", libro.Texto_Valor(v)}};
+        case TipoValor::Error: return {{"tipo", "error"}, {"error_modelo", libro.Texto_Valor(v)}};
+        default: return {{"tipo", "vacio"}};
+    }
+}
+
+const DefCampo& Campo(int pagina, int indice) {
+    const DefCampo* def = Buscar_Campo(pagina, indice);
+    if (!def)
+        throw std::invalid_argument("No hay campo " + std::to_string(indice) + " en la página " +
+                                    std::to_string(pagina) + ".");
+    return *def;
+}
+
+json Clave(ClaveCampo c) { return {c.pagina, c.indice}; }
+
+constexpr const char* kMomentos[] = {"al_escribir", "al_dejar", "al_perder_foco", "por_tecla"};
+
+Momento Leer_Momento(const std::string& nombre) {
+    for (int m = 0; m < 4; ++m)
+        if (nombre == kMomentos[m]) return static_cast<Momento>(m);
+    throw std::invalid_argument("Momento desconocido: «" + nombre + "».");
+}
+
+const char* Nombre_Eleccion(Eleccion e) {
+    return e == Eleccion::Maquinaria_Propia ? "maquinaria_propia" : "metodo";
+}
+
+json Caso_Json(const Caso& caso) {
+    json textos = json::array();
+    for (const auto& pagina : caso.textos) textos.push_back(pagina);
+    return {{"nombre", caso.nombre},
+            {"textos", textos},
+            {"maquinaria_propia", caso.maquinaria_propia},
+            {"metodo", caso.metodo}};
+}
+
+Caso Caso_De_Json(const json& j) {
+    Caso caso;
+    caso.nombre = j.value("nombre", "");
+    caso.maquinaria_propia = j.value("maquinaria_propia", false);
+    caso.metodo = j.value("metodo", -1);
+    if (caso.metodo < -1 || caso.metodo > 1) throw std::invalid_argument("El método de preplantación es -1, 0 o 1.");
+    const json& textos = j.at("textos");
+    if (!textos.is_array() || textos.size() > kPaginasCaso)
+        throw std::invalid_argument("«textos» son las páginas del caso: a lo sumo 8 listas de textos.");
+    // Un lugar sin texto (null, el hueco de un arreglo de JavaScript) es un campo vacío.
+    for (std::size_t p = 0; p < textos.size(); ++p)
+        for (const json& t : textos[p]) caso.textos[p].push_back(t.is_null() ? std::string() : t.get<std::string>());
+    return caso;
+}
+
+}  // namespace
+
+Nucleo::Nucleo() : libro_(std::make_unique<Libro>(Modelo_Vacio())) {
+    // Como un caso nuevo de la ventana: cada campo con su texto inicial.
+    for (const DefCampo& def : cereza::Catalogo())
+        caso_.Definir_Texto(def.pagina, def.indice, Texto_Para_Guardar(def, def.inicial));
+}
+
+std::string Nucleo::Abrir_Modelo() {
+    return Responder([&] {
+        *this = Nucleo();
+        return json{{"hojas", libro_->Cantidad_Hojas()}};
+    });
+}
+
+void Nucleo::Seguir_Derivadas() { cereza::Seguir_Derivadas(*libro_, caso_.maquinaria_propia, caso_.metodo); }
+
+std::string Nucleo::Escribir_Campo(int pagina, int indice, const std::string& texto) {
+    return Responder([&] {
+        const DefCampo& def = Campo(pagina, indice);
+        const auto valor = Valor_Para_Modelo(def, Recortar_Blancos(texto).empty() ? std::string_view("0") : texto);
+        if (valor) {
+            caso_.Definir_Texto(pagina, indice, Texto_Para_Guardar(def, texto));
+            cereza::Escribir_Campo(*libro_, def, *valor);
+            Seguir_Derivadas();
+        }
+        return json{{"escrito", valor.has_value()},
+                    {"guardado", caso_.Texto(pagina, indice)},
+                    {"pantalla", valor ? Texto_Pantalla(def, *valor) : texto},
+                    {"motivo", valor ? std::string() : Motivo_No_Numero(Recortar_Blancos(texto))}};
+    });
+}
+
+std::string Nucleo::Definir_Elecciones(bool maquinaria_propia, int metodo) {
+    return Responder([&] {
+        if (metodo < -1 || metodo > 1) throw std::invalid_argument("El método de preplantación es -1, 0 o 1.");
+        const bool marcada = maquinaria_propia && !caso_.maquinaria_propia;
+        const bool desmarcada = !maquinaria_propia && caso_.maquinaria_propia;
+        caso_.maquinaria_propia = maquinaria_propia;
+        caso_.metodo = metodo;
+        if (marcada) Escribir_Costo_Maquinaria_Propia(*libro_);
+        if (desmarcada) {
+            // La hora de máquina vuelve a ser la del campo.
+            const DefCampo& def = Campo(kHoraMaquinaContratada.pagina, kHoraMaquinaContratada.indice);
+            const std::string& t = caso_.Texto(def.pagina, def.indice);
+            const auto v = Valor_Para_Modelo(def, Recortar_Blancos(t).empty() ? std::string_view("0") : t);
+            if (v) cereza::Escribir_Campo(*libro_, def, *v);
+        }
+        Seguir_Derivadas();
+        return json{{"maquinaria_propia", maquinaria_propia},
+                    {"metodo", metodo},
+                    {"costo_maquinaria_propia", Costo_Maquinaria_Propia(*libro_)}};
+    });
+}
+
+std::string Nucleo::Escribir_Caso(const std::string& texto) {
+    return Responder([&] {
+        Caso caso = Caso_De_Json(json::parse(texto));
+        *libro_ = Modelo_Vacio();
+        cereza::Escribir_Caso(*libro_, caso);
+        caso_ = std::move(caso);
+        return json{{"escrito", true}};
+    });
+}
+
+std::string Nucleo::Leer_Caso() const {
+    return Responder([&] { return Caso_Json(caso_); });
+}
+
+std::string Nucleo::Escribir_Entradas(const std::string& contenido) {
+    return Responder([&] {
+        int numero = 0, escritas = 0;
+        Lote lote(*libro_);
+        for (std::size_t desde = 0; desde < contenido.size();) {
+            const std::size_t fin = std::min(contenido.find('\n', desde), contenido.size());
+            std::string linea = contenido.substr(desde, fin - desde);
+            desde = fin + 1;
+            const auto inicio = Inicio_Linea_Util(linea, ++numero);
+            if (!inicio) continue;
+            try {
+                Asignar_Celda(*libro_, std::string_view(linea).substr(*inicio));
+            } catch (const ErrorPuente& e) {
+                throw std::invalid_argument("Línea " + std::to_string(numero) + ": " + e.what());
+            }
+            ++escritas;
+        }
+        return json{{"escritas", escritas}};
+    });
+}
+
+std::string Nucleo::Caso_De_Entradas(const std::string& contenido, const std::string& origen) const {
+    return Responder([&] { return Caso_Json(cereza::Caso_De_Entradas(contenido, origen)); });
+}
+
+std::string Nucleo::Leer_Indicadores() {
+    return Responder([&] {
+        CajasIndicadores cajas;
+        const Cifras cifras = Calcular_Indicadores(*libro_, cajas);
+        // La página muestra un error del modelo como $ 0,00; se da también el error
+        // (error_modelo), como lo dice cereza-modelo --caso.
+        std::array<Valor, kCajasIndicadores> valores{};
+        valores[1] = cifras.inversion;
+        valores[2] = cifras.sin.tir;
+        valores[3] = cifras.sin.van;
+        valores[4] = cifras.con.tir;
+        valores[5] = cifras.con.van;
+        valores[12] = cifras.sin.renta_anual;
+        valores[13] = cifras.con.renta_anual;
+        json lista = json::array();
+        for (const Indicador& i : kIndicadores) {
+            json caja = {{"caja", i.caja}, {"rotulo", i.rotulo}, {"texto", cajas[static_cast<std::size_t>(i.caja)]}};
+            const Valor& v = valores[static_cast<std::size_t>(i.caja)];
+            if (v.es_error()) caja["error_modelo"] = libro_->Texto_Valor(v);
+            lista.push_back(caja);
+        }
+        return json{{"cajas", lista}, {"nota_tasa", Nota_Tasa(cifras.tasa)}};
+    });
+}
+
+std::string Nucleo::Leer_Celda(const std::string& celda) {
+    return Responder([&] {
+        const std::string valor = Texto_Celda_Nombrada(*libro_, celda);  // valida hoja, referencia y área
+        const std::size_t bang = celda.rfind('!');
+        const int hoja = libro_->Buscar_Hoja(celda.substr(0, bang));
+        const Posicion p = *Leer_Posicion(celda.substr(bang + 1));
+        json r = Valor_Json(*libro_, libro_->Valor_Celda(hoja, p));
+        r["valor"] = valor;
+        r["contenido"] = "";
+        r["formato"] = "General";
+        for (const VistaCelda& c : libro_->Celdas_Hoja(hoja))
+            if (c.pos == p) {
+                r["contenido"] = c.contenido;
+                r["formato"] = c.formato;
+                r["texto"] = c.texto;
+            }
+        if (!r.contains("texto")) r["texto"] = valor;
+        return r;
+    });
+}
+
+std::string Nucleo::Volcar() const {
+    return Responder([&] {
+        std::string salida;
+        for (int h = 1; h <= libro_->Cantidad_Hojas(); ++h) {
+            const std::string nombre = libro_->Nombre_Hoja(h);
+            for (const VistaCelda& c : libro_->Celdas_Hoja(h)) {
+                if (c.contenido.empty()) continue;  // solo formato
+                salida += nombre + '!' + Texto_Posicion(c.pos) + '\t' + c.contenido + '\t' + c.texto + '\n';
+            }
+        }
+        return json{{"texto", salida}};
+    });
+}
+
+std::string Nucleo::Datos_Grafico(const std::string& id) {
+    return Responder([&] {
+        const Grafico* g = Buscar_Grafico(id);
+        if (!g) throw std::invalid_argument("No hay gráfico «" + id + "».");
+        json r = {{"id", g->id}, {"titulo", g->titulo}, {"torta", g->torta}, {"datos", cereza::Datos_Grafico(*libro_, *g)}};
+        if (g->torta) r["total"] = Total_Grafico(*libro_, *g);
+        return r;
+    });
+}
+
+std::string Nucleo::Tabla_Resultado(const std::string& id) {
+    return Responder([&] {
+        const TablaResultado* t = Buscar_Tabla(id);
+        if (!t) throw std::invalid_argument("No hay tabla «" + id + "».");
+        const Grilla g = Armar_Tabla(*libro_, *t);
+        return json{{"titulo", g.titulo}, {"encabezados", g.encabezados}, {"filas", g.filas}, {"anchos", g.anchos}};
+    });
+}
+
+std::string Nucleo::Catalogo() const {
+    return Responder([&] {
+        json paginas = json::array();
+        for (int p = 0; p < kPaginasCaso; ++p) {
+            json sub = json::array();
+            for (const DefSubpagina& s : Subpaginas(p)) sub.push_back({{"desde", s.desde}, {"titulo", s.titulo}});
+            json primeros = json::array();
+            for (ClaveCampo c : Primeros_Campos(p)) primeros.push_back(c.indice);
+            json grupos = json::array();
+            for (const GrupoCampos& g : Grupos_Pagina(p))
+                grupos.push_back({{"titulo", g.titulo}, {"desde", g.campos.front().indice}, {"campos", g.campos.size()}});
+            paginas.push_back({{"titulo", kTitulosPaginas[p]}, {"subpaginas", sub}, {"grupos", grupos},
+                               {"primeros", primeros}});
+        }
+        json campos = json::array();
+        for (const DefCampo& d : cereza::Catalogo()) {
+            json c = {{"pagina", d.pagina},
+                      {"indice", d.indice},
+                      {"titulo", d.titulo},
+                      {"titulo_completo", Titulo_Completo(d)},
+                      {"grupo", d.grupo},
+                      {"tipo", Texto_Tipo(d.tipo)},
+                      {"inicial", d.inicial},
+                      {"habilitado", d.habilitado},
+                      {"celda", d.celda},
+                      {"ayuda", d.ayuda},
+                      {"maximo", Numero(d.Maximo())},
+                      {"subpagina", Subpagina(d)}};
+            if (const Habilitacion* h = Habilitacion_De(d))
+                c["habilitacion"] = {{"eleccion", Nombre_Eleccion(h->eleccion)}, {"valor", h->valor}};
+            if (const EncabezadoCajas* e = Encabezado_Antes_De(d))
+                c["encabezado"] = {{"chico", e->chico}, {"monto", e->monto}};
+            if (const SumaGrupo* s = Suma_De(d))
+                c["suma"] = {{"maximo", s->maximo}, {"momento", kMomentos[static_cast<int>(s->momento)]},
+                             {"aviso", s->aviso}, {"restante", s->restante}};
+            if (const PlazoPrestamo* pl = Plazo_De(d))
+                c["plazo"] = {{"anio", pl->anio}, {"cuotas", Clave(pl->cuotas)}, {"gracia", Clave(pl->gracia)}};
+            json topes = json::object();
+            for (int m = 0; m < 4; ++m)
+                if (const char* aviso = Aviso_Tope(d.tipo, static_cast<Momento>(m))) topes[kMomentos[m]] = aviso;
+            c["avisos_tope"] = topes;
+            campos.push_back(c);
+        }
+        json indicadores = json::array();
+        for (const Indicador& i : kIndicadores) indicadores.push_back({{"caja", i.caja}, {"rotulo", i.rotulo}});
+        json graficos = json::array();
+        for (const Grafico& g : Graficos())
+            graficos.push_back({{"id", g.id}, {"titulo", g.titulo}, {"torta", g.torta}});
+        json tornado = json::array();
+        for (const VariableEstudio& v : Variables_Tornado()) {
+            json claves = json::array();
+            for (ClaveCampo c : v.campos) claves.push_back(Clave(c));
+            tornado.push_back({{"nombre", v.nombre}, {"campos", claves}});
+        }
+        return json{{"paginas", paginas},
+                    {"campos", campos},
+                    {"momentos", kMomentos},
+                    {"aviso_plazos", kAvisoPlazos},
+                    {"plazo_con_cada_tecla", Clave(kPlazoConCadaTecla)},
+                    {"columnas_prestamo", kColumnasPrestamo},
+                    {"hora_maquina_contratada", Clave(kHoraMaquinaContratada)},
+                    {"pagina_metodo", kPaginaMetodo},
+                    {"tasa_descuento", Clave(kTasaDescuento)},
+                    {"indicadores", indicadores},
+                    {"graficos", graficos},
+                    {"variables_tornado", tornado},
+                    {"sorteo_precios", kSorteoPrecios}};
+    });
+}
+
+std::string Nucleo::Validar(int pagina, int indice, const std::string& texto, const std::string& momento) const {
+    return Responder([&] {
+        const DefCampo& def = Campo(pagina, indice);
+        const Momento m = Leer_Momento(momento);
+        // En unidades de pantalla (puntos en los porcentajes), como los controla el validador.
+        const auto en_pantalla = [](const DefCampo& d, double modelo) { return Es_Porcentaje(d.tipo) ? modelo * 100 : modelo; };
+        const auto propio = Valor_Para_Modelo(def, Recortar_Blancos(texto).empty() ? std::string_view("0") : texto);
+        const double valor = en_pantalla(def, propio.value_or(0.0));
+        const auto violacion = Validar_Valor(def, m, [&](const DefCampo& d) {
+            if (d.pagina == def.pagina && d.indice == def.indice) return valor;
+            return Leer_Texto_Campo(caso_.Texto(d.pagina, d.indice)).value_or(0.0);
+        });
+        if (!violacion) return json{{"violacion", nullptr}};
+        constexpr const char* kReglas[] = {"tope", "suma_grupo", "plazo_prestamo"};
+        return json{{"violacion",
+                     {{"regla", kReglas[static_cast<int>(violacion->regla)]},
+                      {"aviso", violacion->aviso},
+                      {"admitido", Numero(violacion->admitido)}}}};
+    });
+}
+
+std::string Nucleo::Calcular_Equilibrios() const {
+    return Responder([&] {
+        Estudio estudio(*libro_);
+        const auto puntos = cereza::Calcular_Equilibrios(estudio);
+        json lista = json::array();
+        for (const PuntoEquilibrio& p : puntos)
+            lista.push_back({{"variable", p.variable},
+                             {"unidad", p.unidad},
+                             {"valor_caso", Numero(p.valor_caso)},
+                             {"equilibrio", p.equilibrio ? Numero(*p.equilibrio) : json(nullptr)},
+                             {"desde", Numero(p.desde)},
+                             {"hasta", Numero(p.hasta)},
+                             {"margen", p.margen ? Numero(*p.margen) : json(nullptr)},
+                             {"hay_van", p.hay_van}});
+        return json{{"puntos", lista}, {"tabla", Texto_Tabla(Texto_Equilibrios(puntos))}};
+    });
+}
+
+std::string Nucleo::Calcular_Sensibilidad(const std::string& opciones) const {
+    return Responder([&] {
+        const json j = json::parse(opciones.empty() ? "{}" : opciones);
+        Recorrido r;
+        r.amplitud = j.value("amplitud", r.amplitud);
+        r.paso = j.value("paso", r.paso);
+        if (const std::string aviso = Validar_Recorrido(r); !aviso.empty()) throw std::invalid_argument(aviso);
+        Estudio estudio(*libro_);
+        const TablaSensibilidad t = Calcular_Tabla(estudio, r, r);
+        return json{{"precios", t.precios},
+                    {"rendimientos", t.rendimientos},
+                    {"fila_base", t.fila_base},
+                    {"columna_base", t.columna_base},
+                    {"van", Texto_Tabla(Texto_Tabla(t, false))},
+                    {"tir", Texto_Tabla(Texto_Tabla(t, true))}};
+    });
+}
+
+std::string Nucleo::Calcular_Tornado(double variacion) const {
+    return Responder([&] {
+        if (const std::string aviso = Validar_Variacion(variacion); !aviso.empty()) throw std::invalid_argument(aviso);
+        Estudio estudio(*libro_);
+        const Tornado t = cereza::Calcular_Tornado(estudio, variacion);
+        return json{{"tabla", Texto_Tabla(Texto_Tornado(t))}, {"datos", Datos_Tornado(t)}};
+    });
+}
+
+std::string Nucleo::Simular(const std::string& pedido) const {
+    return Responder([&] {
+        const json j = json::parse(pedido);
+        OpcionesRiesgo o;
+        o.helada.con_antiheladas = Tiene_Antiheladas(*libro_);
+        if (j.contains("config")) Leer_Config_Riesgo(j.at("config").get<std::string>(), o);
+        o.simulaciones = j.value("simulaciones", o.simulaciones);
+        // La semilla llega como número de JavaScript: entera y hasta 2^53, que guarda exacto.
+        if (j.contains("semilla")) {
+            const double s = j.at("semilla").get<double>();
+            if (!(s >= 0 && s <= static_cast<double>(kMaximaSemilla) && s == std::floor(s)))
+                throw std::invalid_argument("La semilla es un número entero de 0 a 9.007.199.254.740.992.");
+            o.semilla = static_cast<std::uint64_t>(s);
+        }
+        const int desde = j.value("desde", 0), hasta = j.value("hasta", o.simulaciones);
+        const Simulaciones s = Simular_Tramo(*libro_, o, desde, hasta);
+        json van = json::array(), tir = json::array();
+        for (double v : s.van) van.push_back(Numero(v));
+        for (double v : s.tir) tir.push_back(Numero(v));
+        return json{{"desde", desde}, {"semilla", o.semilla}, {"van", van}, {"tir", tir}, {"recupero", s.recupero}};
+    });
+}
+
+std::string Nucleo::Resumir_Riesgo(const std::string& simulaciones) const {
+    return Responder([&] {
+        const json j = json::parse(simulaciones);
+        Simulaciones s;
+        for (const json& v : j.at("van")) s.van.push_back(Numero_De(v));
+        for (const json& v : j.at("tir")) s.tir.push_back(Numero_De(v));
+        s.recupero = j.at("recupero").get<std::vector<int>>();
+        if (s.tir.size() != s.van.size() || s.recupero.size() != s.van.size())
+            throw std::invalid_argument("«van», «tir» y «recupero» tienen que tener el mismo largo.");
+        const Valor van = libro_->Valor_Celda(libro_->Buscar_Hoja("cash flow"), {18, 3});
+        const ResumenRiesgo r = Resumir(s, van.tipo == TipoValor::Numero ? van.numero : std::nan(""));
+        const TablaTexto resumen = Texto_Resumen_Riesgo(r), recupero = Texto_Recupero_Riesgo(r);
+        return json{{"resumen", Texto_Tabla(resumen)},
+                    {"recupero", Texto_Tabla(recupero)},
+                    {"texto", Con_Tabuladores(resumen) + '\n' + Con_Tabuladores(recupero)},
+                    {"datos", Datos_Riesgo(r)}};
+    });
+}
+
+}  // namespace cereza

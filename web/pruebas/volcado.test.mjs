@@ -1,0 +1,91 @@
+// Cada celda del libro, calculada en WebAssembly, tiene que dar el mismo texto
+// que `cereza-modelo --dump` en la máquina: el caso de ejemplo y casos al azar.
+import assert from 'node:assert/strict';
+import { before, test } from 'node:test';
+
+import { Abrir, Azar, base_nativa, Con_Carpeta, Diferencias, Nativo, ruta_ejemplo, texto_ejemplo } from './comun.mjs';
+
+let nucleo, catalogo;
+before(async () => {
+  nucleo = await Abrir();
+  catalogo = nucleo.Catalogo();
+});
+
+function Igual_Volcado(web, nativo, que) {
+  assert.ok(web.length > 0, 'el volcado no puede estar vacío');
+  assert.ok(web === nativo, `${que}: el volcado difiere\n${Diferencias(web, nativo)}`);
+}
+
+test('las entradas del ejemplo dan el volcado de --input', () => {
+  nucleo.Abrir_Modelo();
+  nucleo.Escribir_Entradas(texto_ejemplo);
+  Igual_Volcado(nucleo.Volcar(), Nativo('--input', ruta_ejemplo, '--dump'), 'ejemplo por entradas');
+});
+
+test('el ejemplo como caso da el volcado del caso guardado (--caso 1)', () => {
+  nucleo.Escribir_Caso(nucleo.Caso_De_Entradas(texto_ejemplo, 'ejemplo'));
+  // cereza-modelo muestra primero el caso y sus trece indicadores.
+  const nativo = Nativo('--db', base_nativa, '--caso', '1', '--dump').split('\n').slice(14).join('\n');
+  Igual_Volcado(nucleo.Volcar(), nativo, 'ejemplo como caso');
+});
+
+// El número de un texto guardado: "1.234,56" o "12,5".
+const Numero = (texto) => Number(texto.replace(/\./g, '').replace(',', '.'));
+
+// "1.234,56" de 123456 centavos.
+function Texto_Centavos(centavos) {
+  const entero = Math.trunc(centavos / 100).toString().replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  return `${entero},${String(centavos % 100).padStart(2, '0')}`;
+}
+
+// Un caso al azar alrededor del ejemplo (algunos campos en 0, otros lejos),
+// con sus textos guardados y las líneas Hoja!Ref=valor que dan al modelo lo
+// mismo que Escribir_Caso con esos textos.
+function Caso_Al_Azar(azar, ejemplo) {
+  const caso = { nombre: 'al azar', textos: ejemplo.textos.map((p) => [...p]),
+                 maquinaria_propia: azar() < 0.5, metodo: Math.floor(azar() * 3) - 1 };
+  const lineas = [];
+  for (const c of catalogo.campos) {
+    const base = Numero(ejemplo.textos[c.pagina][c.indice] || '0');
+    const r = azar();
+    let valor = r < 0.1 ? 0 : r < 0.3 ? azar() * (c.tipo === '' ? 5000 : 100) : base * (0.5 + azar());
+    let texto, al_modelo;
+    if (c.tipo === '') {
+      texto = Texto_Centavos(Math.round(valor * 100));
+      al_modelo = Numero(texto);
+    } else {
+      valor = Math.min(100, c.tipo === '%' ? Math.round(valor) : Math.round(valor * 10) / 10);
+      texto = String(valor).replace('.', ',');
+      al_modelo = valor / 100;
+    }
+    caso.textos[c.pagina][c.indice] = texto;
+    lineas.push(`Entrada!${c.celda}=${String(al_modelo).replace('.', ',')}`);
+  }
+  return { caso, lineas };
+}
+
+test('diez casos al azar dan el volcado de --input con sus valores', () => {
+  nucleo.Abrir_Modelo();
+  const ejemplo = nucleo.Caso_De_Entradas(texto_ejemplo, 'ejemplo');
+  nucleo.Escribir_Caso(ejemplo);
+  const volcado_ejemplo = nucleo.Volcar();
+  Con_Carpeta((carpeta, escribir) => {
+    for (let n = 1; n <= 10; ++n) {
+      const { caso, lineas } = Caso_Al_Azar(Azar(n), ejemplo);
+      nucleo.Escribir_Caso(caso);
+      // Las derivadas (costo de la maquinaria propia, de la preplantación)
+      // las calcula el modelo: pasan con el valor que quedó en su celda (C23
+      // es también un campo: la línea de la derivada va después).
+      // La preplantación no se copia si su fórmula ya da ese costo.
+      for (const celda of ['Entrada!C23', 'Plantación!D9']) {
+        const { contenido } = nucleo.Leer_Celda(celda);
+        if (!contenido.startsWith('=')) lineas.push(`${celda}=${contenido}`);
+      }
+      const ruta = escribir(`caso-${n}.txt`, lineas.join('\n') + '\n');
+      const que = `caso al azar ${n} (maquinaria propia ${caso.maquinaria_propia}, método ${caso.metodo})`;
+      const web = nucleo.Volcar();
+      assert.notEqual(web, volcado_ejemplo, `${que}: el caso no llegó al modelo`);
+      Igual_Volcado(web, Nativo('--input', ruta, '--dump'), que);
+    }
+  });
+});
