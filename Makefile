@@ -28,10 +28,11 @@ compilar-programa: configurar
 run: compilar-programa
 	@$(BUILD_DIR)/cereza
 
-# Después, el núcleo solo: sin Qt y en WebAssembly (unos 3 minutos más).
+# Después, el núcleo solo: sin Qt y en WebAssembly, y su enlace a JavaScript
+# comparado con cereza-modelo en Node (unos 5 minutos más).
 test: compilar
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
-	$(MAKE) nucleo nucleo-web
+	$(MAKE) nucleo nucleo-web web-test
 
 bench: compilar
 	$(BUILD_DIR)/bench/bench_modelo
