@@ -68,16 +68,23 @@ public:
     //  "maquinaria_propia", "metodo", "marco_metodo": [bool, bool],
     //  "modelo_cambiado" (releer los indicadores), "mostrar_indicadores"
     //   (la página "Resultados" los muestra ahora)}.
-    // El primero que se usa sobre un modelo recién abierto lo arma como un
-    // caso nuevo de la ventana (cada campo con su texto inicial, al modelo).
+    // El formulario se arma con el primero que se usa, sobre el modelo recién
+    // abierto (lo que puso Escribir_Entradas no queda): un caso nuevo como el
+    // de una ventana nueva (cada campo con su texto inicial, al modelo), o el
+    // caso que dejaron los verbos de la línea de órdenes, abierto como en la
+    // ventana. El foco lo mueve la página: "foco" se atiende al terminar el
+    // evento en curso, y la caja que lo deja y la que lo toma lo dicen con
+    // Dejar_Campo y Tomar_Foco (así lo hace la ventana, y así cada campo pasa
+    // una vez por cada uno).
 
     // Los Cambios con todos los campos.
     std::string Estado_Formulario();
     // El campo toma el foco / lo deja (focus, blur de la caja).
     std::string Tomar_Foco(int pagina, int indice);
     std::string Dejar_Campo(int pagina, int indice);
-    // Una tecla en el campo (el carácter, 13 Intro, 8 retroceso): los Cambios
-    // y "tecla", la que se escribe (0: ninguna).
+    // Una tecla en el campo (el carácter, 13 Intro, 8 retroceso; la tecla
+    // decimal del teclado numérico llega como coma): los Cambios y "tecla", la
+    // que se escribe (0: ninguna; la caja no la escribe).
     std::string Tecla(int pagina, int indice, int codigo);
     // El texto nuevo de la caja, después de que el usuario lo cambió.
     std::string Texto_Escrito(int pagina, int indice, const std::string& texto);

@@ -377,6 +377,7 @@ test('un caso abierto muestra cada campo como la ventana y avisa lo que las regl
     p.Dar_Foco(5, 38);
     const editado = otro.Caso_Actual();
     assert.equal(editado.paginas[0]['Entrada!C3'], '4,50');
+    assert.equal(otro.Leer_Caso().textos[0][0], '4,50', 'la forma de la línea de órdenes, al día');
     const web = Indicadores(otro);
     assert.ok(web.every((l) => !l.includes('#')), web.join('\n'));
     assert.deepEqual([web], Indicadores_Nativos([editado]));
@@ -389,6 +390,14 @@ test('un caso abierto muestra cada campo como la ventana y avisa lo que las regl
     assert.deepEqual(m.mensaje_campo, Clave(5, 38));
     assert.equal(m.campos.find((x) => x.pagina === 5 && x.indice === 38).texto, '0 %');
     assert.throws(() => otro.Llenar_Con_Caso({ ...ejemplo, tasa_descuento: '150' }), /un porcentaje no puede superar el 100%/);
+
+    // Un caso escrito por la línea de órdenes es el que muestra después el formulario.
+    otro.Escribir_Caso(ejemplo);
+    const estado = otro.Estado_Formulario();
+    assert.equal(estado.campos.find((x) => x.pagina === 0 && x.indice === 0).texto, '3,00');
+    assert.equal(estado.metodo, 0);
+    assert.throws(() => otro.Tomar_Foco(0, 99), /No hay campo 99 en la página 0/);
+    assert.throws(() => otro.Cambiar_Pagina(8), /No hay página 8/);
   } finally {
     otro.Cerrar();
   }
