@@ -99,7 +99,9 @@ public:
     std::string Usar_Marco();
     std::string Cambiar_Pagina(int pagina);
     // Abre un caso (un objeto de la lista "casos" de un archivo .cereza) sobre
-    // el modelo recién abierto, como la ventana; Cambios con todos los campos.
+    // el modelo recién abierto, como la ventana; Cambios con todos los campos
+    // y los avisos de lo que las reglas de varios campos no admiten. Lo que el
+    // formato rechaza es un error con el mensaje del lector de archivos.
     std::string Llenar_Con_Caso(const std::string& caso);
     // El caso a la vista, en esa forma (con el nombre y el número del abierto).
     std::string Caso_Actual();
