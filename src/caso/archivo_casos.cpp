@@ -199,35 +199,46 @@ Caso Leer_Caso(const Json& objeto, Lector& lector) {
     return caso;
 }
 
+// El objeto de un caso, como va en la lista «casos».
+Json Objeto_Caso(const Caso& caso) {
+    const auto texto = [&](const DefCampo& def) {
+        std::string t = caso.Texto(def.pagina, def.indice);
+        if (const std::string falla = Falla_Texto(def, t); !falla.empty())
+            throw ErrorArchivoCasos("El caso " + std::to_string(caso.numero) + " " + Citar(caso.nombre) +
+                                    " no se puede escribir: " + Lugar_Campo(def) + ": " + falla);
+        return t;
+    };
+    Json paginas = Json::array();
+    for (int p = 0; p < kPaginasConCampos; ++p) {
+        Json pagina = Json::object();
+        for (const DefCampo& def : Campos_Pagina(p)) pagina[Clave_Campo(def)] = texto(def);
+        paginas.push_back(std::move(pagina));
+    }
+    return Json{{"numero", caso.numero},
+                {"nombre", caso.nombre},
+                {"maquinaria_propia", caso.maquinaria_propia},
+                {"metodo_preplantacion", Texto_Metodo(caso.metodo)},
+                {"tasa_descuento", texto(*Buscar_Campo(kTasaDescuento))},
+                {"paginas", std::move(paginas)}};
+}
+
 }  // namespace
 
 std::string Texto_Casos(const std::vector<Caso>& casos) {
     Json lista = Json::array();
-    for (std::size_t k = 0; k < casos.size(); ++k) {
-        const Caso& caso = casos[k];
-        const auto texto = [&](const DefCampo& def) {
-            std::string t = caso.Texto(def.pagina, def.indice);
-            if (const std::string falla = Falla_Texto(def, t); !falla.empty())
-                throw ErrorArchivoCasos("El caso " + std::to_string(caso.numero) + " " + Citar(caso.nombre) +
-                                        " no se puede escribir: " + Lugar_Campo(def) + ": " + falla);
-            return t;
-        };
-        Json paginas = Json::array();
-        for (int p = 0; p < kPaginasConCampos; ++p) {
-            Json pagina = Json::object();
-            for (const DefCampo& def : Campos_Pagina(p)) pagina[Clave_Campo(def)] = texto(def);
-            paginas.push_back(std::move(pagina));
-        }
-        lista.push_back(Json{{"numero", caso.numero},
-                             {"nombre", caso.nombre},
-                             {"maquinaria_propia", caso.maquinaria_propia},
-                             {"metodo_preplantacion", Texto_Metodo(caso.metodo)},
-                             {"tasa_descuento", texto(*Buscar_Campo(kTasaDescuento))},
-                             {"paginas", std::move(paginas)}});
-    }
+    for (const Caso& caso : casos) lista.push_back(Objeto_Caso(caso));
     const Json archivo{{"formato", kFormatoCasos}, {"casos", std::move(lista)}};
     // Un campo por línea: el archivo se puede leer y comparar a simple vista.
     return archivo.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string Texto_Caso(const Caso& caso) { return Objeto_Caso(caso).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Caso Leer_Texto_Caso(std::string_view texto, std::string_view origen) {
+    const std::string lugar = Limpiar_Ruta(origen);
+    if (texto.size() > kMaximoArchivoCasos) throw ErrorArchivoCasos(lugar + ": el caso pasa de 1 MiB.");
+    Lector lector(lugar);
+    return Leer_Caso(Leer_Json(texto, lugar), lector);
 }
 
 std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view origen) {

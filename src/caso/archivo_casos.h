@@ -40,6 +40,12 @@ std::string Texto_Casos(const std::vector<Caso>& casos);
 // y los saltos de línea CR LF, como los demás archivos de texto del programa.
 std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view origen);
 
+// Un caso solo, como va en la lista «casos» del archivo: su texto JSON (en
+// una línea) y su lectura, con las mismas reglas y mensajes que el archivo
+// entero. Así lo guarda y lo pasa la edición web.
+std::string Texto_Caso(const Caso& caso);
+Caso Leer_Texto_Caso(std::string_view texto, std::string_view origen);
+
 // Lee el archivo de `ruta` (a lo sumo kMaximoArchivoCasos bytes).
 std::vector<Caso> Leer_Archivo_Casos(const std::string& ruta);
 

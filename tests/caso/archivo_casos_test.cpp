@@ -72,6 +72,28 @@ TEST(ArchivoCasos, ElCasoDeEjemploYCasosAlAzarVuelvenIguales) {
     }
 }
 
+// Un caso solo (como lo guarda la edición web) es el mismo objeto que va en
+// el archivo, y se lee con las mismas reglas y el lugar en el mensaje.
+TEST(ArchivoCasos, UnCasoSoloEsElObjetoDelArchivo) {
+    std::mt19937_64 azar(11);
+    const std::vector<Caso> casos{Caso_Ejemplo(), Caso_Al_Azar(azar)};
+    for (const Caso& caso : casos) {
+        const std::string texto = Texto_Caso(caso);
+        EXPECT_EQ(texto.find('\n'), std::string::npos) << "en una línea";
+        EXPECT_EQ(Leer_Texto_Caso(texto, "caso"), caso);
+        EXPECT_EQ(Leer_Texto_Casos("{\"formato\": 1, \"casos\": [" + texto + "]}", "x"), std::vector<Caso>{caso});
+    }
+    std::string malo = Texto_Caso(casos[0]);
+    malo.replace(malo.find("\"Entrada!B35\":\"") + 15, 0, "x");
+    try {
+        Leer_Texto_Caso(malo, "navegador");
+        FAIL() << "se leyó";
+    } catch (const ErrorArchivoCasos& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("navegador (número 1): Inversiones, Entrada!B35: ")) << e.what();
+    }
+    EXPECT_THROW(Leer_Texto_Caso("[]", "navegador"), ErrorArchivoCasos);
+}
+
 TEST(ArchivoCasos, ElTextoLlevaLasClavesDelFormatoEnOrden) {
     const std::string texto = Texto_Casos({Caso_Ejemplo()});
     // Lo que otro programa busca primero, y cada campo por su celda de Entrada.

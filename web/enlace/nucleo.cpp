@@ -10,9 +10,11 @@
 #include "analysis/estudio.h"
 #include "analysis/riesgo.h"
 #include "analysis/textos.h"
+#include "caso/archivo_casos.h"
 #include "caso/cadenas.h"
 #include "caso/catalogo.h"
 #include "caso/validador.h"
+#include "input/formulario.h"
 #include "model/lineas.h"
 #include "model/modelo.h"
 #include "model/numeros.h"
@@ -67,7 +69,7 @@ json Valor_Json(const Libro& libro, const Valor& v) {
     }
 }
 
-const DefCampo& Campo(int pagina, int indice) {
+const DefCampo& Def_Campo(int pagina, int indice) {
     const DefCampo* def = Buscar_Campo(pagina, indice);
     if (!def)
         throw std::invalid_argument("No hay campo " + std::to_string(indice) + " en la página " +
@@ -89,6 +91,7 @@ const char* Nombre_Eleccion(Eleccion e) {
     return e == Eleccion::Maquinaria_Propia ? "maquinaria_propia" : "metodo";
 }
 
+// La forma de un caso de la línea de órdenes ("textos" por página).
 json Caso_Json(const Caso& caso) {
     json textos = json::array();
     for (const auto& pagina : caso.textos) textos.push_back(pagina);
@@ -99,6 +102,8 @@ json Caso_Json(const Caso& caso) {
 }
 
 Caso Caso_De_Json(const json& j) {
+    // Un caso en la forma de los archivos .cereza.
+    if (j.contains("paginas")) return Leer_Texto_Caso(j.dump(), "caso");
     Caso caso;
     caso.nombre = j.value("nombre", "");
     caso.maquinaria_propia = j.value("maquinaria_propia", false);
@@ -113,12 +118,148 @@ Caso Caso_De_Json(const json& j) {
     return caso;
 }
 
+json Clave_Campo(const Campo* c) { return c ? json{{"pagina", c->Pagina()}, {"indice", c->Indice()}} : json(nullptr); }
+
 }  // namespace
 
-Nucleo::Nucleo() : libro_(std::make_unique<Libro>(Modelo_Vacio())) {
+// Lo que necesitan las reglas de la pantalla, sin pantalla: anota lo que el
+// formulario pide (foco, mensajes, avisos, la solapa de las inversiones) y qué
+// campos cambiaron, para devolverlo en los Cambios de cada verbo. La página
+// hace lo que dicen; el foco lo mueve ella y sus eventos vuelven como
+// Tomar_Foco y Dejar_Campo, como los de la caja de la ventana.
+class VistaWeb : public Vista {
+public:
+    void Mensaje_Critico(const std::string& texto) override {
+        mensajes_ += (mensajes_.empty() ? "" : "\r\n") + texto;
+        // El mensaje es del campo que lo causó: el que vuelve a tomar el foco,
+        // o el primero que cambia después (vuelve a su valor); las reglas
+        // avisan antes de que la vista se entere del cambio que lo causó.
+        campo_mensaje_ = tocado_;
+        mensaje_sin_campo_ = mensaje_sin_foco_ = true;
+    }
+    void Dar_Foco(Campo& campo) override {
+        // Sin ventana a la vista (abriendo un caso) el foco no se mueve.
+        if (!visible_) return;
+        foco_ = &campo;
+        // El mensaje es del campo que vuelve a tomar el foco para corregirlo.
+        if (mensaje_sin_foco_) campo_mensaje_ = &campo;
+        mensaje_sin_foco_ = mensaje_sin_campo_ = false;
+    }
+    bool Visible() const override { return visible_; }
+    void Mostrar_Subpagina_Inversiones(int pagina) override { subpagina_ = pagina; }
+    void Avisar_Campo(Campo& campo, const std::string& texto) override {
+        aviso_ = json{{"pagina", campo.Pagina()}, {"indice", campo.Indice()}, {"texto", texto}};
+    }
+
+    // Sigue los cambios de cada campo y del formulario.
+    void Seguir(Formulario& formulario) {
+        conexiones_.clear();
+        cambiados_.assign(formulario.Campos().size(), false);
+        for (std::size_t k = 0; k < formulario.Campos().size(); ++k) {
+            Campo* c = formulario.Campos()[k].get();
+            const auto marcar = [this, c, k] {
+                cambiados_[k] = true;
+                tocado_ = c;
+                if (mensaje_sin_campo_) campo_mensaje_ = c;
+                mensaje_sin_campo_ = false;
+            };
+            conexiones_.push_back(c->Texto_Cambiado.Conectar([marcar](const std::string&) { marcar(); }));
+            conexiones_.push_back(c->Estado_Cambiado.Conectar(marcar));
+            conexiones_.push_back(c->Seleccion_Pedida.Conectar([this, c] { seleccionar_ = c; }));
+        }
+        conexiones_.push_back(formulario.Modelo_Cambiado.Conectar([this] { modelo_cambiado_ = true; }));
+        formulario.Mostrar_Indicadores = [this, &formulario] {
+            // Como la página "Resultados" de la ventana: sin la ayuda.
+            formulario.Ocultar_Ayuda();
+            mostrar_indicadores_ = true;
+        };
+    }
+
+    // Empieza un evento sobre `campo` (o ninguno): nada anotado todavía.
+    void Empezar(const Formulario& formulario, Campo* campo) {
+        std::fill(cambiados_.begin(), cambiados_.end(), false);
+        en_edicion_.clear();
+        for (const auto& c : formulario.Campos()) en_edicion_.push_back(c->En_Edicion());
+        foco_ = seleccionar_ = campo_mensaje_ = nullptr;
+        tocado_ = campo;
+        mensaje_sin_foco_ = mensaje_sin_campo_ = modelo_cambiado_ = mostrar_indicadores_ = false;
+        mensajes_.clear();
+        aviso_ = nullptr;
+        subpagina_.reset();
+    }
+
+    // La caja ya muestra otro texto que el del campo: se devuelve aunque el
+    // campo termine con el mismo de antes.
+    void Marcar(const Campo& campo) {
+        cambiados_[static_cast<std::size_t>(&campo.Def() - cereza::Catalogo().data())] = true;
+    }
+
+    json Cambios(const Formulario& f, bool todos) const {
+        json campos = json::array();
+        for (std::size_t k = 0; k < f.Campos().size(); ++k) {
+            const Campo& c = *f.Campos()[k];
+            if (!todos && !cambiados_[k] && en_edicion_[k] == c.En_Edicion()) continue;
+            campos.push_back({{"pagina", c.Pagina()},
+                              {"indice", c.Indice()},
+                              {"texto", c.Texto()},
+                              {"habilitado", c.Habilitado()},
+                              {"resaltado", c.Resaltado()},
+                              {"en_edicion", c.En_Edicion()}});
+        }
+        return json{{"campos", campos},
+                    {"foco", Clave_Campo(foco_)},
+                    {"seleccionar", Clave_Campo(seleccionar_)},
+                    {"aviso", aviso_},
+                    {"mensaje", mensajes_.empty() ? json(nullptr) : json(mensajes_)},
+                    {"mensaje_campo", mensajes_.empty() ? json(nullptr) : Clave_Campo(campo_mensaje_)},
+                    {"subpagina_inversiones", subpagina_ ? json(*subpagina_) : json(nullptr)},
+                    {"pagina", f.Pagina()},
+                    {"ayuda", f.Texto_Ayuda()},
+                    {"ayuda_visible", f.Ayuda_Visible()},
+                    {"pista_marco", f.Pista_Marco()},
+                    {"costo_maquinaria", f.Costo_Maquinaria_Propia()},
+                    {"maquinaria_propia", f.Maquinaria_Propia()},
+                    {"metodo", f.Metodo_Preplantacion()},
+                    {"marco_metodo", {f.Marco_Metodo(0), f.Marco_Metodo(1)}},
+                    {"modelo_cambiado", modelo_cambiado_},
+                    {"mostrar_indicadores", mostrar_indicadores_}};
+    }
+
+    bool visible_ = true;
+
+private:
+    std::vector<Conexion> conexiones_;
+    std::vector<bool> cambiados_, en_edicion_;
+    Campo* foco_ = nullptr;
+    Campo* seleccionar_ = nullptr;
+    Campo* campo_mensaje_ = nullptr;
+    Campo* tocado_ = nullptr;  // el último campo que cambió (o el del evento)
+    bool mensaje_sin_foco_ = false;
+    bool mensaje_sin_campo_ = false;
+    bool modelo_cambiado_ = false;
+    bool mostrar_indicadores_ = false;
+    std::string mensajes_;
+    json aviso_;
+    std::optional<int> subpagina_;
+};
+
+Nucleo::Nucleo() : libro_(std::make_unique<Libro>(Modelo_Vacio())), vista_(std::make_unique<VistaWeb>()) {
     // Como un caso nuevo de la ventana: cada campo con su texto inicial.
     for (const DefCampo& def : cereza::Catalogo())
         caso_.Definir_Texto(def.pagina, def.indice, Texto_Para_Guardar(def, def.inicial));
+}
+
+Nucleo::~Nucleo() = default;
+Nucleo::Nucleo(Nucleo&&) noexcept = default;
+
+Nucleo& Nucleo::operator=(Nucleo&& otro) noexcept {
+    // El formulario mira el libro y la vista: se va antes que ellos.
+    formulario_ = std::move(otro.formulario_);
+    vista_ = std::move(otro.vista_);
+    libro_ = std::move(otro.libro_);
+    caso_ = std::move(otro.caso_);
+    caso_nuevo_ = otro.caso_nuevo_;
+    return *this;
 }
 
 std::string Nucleo::Abrir_Modelo() {
@@ -128,16 +269,188 @@ std::string Nucleo::Abrir_Modelo() {
     });
 }
 
+void Nucleo::Olvidar_Formulario() {
+    formulario_.reset();
+    caso_nuevo_ = false;
+}
+
+Formulario& Nucleo::Formulario_Al_Dia() {
+    if (formulario_) return *formulario_;
+    // Sobre el modelo recién abierto, como una ventana nueva: un caso nuevo
+    // manda cada campo al modelo; uno escrito por la línea de órdenes se abre.
+    *libro_ = Modelo_Vacio();
+    formulario_ = std::make_unique<Formulario>(*libro_, *vista_);
+    vista_->Seguir(*formulario_);
+    vista_->Empezar(*formulario_, nullptr);
+    if (caso_nuevo_) {
+        formulario_->Enviar_Todos();
+    } else {
+        vista_->visible_ = false;
+        formulario_->Llenar_Con_Caso(caso_);
+        vista_->visible_ = true;
+    }
+    return *formulario_;
+}
+
+template <typename F>
+std::string Nucleo::Evento(int pagina, int indice, F&& f) {
+    return Responder([&] {
+        if (pagina >= 0) Def_Campo(pagina, indice);  // que exista: si no, el error
+        // Recién armado, lo que pasó al armarlo (los avisos de un caso
+        // abierto) es parte de los Cambios, y todos los campos también.
+        const bool armado = !formulario_;
+        Formulario& formulario = Formulario_Al_Dia();
+        Campo* campo = pagina >= 0 ? formulario.Campo_En(pagina, indice) : nullptr;
+        if (!armado) vista_->Empezar(formulario, campo);
+        json extra = json::object();
+        const bool todos = f(formulario, campo, extra) || armado;
+        json r = vista_->Cambios(formulario, todos);
+        r.update(extra);
+        // El caso a la vista, para los verbos de la línea de órdenes.
+        Caso caso = formulario.Caso_Actual();
+        caso.numero = caso_.numero;
+        caso.nombre = caso_.nombre;
+        caso_ = std::move(caso);
+        return r;
+    });
+}
+
+std::string Nucleo::Estado_Formulario() {
+    return Evento(-1, 0, [](Formulario&, Campo*, json&) { return true; });
+}
+
+std::string Nucleo::Tomar_Foco(int pagina, int indice) {
+    return Evento(pagina, indice, [](Formulario& f, Campo* c, json&) {
+        f.Al_Tomar_Foco(*c);
+        return false;
+    });
+}
+
+std::string Nucleo::Dejar_Campo(int pagina, int indice) {
+    return Evento(pagina, indice, [](Formulario& f, Campo* c, json&) {
+        f.Al_Perder_Foco(*c);
+        return false;
+    });
+}
+
+std::string Nucleo::Tecla(int pagina, int indice, int codigo) {
+    return Evento(pagina, indice, [codigo](Formulario& f, Campo* c, json& extra) {
+        extra["tecla"] = f.Tecla(*c, codigo);
+        return false;
+    });
+}
+
+std::string Nucleo::Texto_Escrito(int pagina, int indice, const std::string& texto) {
+    return Evento(pagina, indice, [&](Formulario&, Campo* c, json&) {
+        vista_->Marcar(*c);
+        c->Definir_Texto(texto);
+        return false;
+    });
+}
+
+std::string Nucleo::Pegar(int pagina, int indice, const std::string& texto) {
+    return Evento(pagina, indice, [&](Formulario& f, Campo* c, json& extra) {
+        const auto limpio = Texto_Pegado(texto);
+        if (!limpio) f.Pegado_Rechazado(*c, texto);
+        extra["texto"] = limpio ? json(*limpio) : json(nullptr);
+        return false;
+    });
+}
+
+std::string Nucleo::Tabular(int pagina, int indice, bool atras) {
+    return Evento(pagina, indice, [atras](Formulario& f, Campo* c, json&) {
+        f.Tabular(*c, atras);
+        return false;
+    });
+}
+
+std::string Nucleo::Elegir_Maquinaria_Propia(bool marcada) {
+    return Evento(-1, 0, [marcada](Formulario& f, Campo*, json&) {
+        f.Elegir_Maquinaria_Propia(marcada);
+        return false;
+    });
+}
+
+std::string Nucleo::Elegir_Metodo(int metodo) {
+    return Evento(-1, 0, [metodo](Formulario& f, Campo*, json&) {
+        if (metodo != 0 && metodo != 1) throw std::invalid_argument("El método de preplantación es 0 o 1.");
+        f.Elegir_Metodo(metodo);
+        return false;
+    });
+}
+
+std::string Nucleo::Usar_Marco() {
+    return Evento(-1, 0, [](Formulario& f, Campo*, json&) {
+        f.Usar_Marco();
+        return false;
+    });
+}
+
+std::string Nucleo::Cambiar_Pagina(int pagina) {
+    return Evento(-1, 0, [pagina](Formulario& f, Campo*, json&) {
+        if (pagina < 0 || pagina >= kPaginasCaso)
+            throw std::invalid_argument("No hay página " + std::to_string(pagina) + ".");
+        f.Cambiar_Pagina(pagina);
+        return false;
+    });
+}
+
+std::string Nucleo::Llenar_Con_Caso(const std::string& texto) {
+    Caso caso;
+    try {
+        caso = Leer_Texto_Caso(texto, "caso");
+    } catch (const std::exception& e) {
+        return Responder([&] { return json{{"error", std::string(e.what())}}; });
+    }
+    // Se arma de nuevo con este caso: el primer evento lo abre.
+    formulario_.reset();
+    caso_ = std::move(caso);
+    caso_nuevo_ = false;
+    return Evento(-1, 0, [](Formulario&, Campo*, json&) { return true; });
+}
+
+std::string Nucleo::Caso_Actual() {
+    return Responder([&] {
+        Caso caso = Formulario_Al_Dia().Caso_Actual();
+        caso.numero = caso_.numero;
+        caso.nombre = caso_.nombre;
+        return json::parse(Texto_Caso(caso));
+    });
+}
+
+std::string Nucleo::Huella() {
+    return Responder([&] { return json(Formulario_Al_Dia().Huella()); });
+}
+
+std::string Nucleo::Leer_Archivo_Casos(const std::string& texto, const std::string& origen) const {
+    return Responder([&] {
+        json casos = json::array();
+        for (const Caso& c : Leer_Texto_Casos(texto, origen)) casos.push_back(json::parse(Texto_Caso(c)));
+        return json{{"casos", casos}};
+    });
+}
+
+std::string Nucleo::Texto_Archivo_Casos(const std::string& pedido) const {
+    return Responder([&] {
+        const json j = json::parse(pedido);
+        // Se leen como un archivo, con sus reglas y sus mensajes: lo que se
+        // escribe se vuelve a leer.
+        const json archivo = {{"formato", kFormatoCasos}, {"casos", j.at("casos")}};
+        return json{{"texto", Texto_Casos(Leer_Texto_Casos(archivo.dump(), "casos"))}};
+    });
+}
+
 void Nucleo::Seguir_Derivadas() { cereza::Seguir_Derivadas(*libro_, caso_.maquinaria_propia, caso_.metodo); }
 
 std::string Nucleo::Escribir_Campo(int pagina, int indice, const std::string& texto) {
     return Responder([&] {
-        const DefCampo& def = Campo(pagina, indice);
+        const DefCampo& def = Def_Campo(pagina, indice);
         const auto valor = Valor_Para_Modelo(def, Recortar_Blancos(texto).empty() ? std::string_view("0") : texto);
         if (valor) {
             caso_.Definir_Texto(pagina, indice, Texto_Para_Guardar(def, texto));
             cereza::Escribir_Campo(*libro_, def, *valor);
             Seguir_Derivadas();
+            Olvidar_Formulario();
         }
         return json{{"escrito", valor.has_value()},
                     {"guardado", caso_.Texto(pagina, indice)},
@@ -153,10 +466,11 @@ std::string Nucleo::Definir_Elecciones(bool maquinaria_propia, int metodo) {
         const bool desmarcada = !maquinaria_propia && caso_.maquinaria_propia;
         caso_.maquinaria_propia = maquinaria_propia;
         caso_.metodo = metodo;
+        Olvidar_Formulario();
         if (marcada) Escribir_Costo_Maquinaria_Propia(*libro_);
         if (desmarcada) {
             // La hora de máquina vuelve a ser la del campo.
-            const DefCampo& def = Campo(kHoraMaquinaContratada.pagina, kHoraMaquinaContratada.indice);
+            const DefCampo& def = Def_Campo(kHoraMaquinaContratada.pagina, kHoraMaquinaContratada.indice);
             const std::string& t = caso_.Texto(def.pagina, def.indice);
             const auto v = Valor_Para_Modelo(def, Recortar_Blancos(t).empty() ? std::string_view("0") : t);
             if (v) cereza::Escribir_Campo(*libro_, def, *v);
@@ -171,6 +485,7 @@ std::string Nucleo::Definir_Elecciones(bool maquinaria_propia, int metodo) {
 std::string Nucleo::Escribir_Caso(const std::string& texto) {
     return Responder([&] {
         Caso caso = Caso_De_Json(json::parse(texto));
+        Olvidar_Formulario();
         *libro_ = Modelo_Vacio();
         cereza::Escribir_Caso(*libro_, caso);
         caso_ = std::move(caso);
@@ -358,7 +673,7 @@ std::string Nucleo::Catalogo() const {
 
 std::string Nucleo::Validar(int pagina, int indice, const std::string& texto, const std::string& momento) const {
     return Responder([&] {
-        const DefCampo& def = Campo(pagina, indice);
+        const DefCampo& def = Def_Campo(pagina, indice);
         const Momento m = Leer_Momento(momento);
         // En unidades de pantalla (puntos en los porcentajes), como los controla el validador.
         const auto en_pantalla = [](const DefCampo& d, double modelo) { return Es_Porcentaje(d.tipo) ? modelo * 100 : modelo; };

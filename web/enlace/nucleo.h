@@ -14,13 +14,24 @@
 
 namespace cereza {
 
+class Formulario;
+class VistaWeb;
+
 class Nucleo {
 public:
     // Abre el modelo (el libro compilado que lleva el programa) con un caso vacío.
     Nucleo();
+    ~Nucleo();
+    Nucleo(Nucleo&&) noexcept;
+    Nucleo& operator=(Nucleo&&) noexcept;
 
     // El modelo vuelve a estar recién abierto, con un caso vacío.
     std::string Abrir_Modelo();
+
+    // --- La línea de órdenes: sin las reglas de la ventana ---
+    // Estos verbos escriben el caso y el modelo como cereza-modelo (lo que las
+    // reglas rechazarían también entra). Después, el formulario (abajo) se
+    // vuelve a armar con el caso que quedó, como al abrirlo.
 
     // El texto que el usuario escribió en el campo (página, índice), como al
     // dejarlo: su valor al modelo y después las entradas derivadas. Un texto
@@ -30,15 +41,79 @@ public:
     std::string Definir_Elecciones(bool maquinaria_propia, int metodo);
     // Un caso entero sobre el modelo recién abierto:
     // {"textos": [[textos guardados de la página 0…], … 8 páginas],
-    //  "maquinaria_propia": false, "metodo": -1, "nombre": "…"}.
+    //  "maquinaria_propia": false, "metodo": -1, "nombre": "…"},
+    // o un caso en la forma de los archivos .cereza (con "paginas").
     std::string Escribir_Caso(const std::string& caso);
-    // El caso que hoy tiene el modelo, en esa misma forma.
+    // El caso que hoy tiene el modelo, en la primera de esas formas (la de
+    // los archivos la da Caso_Actual).
     std::string Leer_Caso() const;
     // Líneas Hoja!Ref=valor escritas tal cual en las celdas, en un solo
-    // recálculo, como `cereza-modelo --input` (# comenta). El caso no cambia.
+    // recálculo, como `cereza-modelo --input` (# comenta). El caso y el
+    // formulario no cambian: lo escrito no es de ningún campo.
     std::string Escribir_Entradas(const std::string& contenido);
     // Un caso escrito como líneas Hoja!Ref=valor (el caso de ejemplo), en esa forma.
     std::string Caso_De_Entradas(const std::string& contenido, const std::string& origen) const;
+
+    // --- El formulario: las reglas de edición de la ventana ---
+    // Cada verbo hace lo que hace la ventana con ese evento (Formulario, el
+    // mismo despachador) y devuelve lo que cambió (los "Cambios"):
+    // {"campos": [{"pagina","indice","texto","habilitado","resaltado","en_edicion"}…]
+    //   (solo los que cambiaron), "foco": {"pagina","indice"} | null (adonde va
+    //   el foco, después del evento en curso, como en la ventana),
+    //  "seleccionar": campo | null, "aviso": {"pagina","indice","texto"} | null
+    //   (la nota breve junto al campo), "mensaje": "…" | null (el mensaje de
+    //   error; varios, uno por línea), "mensaje_campo": campo | null (a qué
+    //   campo se refiere), "subpagina_inversiones": 0 | 1 | null, "pagina",
+    //  "ayuda", "ayuda_visible", "pista_marco", "costo_maquinaria",
+    //  "maquinaria_propia", "metodo", "marco_metodo": [bool, bool],
+    //  "modelo_cambiado" (releer los indicadores), "mostrar_indicadores"
+    //   (la página "Resultados" los muestra ahora)}.
+    // El formulario se arma con el primero que se usa, sobre el modelo recién
+    // abierto (lo que puso Escribir_Entradas no queda): un caso nuevo como el
+    // de una ventana nueva (cada campo con su texto inicial, al modelo), o el
+    // caso que dejaron los verbos de la línea de órdenes, abierto como en la
+    // ventana. El foco lo mueve la página: "foco" se atiende al terminar el
+    // evento en curso, y la caja que lo deja y la que lo toma lo dicen con
+    // Dejar_Campo y Tomar_Foco (así lo hace la ventana, y así cada campo pasa
+    // una vez por cada uno).
+
+    // Los Cambios con todos los campos.
+    std::string Estado_Formulario();
+    // El campo toma el foco / lo deja (focus, blur de la caja).
+    std::string Tomar_Foco(int pagina, int indice);
+    std::string Dejar_Campo(int pagina, int indice);
+    // Una tecla en el campo (el carácter, 13 Intro, 8 retroceso; la tecla
+    // decimal del teclado numérico llega como coma): los Cambios y "tecla", la
+    // que se escribe (0: ninguna; la caja no la escribe).
+    std::string Tecla(int pagina, int indice, int codigo);
+    // El texto nuevo de la caja, después de que el usuario lo cambió.
+    std::string Texto_Escrito(int pagina, int indice, const std::string& texto);
+    // El texto que quedaría en la caja al pegar: los Cambios y "texto", lo que
+    // entra (sin los blancos de los lados) o null si no entra (con su aviso).
+    std::string Pegar(int pagina, int indice, const std::string& texto);
+    // Tab (Mayús+Tab con `atras`).
+    std::string Tabular(int pagina, int indice, bool atras);
+    std::string Elegir_Maquinaria_Propia(bool marcada);
+    std::string Elegir_Metodo(int metodo);
+    // "Usar" de la pista del marco de plantación.
+    std::string Usar_Marco();
+    std::string Cambiar_Pagina(int pagina);
+    // Abre un caso (un objeto de la lista "casos" de un archivo .cereza) sobre
+    // el modelo recién abierto, como la ventana; Cambios con todos los campos
+    // y los avisos de lo que las reglas de varios campos no admiten. Lo que el
+    // formato rechaza es un error con el mensaje del lector de archivos.
+    std::string Llenar_Con_Caso(const std::string& caso);
+    // El caso a la vista, en esa forma (con el nombre y el número del abierto).
+    std::string Caso_Actual();
+    // Lo que se guardaría del caso, para saber si cambió: una lista de textos.
+    std::string Huella();
+
+    // --- Archivos de casos (.cereza) ---
+    // {"casos": [objetos de caso…]}, todos o ninguno; `origen` nombra el
+    // archivo en el mensaje de error.
+    std::string Leer_Archivo_Casos(const std::string& texto, const std::string& origen) const;
+    // De {"casos": [objetos de caso…]}, {"texto": el archivo}.
+    std::string Texto_Archivo_Casos(const std::string& casos) const;
 
     // Las casillas de la página "Resultados" con los textos del programa.
     std::string Leer_Indicadores();
@@ -76,9 +151,22 @@ public:
 
 private:
     void Seguir_Derivadas();
+    // El formulario al día con el caso, armado si hace falta.
+    Formulario& Formulario_Al_Dia();
+    // Un evento del formulario sobre el campo (página, índice), si lo hay: lo
+    // que hace `f` y los Cambios, con lo que `f` agrega.
+    template <typename F>
+    std::string Evento(int pagina, int indice, F&& f);
+    // El formulario ya no muestra el caso: se vuelve a armar al usarlo.
+    void Olvidar_Formulario();
 
     std::unique_ptr<Libro> libro_;
+    // El caso a la vista; con el formulario armado, lo que él guardaría.
     Caso caso_;
+    // Un caso nuevo que el formulario todavía no mostró.
+    bool caso_nuevo_ = true;
+    std::unique_ptr<VistaWeb> vista_;
+    std::unique_ptr<Formulario> formulario_;
 };
 
 }  // namespace cereza

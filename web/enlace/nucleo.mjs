@@ -38,6 +38,33 @@ export class Nucleo {
   Leer_Caso() { return Respuesta(this.#nativo.Leer_Caso()); }
   Escribir_Entradas(contenido) { return Respuesta(this.#nativo.Escribir_Entradas(contenido)); }
   Caso_De_Entradas(contenido, origen = 'entradas') { return Respuesta(this.#nativo.Caso_De_Entradas(contenido, origen)); }
+  // Las reglas de edición de la ventana (ver "El formulario" en nucleo.h):
+  // cada verbo devuelve los Cambios. La página aplica los campos, muestra el
+  // mensaje o el aviso junto al campo y mueve el foco adonde dice "foco"
+  // después del evento en curso; los eventos de foco de las cajas vuelven
+  // como Tomar_Foco y Dejar_Campo.
+  Estado_Formulario() { return Respuesta(this.#nativo.Estado_Formulario()); }
+  Tomar_Foco(pagina, indice) { return Respuesta(this.#nativo.Tomar_Foco(pagina, indice)); }
+  Dejar_Campo(pagina, indice) { return Respuesta(this.#nativo.Dejar_Campo(pagina, indice)); }
+  // codigo: el del carácter ('5'.charCodeAt(0)), 13 Intro, 8 retroceso; "tecla" es la que se escribe (0, ninguna).
+  Tecla(pagina, indice, codigo) { return Respuesta(this.#nativo.Tecla(pagina, indice, codigo)); }
+  Texto_Escrito(pagina, indice, texto) { return Respuesta(this.#nativo.Texto_Escrito(pagina, indice, texto)); }
+  // texto: lo que quedaría en la caja al pegar; "texto" es lo que entra, o null.
+  Pegar(pagina, indice, texto) { return Respuesta(this.#nativo.Pegar(pagina, indice, texto)); }
+  Tabular(pagina, indice, atras = false) { return Respuesta(this.#nativo.Tabular(pagina, indice, atras)); }
+  Elegir_Maquinaria_Propia(marcada) { return Respuesta(this.#nativo.Elegir_Maquinaria_Propia(marcada)); }
+  Elegir_Metodo(metodo) { return Respuesta(this.#nativo.Elegir_Metodo(metodo)); }
+  Usar_Marco() { return Respuesta(this.#nativo.Usar_Marco()); }
+  Cambiar_Pagina(pagina) { return Respuesta(this.#nativo.Cambiar_Pagina(pagina)); }
+  // caso: un objeto de la lista "casos" de un archivo .cereza.
+  Llenar_Con_Caso(caso) { return Respuesta(this.#nativo.Llenar_Con_Caso(JSON.stringify(caso))); }
+  Caso_Actual() { return Respuesta(this.#nativo.Caso_Actual()); }
+  Huella() { return Respuesta(this.#nativo.Huella()); }
+  // Un archivo .cereza: {casos: [...]}, todos o ninguno (ErrorNucleo con el mensaje del programa).
+  Leer_Archivo_Casos(texto, origen = 'casos.cereza') { return Respuesta(this.#nativo.Leer_Archivo_Casos(texto, origen)); }
+  // De {casos: [...]}, {texto}: el archivo .cereza de esos casos.
+  Texto_Archivo_Casos(pedido) { return Respuesta(this.#nativo.Texto_Archivo_Casos(JSON.stringify(pedido))); }
+
   Leer_Indicadores() { return Respuesta(this.#nativo.Leer_Indicadores()); }
   Leer_Celda(celda) { return Respuesta(this.#nativo.Leer_Celda(celda)); }
   Volcar() { return Respuesta(this.#nativo.Volcar()).texto; }

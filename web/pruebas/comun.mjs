@@ -20,10 +20,11 @@ export async function Abrir() {
   return Abrir_Nucleo();
 }
 
-// La salida de cereza-modelo con esas opciones.
+// La salida de cereza-modelo con esas opciones (si falla, su error va en e.stderr).
 export function Nativo(...opciones) {
   return execFileSync(path.join(carpeta_nativo, 'cereza-modelo'), opciones, {
     encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'pipe'],
     maxBuffer: 256 << 20,
   });
 }

@@ -1,0 +1,115 @@
+// Los archivos de casos (.cereza) van y vuelven entre la página y el
+// programa: uno que escribe cereza-modelo se lee en WebAssembly con el mismo
+// volcado, y uno que escribe la página se importa en cereza-modelo con los
+// mismos indicadores y el mismo volcado.
+import assert from 'node:assert/strict';
+import { copyFileSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { before, test } from 'node:test';
+
+import { Abrir, Azar, base_nativa, Con_Carpeta, Diferencias, Nativo } from './comun.mjs';
+
+let nucleo;
+before(async () => {
+  nucleo = await Abrir();
+});
+
+// El volcado de --caso N --dump, sin el caso y sus trece indicadores del principio.
+const Volcado_Nativo = (base, numero) => Nativo('--db', base, '--caso', String(numero), '--dump').split('\n').slice(14).join('\n');
+
+function Igual_Volcado(web, nativo, que) {
+  assert.ok(web.length > 0, 'el volcado no puede estar vacío');
+  assert.ok(web === nativo, `${que}: el volcado difiere\n${Diferencias(web, nativo)}`);
+}
+
+test('un archivo que escribe cereza-modelo se lee igual y se vuelve a escribir igual', () => {
+  Con_Carpeta((carpeta) => {
+    const archivo = path.join(carpeta, 'ejemplo.cereza');
+    Nativo('--db', base_nativa, '--exportar-casos', '1', archivo);
+    const texto = readFileSync(archivo, 'utf8');
+    const { casos } = nucleo.Leer_Archivo_Casos(texto, archivo);
+    assert.equal(casos.length, 1);
+    assert.equal(casos[0].numero, 1);
+    assert.equal(nucleo.Texto_Archivo_Casos({ casos }).texto, texto, 'el mismo texto, byte por byte');
+    const nativo = Volcado_Nativo(base_nativa, 1);
+    // Por la línea de órdenes y abierto en el formulario, como la ventana.
+    nucleo.Escribir_Caso(casos[0]);
+    Igual_Volcado(nucleo.Volcar(), nativo, 'escrito');
+    nucleo.Abrir_Modelo();
+    nucleo.Llenar_Con_Caso(casos[0]);
+    Igual_Volcado(nucleo.Volcar(), nativo, 'abierto');
+    assert.deepEqual(nucleo.Caso_Actual(), casos[0]);
+  });
+});
+
+// Un caso al azar alrededor del ejemplo, en la forma de los archivos, que
+// las reglas del archivo admiten.
+function Caso_Al_Azar(azar, ejemplo, n) {
+  const caso = structuredClone(ejemplo);
+  caso.numero = 0;
+  caso.nombre = `Al azar ${n} «${'ñ'.repeat(n)}»`;
+  caso.maquinaria_propia = azar() < 0.5;
+  caso.metodo_preplantacion = ['ninguno', 'round_up', 'verdeo'][Math.floor(azar() * 3)];
+  for (const pagina of caso.paginas)
+    for (const clave of Object.keys(pagina)) {
+      const r = azar();
+      if (r < 0.1) pagina[clave] = '';
+      else if (r < 0.4) {
+        const numero = Number((pagina[clave] || '0').replace(/ %$/, '').replace(/\./g, '').replace(',', '.'));
+        pagina[clave] = String(Math.round(numero * (0.5 + azar() * 0.5))).replace('.', ',');
+      }
+    }
+  return caso;
+}
+
+test('un archivo que escribe la página se importa en cereza-modelo con los mismos indicadores', () => {
+  Con_Carpeta((carpeta, escribir) => {
+    const archivo = path.join(carpeta, 'ejemplo.cereza');
+    Nativo('--db', base_nativa, '--exportar-casos', '1', archivo);
+    const [ejemplo] = nucleo.Leer_Archivo_Casos(readFileSync(archivo, 'utf8')).casos;
+    const azar = Azar(26);
+    const casos = [1, 2, 3, 4].map((n) => Caso_Al_Azar(azar, ejemplo, n));
+    const base = path.join(carpeta, 'data.db');
+    copyFileSync(base_nativa, base);
+    const importados = Nativo('--db', base, '--importar-casos', escribir('web.cereza', nucleo.Texto_Archivo_Casos({ casos }).texto))
+      .trimEnd().split('\n').slice(1);
+    assert.equal(importados.length, casos.length);
+    importados.forEach((linea, k) => {
+      const numero = linea.split('\t')[1];
+      nucleo.Abrir_Modelo();
+      nucleo.Llenar_Con_Caso(casos[k]);
+      const que = `${casos[k].nombre} (${casos[k].metodo_preplantacion}, maquinaria propia ${casos[k].maquinaria_propia})`;
+      const [titulo, ...indicadores] = Nativo('--db', base, '--caso', numero).trimEnd().split('\n');
+      assert.equal(titulo, `Caso\t${numero} ${casos[k].nombre}`);
+      assert.deepEqual(nucleo.Leer_Indicadores().cajas.map((c) => `${c.rotulo}\t${c.error_modelo ?? c.texto}`),
+                       indicadores, que);
+      Igual_Volcado(nucleo.Volcar(), Volcado_Nativo(base, numero), que);
+    });
+  });
+});
+
+test('un archivo que no se puede leer da el mensaje del programa, y uno malo no se escribe', () => {
+  Con_Carpeta((carpeta, escribir) => {
+    const archivo = path.join(carpeta, 'ejemplo.cereza');
+    Nativo('--db', base_nativa, '--exportar-casos', '1', archivo);
+    const bien = readFileSync(archivo, 'utf8');
+    const malo = escribir('malo.cereza', bien.replace('"Entrada!B35": "', '"Entrada!B35": "x'));
+    let mensaje = '';
+    assert.throws(() => nucleo.Leer_Archivo_Casos(readFileSync(malo, 'utf8'), malo), (e) => {
+      mensaje = e.message;
+      return /caso 1 \(número 1\): Inversiones, Entrada!B35: /.test(e.message);
+    });
+    let nativo = '';
+    try {
+      Nativo('--db', path.join(carpeta, 'ninguna.db'), '--importar-casos', malo);
+    } catch (e) {
+      nativo = String(e.stderr);
+    }
+    assert.ok(nativo.includes(mensaje), `el mismo mensaje:\n  web:    ${mensaje}\n  nativo: ${nativo}`);
+    const [ejemplo] = nucleo.Leer_Archivo_Casos(bien).casos;
+    assert.throws(() => nucleo.Texto_Archivo_Casos({ casos: [{ ...ejemplo, tasa_descuento: '150' }] }),
+                  /un porcentaje no puede superar el 100%/);
+    assert.throws(() => nucleo.Leer_Archivo_Casos('{"formato": 1, "casos": []}', 'vacío.cereza'),
+                  { message: 'vacío.cereza: el archivo no tiene casos.' });
+  });
+});
