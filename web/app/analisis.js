@@ -32,7 +32,7 @@ export function Armar_Analisis(sec, estado) {
     const t = nucleo.Calcular_Tornado(20);
     if (!marco) {
       marco = Marco_Grafico('analisis/tornado.settings.xml', t.datos, 'Tornado');
-      const caja = Elemento('div', { className: 'grafico' });
+      const caja = Elemento('div', { className: 'grafico tornado' });
       caja.append(marco);
       tornado.append(caja, Elemento('div', { className: 'tabla-tornado' }));
     } else Cargar_Grafico(marco, 'analisis/tornado.settings.xml', t.datos);

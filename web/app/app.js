@@ -65,19 +65,14 @@ async function Mostrar_Casos() {
 async function Guardar_Ejemplo_Si_Falta() {
   if (await almacen.Leer_Ajuste('ejemplo')) return;
   const texto = await (await fetch(EJEMPLO)).text();
-  const caso = estado.nucleo.Caso_De_Entradas(texto, 'monte-3ha-vastel.txt');
+  const caso = estado.reglas.Caso_De_Entradas(texto, 'monte-3ha-vastel.txt');
   caso.nombre = caso.nombre || NOMBRE_EJEMPLO;
   await almacen.Guardar_Caso({ nombre: caso.nombre, caso });
   await almacen.Guardar_Ajuste('ejemplo', true);
 }
 
-function Caso_Vacio() {
-  estado.nucleo.Abrir_Modelo();
-  return estado.nucleo.Leer_Caso();
-}
-
 async function Caso_Nuevo() {
-  const caso = Caso_Vacio();
+  const caso = estado.reglas.Caso_Nuevo();
   const nombres = new Set((await almacen.Listar_Casos()).map((r) => r.nombre));
   let nombre = 'Caso nuevo';
   for (let k = 2; nombres.has(nombre); k++) nombre = `Caso nuevo ${k}`;
@@ -341,7 +336,8 @@ function Escuchar_Campo(e, p, i) {
   e.addEventListener('paste', (ev) => {
     ev.preventDefault();
     const r = estado.reglas.Pegar(p, i, ev.clipboardData.getData('text/plain'));
-    if (r.pegado !== undefined) e.value = r.pegado;
+    // Lo que entra reemplaza el texto de la caja; null: no entra (y hay aviso).
+    if (typeof r.texto === 'string') e.value = r.texto;
     Aplicar(r);
   });
   e.addEventListener('keydown', (ev) => {
@@ -352,9 +348,16 @@ function Escuchar_Campo(e, p, i) {
     } else if (ev.key === 'Enter') {
       ev.preventDefault();
       Aplicar_Moviendo(() => estado.reglas.Tecla(p, i, 13));
-    } else if (ev.key.length === 1 && estado.reglas.completas) {
-      const r = estado.reglas.Tecla(p, i, ev.key.codePointAt(0));
+    } else if ((ev.key.length === 1 || ev.key === 'Backspace') && estado.reglas.completas) {
+      const codigo = ev.key === 'Backspace' ? 8 : ev.key.codePointAt(0);
+      const r = estado.reglas.Tecla(p, i, codigo);
       if (!r.tecla) ev.preventDefault();
+      else if (r.tecla !== codigo) {
+        // El núcleo cambió la tecla por otra: se escribe la que dijo.
+        ev.preventDefault();
+        e.setRangeText(String.fromCodePoint(r.tecla), e.selectionStart, e.selectionEnd, 'end');
+        e.dispatchEvent(new Event('input'));
+      }
       Aplicar(r);
     }
   });
@@ -397,7 +400,7 @@ function Aplicar(r) {
     if (r.mensaje || r.aviso || r.foco) Borrar_Notas();
     if (r.aviso) Nota_Campo(r.aviso.pagina, r.aviso.indice, r.aviso.texto, 'aviso');
     if (r.mensaje) {
-      const donde = r.foco || r.seleccionar || r.aviso;
+      const donde = r.mensaje_campo || r.foco || r.seleccionar || r.aviso;
       if (donde) Nota_Campo(donde.pagina, donde.indice, r.mensaje, 'mensaje');
       else $('ayuda').textContent = r.mensaje;
     }

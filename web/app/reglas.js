@@ -29,6 +29,18 @@ class Reglas_Nucleo {
   Llenar_Con_Caso(caso) { return this.nucleo.Llenar_Con_Caso(caso); }
   Caso_Actual() { return this.nucleo.Caso_Actual(); }
   Huella() { return JSON.stringify(this.nucleo.Huella()); }
+  // Un caso nuevo como lo arma la ventana, en la forma de los archivos.
+  Caso_Nuevo() {
+    this.nucleo.Abrir_Modelo();
+    this.nucleo.Estado_Formulario();
+    return this.nucleo.Caso_Actual();
+  }
+  // Un caso escrito como líneas Hoja!Ref=valor (el ejemplo), en la forma de los archivos.
+  Caso_De_Entradas(texto, origen) {
+    this.nucleo.Abrir_Modelo();
+    this.nucleo.Escribir_Caso(this.nucleo.Caso_De_Entradas(texto, origen));
+    return this.nucleo.Caso_Actual();
+  }
   Leer_Archivo_Casos(texto, origen) { return this.nucleo.Leer_Archivo_Casos(texto, origen); }
   Texto_Archivo_Casos(casos) { return this.nucleo.Texto_Archivo_Casos(casos).texto; }
 }
@@ -118,7 +130,7 @@ class Reglas_Simples {
     return r;
   }
 
-  Pegar(p, i, texto) { return { ...this.Texto_Escrito(p, i, texto.trim()), pegado: texto.trim() }; }
+  Pegar(p, i, texto) { return { ...this.Texto_Escrito(p, i, texto.trim()), texto: texto.trim() }; }
 
   Dejar_Campo(p, i) {
     const clave = `${p}-${i}`;
@@ -138,6 +150,7 @@ class Reglas_Simples {
       const r = this.#Base(false, antes);
       r.campos.push({ pagina: p, indice: i, texto: previo, habilitado: true, resaltado: false, en_edicion: false });
       r.mensaje = mensaje;
+      r.mensaje_campo = { pagina: p, indice: i };
       r.foco = { pagina: p, indice: i };
       r.seleccionar = { pagina: p, indice: i };
       return r;
@@ -189,6 +202,11 @@ class Reglas_Simples {
 
   Caso_Actual() { return this.nucleo.Leer_Caso(); }
   Huella() { return JSON.stringify(this.nucleo.Leer_Caso()); }
+  Caso_Nuevo() {
+    this.nucleo.Abrir_Modelo();
+    return this.nucleo.Leer_Caso();
+  }
+  Caso_De_Entradas(texto, origen) { return this.nucleo.Caso_De_Entradas(texto, origen); }
 
   Leer_Archivo_Casos() { throw new Error('Esta versión todavía no lee archivos .cereza.'); }
   Texto_Archivo_Casos() { throw new Error('Esta versión todavía no escribe archivos .cereza.'); }

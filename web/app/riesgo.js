@@ -54,7 +54,7 @@ export function Armar_Riesgo(sec, estado) {
   function Mostrar(tramos) {
     const r = nucleo.Resumir_Riesgo(tramos);
     salida.textContent = '';
-    const caja = Elemento('div', { className: 'grafico' });
+    const caja = Elemento('div', { className: 'grafico riesgo' });
     if (!marco) marco = Marco_Grafico('riesgo/riesgo.settings.xml', r.datos, 'Distribución del VAN');
     else Cargar_Grafico(marco, 'riesgo/riesgo.settings.xml', r.datos);
     caja.append(marco);
