@@ -56,7 +56,15 @@ async function Mostrar_Casos() {
       await almacen.Borrar_Caso(r.id);
       Mostrar_Casos();
     });
-    li.append(abrir, fecha, duplicar, borrar);
+    const renombrar = Elemento('button', { type: 'button', textContent: 'Renombrar' });
+    renombrar.setAttribute('aria-label', `Renombrar ${r.nombre}`);
+    renombrar.addEventListener('click', async () => {
+      const { boton, valor } = await Preguntar('Nombre del caso:', ['Aceptar', 'Cancelar'], r.nombre);
+      if (boton !== 'Aceptar' || !valor || valor === r.nombre) return;
+      await almacen.Guardar_Caso({ ...r, nombre: valor, caso: { ...r.caso, nombre: valor } });
+      Mostrar_Casos();
+    });
+    li.append(abrir, fecha, renombrar, duplicar, borrar);
     lista.append(li);
   }
 }

@@ -11,18 +11,30 @@ export function Elemento(etiqueta, propiedades = {}) {
   return e;
 }
 
-// Una pregunta con sus botones; devuelve el texto del botón elegido (o null si se cerró).
-export function Preguntar(texto, botones) {
+// Una pregunta con sus botones; devuelve el texto del botón elegido (o null
+// si se cerró). Con `valor`, la pregunta lleva una caja de texto y devuelve
+// {boton, valor}.
+export function Preguntar(texto, botones, valor = null) {
   const d = document.getElementById('pregunta');
-  document.getElementById('pregunta-texto').textContent = texto;
+  const rotulo = document.getElementById('pregunta-texto');
+  rotulo.textContent = texto;
+  rotulo.querySelector('input')?.remove();
+  let caja = null;
+  if (valor !== null) {
+    caja = Elemento('input', { type: 'text', value: valor, id: 'pregunta-valor' });
+    rotulo.append(Elemento('br'), caja);
+  }
   const zona = document.getElementById('pregunta-botones');
   zona.textContent = '';
   for (const b of botones) zona.append(Elemento('button', { value: b, textContent: b }));
   return new Promise((listo) => {
-    d.addEventListener('close', () => listo(d.returnValue || null), { once: true });
+    d.addEventListener('close', () => {
+      const boton = d.returnValue || null;
+      listo(caja ? { boton, valor: caja.value.trim() } : boton);
+    }, { once: true });
     d.returnValue = '';
     d.showModal();
-    zona.lastElementChild.focus();
+    if (caja) { caja.focus(); caja.select(); } else zona.lastElementChild.focus();
   });
 }
 

@@ -3,8 +3,10 @@
 // los casos que sobreviven a una recarga y la aplicación sin red.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
 
-import { Servir, Abrir_Navegador, Abrir_App, Abrir_Ejemplo, Escribir } from './comun.mjs';
+import { CARPETA, Servir, Abrir_Navegador, Abrir_App, Abrir_Ejemplo, Escribir } from './comun.mjs';
 
 let servidor;
 let navegador;
@@ -107,5 +109,75 @@ test('lo guardado sigue al recargar; sin red la aplicación abre igual', async (
   assert.equal(casos.length, 1, casos.join(', '));
   await Abrir_Ejemplo(pagina);
   assert.equal(await pagina.locator('#campo-0-12').inputValue(), '2.500,00');
+  await contexto.close();
+});
+
+test('el riesgo en trabajadores da el resumen de la corrida entera con esa semilla; Cancelar la corta', async () => {
+  const { Abrir_Nucleo } = await import(new URL('nucleo.mjs', `file://${CARPETA}/`).href);
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  await pagina.locator('#solapa-9').click();
+  await pagina.locator('#riesgo-simulaciones').fill('1.300');
+  await pagina.locator('#riesgo-semilla').fill('7');
+  await pagina.getByRole('button', { name: 'Simular' }).click();
+  const tabla = pagina.locator('#riesgo-salida table').first();
+  await tabla.waitFor({ timeout: 120000 });
+  const filas = await tabla.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+
+  // La misma corrida de una vez, en Node, sobre el ejemplo.
+  const nucleo = await Abrir_Nucleo();
+  const texto = await readFile(path.join(CARPETA, 'ejemplos/monte-3ha-vastel.txt'), 'utf8');
+  nucleo.Escribir_Caso(nucleo.Caso_De_Entradas(texto, 'ejemplo'));
+  const entera = nucleo.Resumir_Riesgo(nucleo.Simular({ simulaciones: 1300, semilla: 7 }));
+  assert.deepEqual(filas, entera.resumen.filas);
+
+  // Una corrida larga, cancelada: los botones vuelven y no queda resultado nuevo.
+  await pagina.locator('#riesgo-simulaciones').fill('200.000');
+  await pagina.getByRole('button', { name: 'Simular' }).click();
+  await pagina.getByRole('button', { name: 'Cancelar' }).click();
+  assert.equal(await pagina.locator('#riesgo-estado').textContent(), 'Simulación cancelada.');
+  assert.ok(await pagina.getByRole('button', { name: 'Simular' }).isEnabled());
+  assert.deepEqual(await tabla.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent))), filas);
+  await contexto.close();
+});
+
+test('la lista de casos: nuevo, duplicar, renombrar, borrar con confirmación; cambios sin guardar', async () => {
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  const titulos = () => pagina.locator('#lista-casos .titulo').allTextContents();
+  const ejemplo = (await titulos())[0];
+
+  await pagina.getByRole('button', { name: `Duplicar ${ejemplo}` }).click();
+  await pagina.waitForFunction(() => document.querySelectorAll('#lista-casos .titulo').length === 2);
+  assert.ok((await titulos()).includes(`${ejemplo} (copia)`));
+
+  await pagina.getByRole('button', { name: `Renombrar ${ejemplo} (copia)` }).click();
+  await pagina.locator('#pregunta-valor').fill('Exportación a $ 8');
+  await pagina.getByRole('button', { name: 'Aceptar' }).click();
+  await pagina.getByRole('button', { name: 'Exportación a $ 8', exact: true }).waitFor();
+
+  // Borrar pregunta antes; Cancelar no borra.
+  await pagina.getByRole('button', { name: 'Borrar Exportación a $ 8' }).click();
+  await pagina.locator('#pregunta').getByRole('button', { name: 'Cancelar' }).click();
+  assert.equal((await titulos()).length, 2);
+  await pagina.getByRole('button', { name: 'Borrar Exportación a $ 8' }).click();
+  await pagina.locator('#pregunta').getByRole('button', { name: 'Borrar' }).click();
+  await pagina.waitForFunction(() => document.querySelectorAll('#lista-casos .titulo').length === 1);
+
+  // Un caso nuevo se abre vacío; al dejarlo con cambios, la pregunta.
+  await pagina.getByRole('button', { name: 'Nuevo caso' }).click();
+  await pagina.waitForSelector('#vista-caso:not([hidden])');
+  assert.equal(await pagina.locator('#nombre-caso').textContent(), 'Caso nuevo');
+  await Escribir(pagina, 0, 0, '4');
+  await pagina.locator('#volver').click();
+  assert.match(await pagina.locator('#pregunta-texto').textContent(), /cambios sin guardar/);
+  await pagina.locator('#pregunta').getByRole('button', { name: 'Cancelar' }).click();
+  assert.equal(await pagina.locator('#vista-caso').isVisible(), true);
+  await pagina.locator('#volver').click();
+  await pagina.locator('#pregunta').getByRole('button', { name: 'Guardar', exact: true }).click();
+  await pagina.locator('#vista-casos').waitFor();
+  await pagina.getByRole('button', { name: 'Caso nuevo', exact: true }).click();
+  assert.equal(await pagina.locator('#campo-0-0').inputValue(), '4,00');
   await contexto.close();
 });
