@@ -7,6 +7,7 @@ import * as almacen from './almacen.js';
 import { Armar_Resultados } from './resultados.js';
 import { Armar_Analisis } from './analisis.js';
 import { Armar_Riesgo } from './riesgo.js';
+import { Mostrar_Comparacion, MINIMO, MAXIMO } from './comparacion.js';
 import { Preguntar, Descargar, Elemento } from './comun.js';
 
 const $ = (id) => document.getElementById(id);
@@ -35,10 +36,16 @@ async function Mostrar_Casos() {
   $('vista-casos').hidden = false;
   const lista = $('lista-casos');
   lista.textContent = '';
+  $('comparacion').textContent = '';
   const casos = await almacen.Listar_Casos();
+  Contar_Elegidos();
   if (!casos.length) lista.append(Elemento('li', { textContent: 'No hay casos guardados.' }));
   for (const r of casos) {
     const li = Elemento('li', { dataset: { id: r.id } });
+    const elegir = Elemento('input', { type: 'checkbox', className: 'elegir' });
+    elegir.setAttribute('aria-label', `Elegir ${r.nombre} para comparar`);
+    elegir.addEventListener('change', () => Contar_Elegidos());
+    elegir._registro = r;
     const abrir = Elemento('button', { type: 'button', className: 'titulo', textContent: r.nombre });
     abrir.addEventListener('click', () => Abrir_Caso(r.id));
     const fecha = Elemento('span', { className: 'fecha', textContent: new Date(r.modificado).toLocaleString('es') });
@@ -64,9 +71,19 @@ async function Mostrar_Casos() {
       await almacen.Guardar_Caso({ ...r, nombre: valor, caso: { ...r.caso, nombre: valor } });
       Mostrar_Casos();
     });
-    li.append(abrir, fecha, renombrar, duplicar, borrar);
+    li.append(elegir, abrir, fecha, renombrar, duplicar, borrar);
     lista.append(li);
   }
+}
+
+function Elegidos() {
+  return [...document.querySelectorAll('#lista-casos .elegir:checked')].map((e) => e._registro);
+}
+
+function Contar_Elegidos() {
+  const n = Elegidos().length;
+  $('comparar').disabled = n < MINIMO || n > MAXIMO;
+  $('comparar').textContent = n ? `Comparar (${n})` : 'Comparar';
 }
 
 // El caso de ejemplo, la primera vez que se abre la aplicación en este navegador.
@@ -462,6 +479,7 @@ async function Arrancar() {
     Exportar(await almacen.Listar_Casos(), 'casos.cereza');
   });
   $('guardar').addEventListener('click', Guardar);
+  $('comparar').addEventListener('click', () => Mostrar_Comparacion($('comparacion'), estado.nucleo, Elegidos()));
   $('exportar-caso').addEventListener('click', async () => {
     const caso = estado.reglas.Caso_Actual();
     Exportar([{ nombre: estado.registro.nombre, caso }], `${estado.registro.nombre}.cereza`);

@@ -88,17 +88,22 @@ export function Marco_Grafico(ajustes, datos, titulo) {
   return marco;
 }
 
+// `ajustes` es el nombre de un settings.xml de la carpeta de los gráficos o,
+// si empieza con «<», el texto de uno (los de la comparación los arma el núcleo).
 export function Cargar_Grafico(marco, ajustes, datos) {
   for (const u of marco._urls || []) URL.revokeObjectURL(u);
   const url_datos = URL.createObjectURL(new Blob([datos], { type: 'application/xml' }));
+  const url_ajustes = ajustes.startsWith('<')
+    ? URL.createObjectURL(new Blob([ajustes], { type: 'application/xml' }))
+    : BASE_GRAFICOS + ajustes;
   const html = '<!DOCTYPE html><html lang="es"><head><meta charset="utf-8">' +
     `<script src="${BASE_GRAFICOS}vendor/chart.umd.min.js"></script>` +
     `<script src="${BASE_GRAFICOS}cereza-graficos.js"></script></head><body>` +
     '<header class="cabecera"><h1 id="titulo"></h1></header>' +
     '<main id="grafico">No se pudo cargar el gráfico.</main>' +
-    `<script>cerezaGrafico(${JSON.stringify({ ajustes: BASE_GRAFICOS + ajustes, datos: url_datos })});</script>` +
+    `<script>cerezaGrafico(${JSON.stringify({ ajustes: url_ajustes, datos: url_datos })});</script>` +
     '</body></html>';
   const url_html = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
-  marco._urls = [url_datos, url_html];
+  marco._urls = [url_datos, url_html, url_ajustes].filter((u) => u.startsWith('blob:'));
   marco.src = url_html;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "analysis/comparacion.h"
 #include "analysis/estudio.h"
 #include "analysis/riesgo.h"
 #include "analysis/textos.h"
@@ -19,6 +20,7 @@
 #include "model/puente.h"
 #include "model/referencia.h"
 #include "results/catalogo_resultados.h"
+#include "results/datos_comparacion.h"
 #include "results/datos_graficos.h"
 #include "results/indicadores.h"
 
@@ -461,6 +463,25 @@ std::string Nucleo::Resumir_Riesgo(const std::string& simulaciones) const {
                     {"recupero", Texto_Tabla(recupero)},
                     {"texto", Con_Tabuladores(resumen) + '\n' + Con_Tabuladores(recupero)},
                     {"datos", Datos_Riesgo(r)}};
+    });
+}
+
+std::string Nucleo::Comparar_Casos(const std::string& pedido) const {
+    return Responder([&] {
+        const json j = json::parse(pedido);
+        std::vector<Caso> casos;
+        for (const json& c : j.at("casos")) casos.push_back(Caso_De_Json(c));
+        if (casos.size() < static_cast<std::size_t>(kMinimoComparar) ||
+            casos.size() > static_cast<std::size_t>(kMaximoComparar))
+            throw std::invalid_argument("Se comparan de " + std::to_string(kMinimoComparar) + " a " +
+                                        std::to_string(kMaximoComparar) + " casos.");
+        const Comparacion c = cereza::Comparar_Casos(casos);
+        json archivos = json::object();
+        for (const auto& [nombre, texto] : Datos_Graficos_Comparacion(c)) archivos[nombre] = texto;
+        return json{{"tabla", Texto_Tabla(Tabla_Comparacion(c, j.value("todos", false)))},
+                    {"aviso", Aviso_Comparacion(c)},
+                    {"distintos", c.Distintos()},
+                    {"archivos", archivos}};
     });
 }
 

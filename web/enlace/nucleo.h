@@ -74,6 +74,12 @@ public:
     // (null donde no hay número), con el VAN del caso que tiene el modelo.
     std::string Resumir_Riesgo(const std::string& simulaciones) const;
 
+    // La comparación de 2 a 8 casos, cada uno en su propia copia del modelo:
+    // {"casos": [casos en la forma de Escribir_Caso…], "todos": false} →
+    // {"tabla", "aviso", "distintos", "archivos": {"acumulado.xml": …,
+    //  "acumulado.settings.xml", "van.xml", "van.settings.xml"}}.
+    std::string Comparar_Casos(const std::string& pedido) const;
+
 private:
     void Seguir_Derivadas();
 

@@ -181,3 +181,28 @@ test('la lista de casos: nuevo, duplicar, renombrar, borrar con confirmación; c
   assert.equal(await pagina.locator('#campo-0-0').inputValue(), '4,00');
   await contexto.close();
 });
+
+test('comparar dos casos: la tabla con una columna por caso y sus dos gráficos', async () => {
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  const ejemplo = (await pagina.locator('#lista-casos .titulo').allTextContents())[0];
+  await pagina.getByRole('button', { name: `Duplicar ${ejemplo}` }).click();
+  await pagina.waitForFunction(() => document.querySelectorAll('#lista-casos .elegir').length === 2);
+  const comparar = pagina.locator('#comparar');
+  await pagina.getByLabel(`Elegir ${ejemplo} para comparar`).check();
+  assert.equal(await comparar.isDisabled(), true);
+  await pagina.getByLabel(`Elegir ${ejemplo} (copia) para comparar`).check();
+  await comparar.click();
+  const tabla = pagina.locator('#comparacion table');
+  await tabla.waitFor();
+  const encabezados = await tabla.locator('thead th').allTextContents();
+  assert.equal(encabezados.length, 3);
+  assert.ok(encabezados.includes(`${ejemplo} (copia)`), encabezados.join(' | '));
+  const filas_distintas = await tabla.locator('tbody tr').count();
+  await pagina.getByLabel('Mostrar también los datos que no cambian').check();
+  assert.ok(await tabla.locator('tbody tr').count() > filas_distintas);
+  for (const id of ['acumulado', 'van']) {
+    await pagina.frameLocator(`#comparacion-${id} iframe`).locator('canvas').waitFor();
+  }
+  await contexto.close();
+});
