@@ -12,7 +12,8 @@ import { Preguntar, Descargar, Elemento } from './comun.js';
 
 const $ = (id) => document.getElementById(id);
 const EJEMPLO = 'ejemplos/monte-3ha-vastel.txt';
-const NOMBRE_EJEMPLO = 'Monte de 3 ha en Vastel (ejemplo)';
+// El nombre que lleva en la base del programa.
+const NOMBRE_EJEMPLO = 'Ejemplo: monte de 3 ha en Vastel';
 
 const estado = {
   nucleo: null, catalogo: null, reglas: null,

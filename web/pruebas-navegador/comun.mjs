@@ -50,7 +50,7 @@ export async function Abrir_App(contexto, url) {
 }
 
 export async function Abrir_Ejemplo(pagina) {
-  await pagina.getByRole('button', { name: /ejemplo/ }).first().click();
+  await pagina.getByRole('button', { name: /^Ejemplo/ }).first().click();
   await pagina.waitForSelector('#vista-caso:not([hidden])');
 }
 
