@@ -7,6 +7,7 @@ import * as almacen from './almacen.js';
 import { Armar_Resultados } from './resultados.js';
 import { Armar_Analisis } from './analisis.js';
 import { Armar_Riesgo } from './riesgo.js';
+import { Mostrar_Informe } from './informe.js';
 import { Mostrar_Comparacion, MINIMO, MAXIMO } from './comparacion.js';
 import { Preguntar, Descargar, Elemento } from './comun.js';
 
@@ -480,6 +481,16 @@ async function Arrancar() {
     Exportar(await almacen.Listar_Casos(), 'casos.cereza');
   });
   $('guardar').addEventListener('click', Guardar);
+  $('informe').addEventListener('click', () => {
+    $('vista-caso').hidden = true;
+    $('acciones-caso').hidden = true;
+    $('vista-informe').hidden = false;
+    Mostrar_Informe($('vista-informe'), estado, () => {
+      $('vista-informe').hidden = true;
+      $('vista-caso').hidden = false;
+      $('acciones-caso').hidden = false;
+    });
+  });
   $('comparar').addEventListener('click', () => Mostrar_Comparacion($('comparacion'), estado.nucleo, Elegidos()));
   $('exportar-caso').addEventListener('click', async () => {
     const caso = estado.reglas.Caso_Actual();

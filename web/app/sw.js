@@ -5,7 +5,7 @@ const CACHE = 'cereza-v1';
 const GRAFICOS = ['inversiones0', 'inversiones1', 'inversiones2', 'costos0', 'costos1', 'costos2', 'costos3',
   'costos4', 'costos5', 'costos6', 'ingresos0', 'fondos0'].map((g) => `graficos/${g}.settings.xml`);
 const ARCHIVOS = ['./', 'index.html', 'estilo.css', 'app.js', 'reglas.js', 'almacen.js', 'comun.js',
-  'resultados.js', 'analisis.js', 'comparacion.js', 'riesgo.js', 'trabajador.js', 'nucleo.mjs', 'cereza.mjs', 'cereza.wasm',
+  'resultados.js', 'analisis.js', 'comparacion.js', 'informe.js', 'riesgo.js', 'trabajador.js', 'nucleo.mjs', 'cereza.mjs', 'cereza.wasm',
   'manifest.webmanifest', 'icono.svg', 'ejemplos/monte-3ha-vastel.txt', 'graficos/cereza-graficos.js',
   'graficos/vendor/chart.umd.min.js', 'graficos/riesgo/riesgo.settings.xml',
   'graficos/analisis/tornado.settings.xml', ...GRAFICOS];

@@ -30,5 +30,6 @@ EMSCRIPTEN_BINDINGS(cereza) {
         .function("Calcular_Tornado", &Nucleo::Calcular_Tornado)
         .function("Simular", &Nucleo::Simular)
         .function("Resumir_Riesgo", &Nucleo::Resumir_Riesgo)
-        .function("Comparar_Casos", &Nucleo::Comparar_Casos);
+        .function("Comparar_Casos", &Nucleo::Comparar_Casos)
+        .function("Armar_Informe", &Nucleo::Armar_Informe);
 }

@@ -22,6 +22,7 @@
 #include "results/catalogo_resultados.h"
 #include "results/datos_comparacion.h"
 #include "results/datos_graficos.h"
+#include "results/paginas_informe.h"
 #include "results/indicadores.h"
 
 namespace cereza {
@@ -482,6 +483,37 @@ std::string Nucleo::Comparar_Casos(const std::string& pedido) const {
                     {"aviso", Aviso_Comparacion(c)},
                     {"distintos", c.Distintos()},
                     {"archivos", archivos}};
+    });
+}
+
+std::string Nucleo::Armar_Informe(const std::string& pedido) {
+    return Responder([&] {
+        const json j = json::parse(pedido);
+        PedidoInforme p;
+        p.nombre = j.value("nombre", "");
+        p.numero = j.value("numero", 0);
+        if (j.contains("fecha")) {
+            const json& f = j.at("fecha");
+            p.fecha = {f.at(0).get<int>(), f.at(1).get<int>(), f.at(2).get<int>()};
+        }
+        p.caso = caso_;
+        p.riesgo.simulaciones = j.value("simulaciones", p.riesgo.simulaciones);
+        p.riesgo.semilla = j.value("semilla", p.riesgo.semilla);
+        // Los ajustes de cada gráfico los trae la página (sus settings.xml).
+        const json ajustes = j.value("ajustes", json::object());
+        const AjustesGrafico leer = [&](const std::string& id) -> std::optional<std::string> {
+            if (!ajustes.contains(id)) return std::nullopt;
+            return ajustes.at(id).get<std::string>();
+        };
+        try {
+            const PaginasInforme r = Armar_Paginas_Informe(*libro_, p, leer);
+            json archivos = json::array();
+            for (const ArchivoInforme& a : r.archivos)
+                archivos.push_back({{"nombre", a.nombre}, {"texto", a.texto}, {"copia_de", a.copia_de}});
+            return json{{"html", r.html}, {"hojas", r.hojas}, {"archivos", archivos}};
+        } catch (const ErrorInforme& e) {
+            return json{{"error", e.mensaje()}};
+        }
     });
 }
 

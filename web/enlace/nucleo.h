@@ -79,6 +79,12 @@ public:
     // {"tabla", "aviso", "distintos", "archivos": {"acumulado.xml": …,
     //  "acumulado.settings.xml", "van.xml", "van.settings.xml"}}.
     std::string Comparar_Casos(const std::string& pedido) const;
+    // El informe del caso (corre los estudios y el riesgo), como lo imprime el
+    // programa: {"nombre", "numero", "fecha": [año, mes, día], "simulaciones",
+    // "semilla", "ajustes": {id: settings.xml de cada gráfico}} →
+    // {"html", "hojas", "archivos": [{"nombre", "texto", "copia_de"}…]}
+    // (copia_de: la ruta en la carpeta de los gráficos).
+    std::string Armar_Informe(const std::string& pedido);
 
 private:
     void Seguir_Derivadas();

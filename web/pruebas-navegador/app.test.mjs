@@ -206,3 +206,21 @@ test('comparar dos casos: la tabla con una columna por caso y sus dos gráficos'
   }
   await contexto.close();
 });
+
+test('el informe: las hojas del programa con sus gráficos dibujados, listo para imprimir', async () => {
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  await pagina.locator('#informe').click();
+  const imprimir = pagina.getByRole('button', { name: 'Imprimir o guardar PDF' });
+  await pagina.waitForFunction(() => /^\d+ hojas\.$/.test(document.getElementById('informe-estado')?.textContent),
+    null, { timeout: 180000 });
+  assert.ok(await imprimir.isEnabled());
+  const informe = pagina.frameLocator('iframe.informe');
+  assert.match(await informe.locator('body').textContent(), /Ejemplo: monte de 3 ha en Vastel/);
+  assert.ok(await informe.locator('iframe.grafico').count() >= 4);
+  await informe.frameLocator('iframe.grafico').first().locator('canvas').waitFor();
+  await pagina.getByRole('button', { name: 'Cerrar informe' }).click();
+  assert.ok(await pagina.locator('#vista-caso').isVisible());
+  await contexto.close();
+});
