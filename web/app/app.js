@@ -371,7 +371,8 @@ function Escuchar_Campo(e, p, i) {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
     if (ev.key === 'Tab') {
       ev.preventDefault();
-      Aplicar_Moviendo(() => estado.reglas.Tabular(p, i, ev.shiftKey));
+      const r = Aplicar_Moviendo(() => estado.reglas.Tabular(p, i, ev.shiftKey));
+      if (!r.foco && !r.mensaje) Enfocar_Vecino(e, ev.shiftKey);
     } else if (ev.key === 'Enter') {
       ev.preventDefault();
       Aplicar_Moviendo(() => estado.reglas.Tecla(p, i, 13));
@@ -396,6 +397,18 @@ function Aplicar_Moviendo(verbo) {
   let r;
   try { r = verbo(); } finally { estado.aplicando = false; }
   Aplicar(r);
+  return r;
+}
+
+// Sin campo adonde ir, Tab sigue con lo que venga en la página, como siempre.
+function Enfocar_Vecino(e, atras) {
+  const todos = [...document.querySelectorAll('button, input, a[href], summary, iframe')]
+    .filter((x) => !x.disabled && x.offsetParent !== null && x.tabIndex >= 0);
+  const k = todos.indexOf(e);
+  const otro = todos[(k + (atras ? -1 : 1) + todos.length) % todos.length];
+  if (!otro || otro === e) return;
+  estado.aplicando = true;
+  try { otro.focus(); } finally { estado.aplicando = false; }
 }
 
 function Nota_Campo(p, i, texto, clase) {

@@ -165,9 +165,10 @@ class Reglas_Simples {
   }
 
   #Siguiente(p, i, atras) {
+    // Después del último campo (o antes del primero), ninguno: el foco sigue
+    // por la página (botones, solapas), así el teclado solo sale de los campos.
     const lista = this.campos.filter((c) => c.pagina === p && this.#Habilitado(c));
-    const k = lista.findIndex((c) => c.indice === i);
-    const n = lista[(k + (atras ? -1 : 1) + lista.length) % lista.length];
+    const n = lista[lista.findIndex((c) => c.indice === i) + (atras ? -1 : 1)];
     return n ? { pagina: p, indice: n.indice } : null;
   }
 

@@ -224,3 +224,33 @@ test('el informe: las hojas del programa con sus gráficos dibujados, listo para
   assert.ok(await pagina.locator('#vista-caso').isVisible());
   await contexto.close();
 });
+
+test('teclado: Tab pasa de un campo al siguiente y sale del último; las subsolapas de Inversiones', async () => {
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  const activo = () => pagina.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  await pagina.locator('#campo-0-21').focus();
+  await pagina.keyboard.press('Tab');
+  assert.equal(await activo(), 'campo-0-22');
+  await pagina.keyboard.press('Tab');
+  assert.doesNotMatch(await activo(), /^campo-/);
+  // Antes del primer campo, las solapas.
+  await pagina.locator('#campo-0-0').focus();
+  await pagina.keyboard.press('Shift+Tab');
+  assert.equal(await activo(), 'solapa-9');
+
+  await pagina.locator('#solapa-1').click();
+  assert.ok(await pagina.locator('#campo-1-0').isVisible());
+  assert.ok(!(await pagina.locator('#campo-1-39').isVisible()));
+  await pagina.getByRole('tab', { name: 'Otras inversiones' }).click();
+  assert.ok(await pagina.locator('#campo-1-39').isVisible());
+  assert.ok(!(await pagina.locator('#campo-1-0').isVisible()));
+  // Tab desde el último campo de la primera subsolapa la cambia.
+  await pagina.getByRole('tab', { name: 'Inversiones en chacra' }).click();
+  await pagina.locator('#campo-1-38').focus();
+  await pagina.keyboard.press('Tab');
+  assert.equal(await activo(), 'campo-1-39');
+  assert.ok(await pagina.locator('#campo-1-39').isVisible());
+  await contexto.close();
+});
