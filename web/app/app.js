@@ -272,6 +272,8 @@ function Armar_Pagina(sec, p) {
         fs.append(Casilla_Maquinaria());
       }
     }
+    // La pista del marco de plantación (y «Usar») va en el módulo de plantación.
+    if (p === 0 && k === 0) fs.append(Pista_Marco());
     const cont = subpaginas
       ? [...subpaginas].reverse().find((s) => g.desde >= s.desde).cont
       : destino;
@@ -284,6 +286,15 @@ function Mostrar_Subpagina(p, k) {
     s.cont.hidden = j !== k;
     s.boton.setAttribute('aria-selected', String(j === k));
   }
+}
+
+function Pista_Marco() {
+  const fila = Elemento('div', { className: 'fila pista', id: 'pista-marco', hidden: true });
+  const texto = Elemento('span', { id: 'pista-marco-texto' });
+  const usar = Elemento('button', { type: 'button', textContent: 'Usar', title: 'Poner esas plantas en "Plantas / ha"' });
+  usar.addEventListener('click', () => Aplicar(estado.reglas.Usar_Marco()));
+  fila.append(texto, usar);
+  return fila;
 }
 
 function Casilla_Maquinaria() {
@@ -442,7 +453,6 @@ function Aplicar(r) {
     if (r.mensaje) {
       const donde = r.mensaje_campo || r.foco || r.seleccionar || r.aviso;
       if (donde) Nota_Campo(donde.pagina, donde.indice, r.mensaje, 'mensaje');
-      else $('ayuda').textContent = r.mensaje;
     }
     if (r.foco) {
       const e = $(Id_Campo(r.foco.pagina, r.foco.indice));
@@ -452,7 +462,14 @@ function Aplicar(r) {
     if (r.subpagina_inversiones !== null && r.subpagina_inversiones !== undefined && estado.subpaginas) {
       Mostrar_Subpagina(1, r.subpagina_inversiones);
     }
-    if (r.ayuda_visible !== false && r.ayuda) $('ayuda').textContent = r.ayuda;
+    if (r.ayuda !== undefined) $('ayuda').textContent = r.ayuda_visible === false ? '' : r.ayuda;
+    // Un mensaje que no es de ningún campo va donde la ayuda.
+    if (r.mensaje && !(r.mensaje_campo || r.foco || r.seleccionar || r.aviso)) $('ayuda').textContent = r.mensaje;
+    const pista = $('pista-marco');
+    if (pista && r.pista_marco !== undefined) {
+      pista.hidden = !r.pista_marco;
+      $('pista-marco-texto').textContent = r.pista_marco;
+    }
     const ch = $('maquinaria-propia');
     if (ch) ch.checked = !!r.maquinaria_propia;
     const costo = $('costo-maquinaria');

@@ -65,6 +65,7 @@ class Reglas_Simples {
     this.pagina = 0;
     this.caso = nucleo.Leer_Caso();
     this.escrito = new Map();
+    this.ayuda = '';
   }
 
   #Campo(p, i) { return this.campos.find((c) => c.pagina === p && c.indice === i); }
@@ -79,6 +80,7 @@ class Reglas_Simples {
 
   #Base(todos, antes) {
     const r = Cambios(this.pagina);
+    r.ayuda = this.ayuda;
     r.maquinaria_propia = !!this.caso.maquinaria_propia;
     r.metodo = this.caso.metodo;
     r.marco_metodo = [this.caso.metodo === 0, this.caso.metodo === 1];
@@ -104,8 +106,8 @@ class Reglas_Simples {
   Estado_Formulario() { return this.#Base(true); }
 
   Tomar_Foco(p, i) {
+    this.ayuda = this.#Campo(p, i)?.ayuda ?? '';
     const r = this.#Base(false, this.#Foto());
-    r.ayuda = this.#Campo(p, i)?.ayuda ?? '';
     r.seleccionar = { pagina: p, indice: i };
     return r;
   }

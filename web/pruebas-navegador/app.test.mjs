@@ -230,6 +230,9 @@ test('teclado: Tab pasa de un campo al siguiente y sale del último; las subsola
   const pagina = await Abrir_App(contexto, servidor.url);
   await Abrir_Ejemplo(pagina);
   const activo = () => pagina.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  // La ayuda del campo que tiene el foco, la del catálogo.
+  await pagina.locator('#campo-0-0').click();
+  assert.match(await pagina.locator('#ayuda').textContent(), /hectáreas/);
   await pagina.locator('#campo-0-21').focus();
   await pagina.keyboard.press('Tab');
   assert.equal(await activo(), 'campo-0-22');
