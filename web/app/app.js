@@ -382,11 +382,10 @@ function Escuchar_Campo(e, p, i) {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
     if (ev.key === 'Tab') {
       ev.preventDefault();
-      const r = Aplicar_Moviendo(() => estado.reglas.Tabular(p, i, ev.shiftKey));
-      if (!r.foco && !r.mensaje) Enfocar_Vecino(e, ev.shiftKey);
+      Mover(p, i, estado.reglas.Tabular(p, i, ev.shiftKey), ev.shiftKey);
     } else if (ev.key === 'Enter') {
       ev.preventDefault();
-      Aplicar_Moviendo(() => estado.reglas.Tecla(p, i, 13));
+      Mover(p, i, estado.reglas.Tecla(p, i, 13), false);
     } else if ((ev.key.length === 1 || ev.key === 'Backspace') && estado.reglas.completas) {
       const codigo = ev.key === 'Backspace' ? 8 : ev.key.codePointAt(0);
       const r = estado.reglas.Tecla(p, i, codigo);
@@ -402,13 +401,18 @@ function Escuchar_Campo(e, p, i) {
   });
 }
 
-// Tab y Enter dejan el campo por el núcleo: el blur que sigue no lo repite.
-function Aplicar_Moviendo(verbo) {
-  estado.aplicando = true;
-  let r;
-  try { r = verbo(); } finally { estado.aplicando = false; }
-  Aplicar(r);
-  return r;
+// Tab e Intro: el núcleo dice adónde va el foco; irse es dejar el campo y
+// llegar es tomar el otro, como en la ventana (el blur y el focus que siguen
+// no lo repiten). Si al dejarlo el texto no entra, el foco se queda.
+function Mover(p, i, r, atras) {
+  const destino = r.foco;
+  if (r.mensaje || (destino && destino.pagina === p && destino.indice === i)) { Aplicar(r); return; }
+  Aplicar({ ...r, foco: null });
+  const dejar = estado.reglas.Dejar_Campo(p, i);
+  if (dejar.mensaje || dejar.foco) { Aplicar(dejar); return; }
+  Aplicar(dejar);
+  if (!destino) { Enfocar_Vecino($(Id_Campo(p, i)), atras); return; }
+  Aplicar({ ...estado.reglas.Tomar_Foco(destino.pagina, destino.indice), foco: destino });
 }
 
 // Sin campo adonde ir, Tab sigue con lo que venga en la página, como siempre.

@@ -257,3 +257,45 @@ test('teclado: Tab pasa de un campo al siguiente y sale del último; las subsola
   assert.ok(await pagina.locator('#campo-1-39').isVisible());
   await contexto.close();
 });
+
+test('un caso exportado a .cereza vuelve a entrar con sus datos', async (t) => {
+  const { Abrir_Nucleo } = await import(new URL('nucleo.mjs', `file://${CARPETA}/`).href);
+  if (typeof (await Abrir_Nucleo()).Leer_Archivo_Casos !== 'function') {
+    t.skip('el módulo todavía no lee archivos .cereza');
+    return;
+  }
+  const contexto = await navegador.newContext({ acceptDownloads: true });
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  await Escribir(pagina, 0, 12, '2.345');
+  const [descarga] = await Promise.all([pagina.waitForEvent('download'), pagina.locator('#exportar-caso').click()]);
+  const ruta = await descarga.path();
+  const texto = await readFile(ruta, 'utf8');
+  assert.equal(JSON.parse(texto).casos.length, 1);
+  assert.match(texto, /"2\.345,00"/);
+
+  await pagina.locator('#volver').click();
+  await pagina.locator('#pregunta').getByRole('button', { name: 'No guardar' }).click();
+  await pagina.locator('#importar').setInputFiles({ name: 'exportado.cereza', mimeType: 'application/json', buffer: Buffer.from(texto) });
+  await pagina.waitForFunction(() => document.querySelectorAll('#lista-casos .titulo').length === 2);
+  assert.equal(await pagina.locator('#nota-casos').textContent(), 'Se importó 1 caso.');
+  // Un archivo que no es de casos: el mensaje del núcleo, nada nuevo en la lista.
+  await pagina.locator('#importar').setInputFiles({ name: 'roto.cereza', mimeType: 'application/json', buffer: Buffer.from('{') });
+  await pagina.waitForFunction(() => document.getElementById('nota-casos').textContent !== 'Se importó 1 caso.');
+  assert.match(await pagina.locator('#nota-casos').textContent(), /roto\.cereza/);
+  assert.equal(await pagina.locator('#lista-casos .titulo').count(), 2);
+
+  // El ejemplo quedó sin guardar (1.100); el importado lleva lo exportado.
+  const valores = [];
+  for (const k of [0, 1]) {
+    await pagina.locator('#vista-casos').waitFor();
+    const boton = pagina.locator('#lista-casos .titulo').nth(k);
+    const nombre = await boton.textContent();
+    await boton.click();
+    await pagina.waitForFunction((n) => document.getElementById('nombre-caso').textContent === n, nombre);
+    valores.push(await pagina.locator('#campo-0-12').inputValue());
+    await pagina.locator('#volver').click();
+  }
+  assert.deepEqual(valores.sort(), ['1.100,00', '2.345,00']);
+  await contexto.close();
+});
