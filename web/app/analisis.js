@@ -9,10 +9,30 @@ export function Armar_Analisis(sec, estado) {
   const equilibrio = Elemento('div');
   const grilla = Elemento('div');
   const tornado = Elemento('div');
-  sec.append(cajas,
+  // Las opciones de los estudios, en % y en la notación del programa; el
+  // núcleo dice si valen (y por qué no).
+  const opciones = Elemento('form', { className: 'herramientas opciones-analisis' });
+  const campos = {};
+  for (const [clave, rotulo, valor] of [['amplitud', 'Precio y rendimiento: ±', '30'], ['paso', '% de a', '10'],
+    ['variacion', '%     Tornado: ±', '20']]) {
+    const e = Elemento('input', { type: 'text', id: `analisis-${clave}`, value: valor, size: 4 });
+    e.inputMode = 'decimal';
+    opciones.append(Elemento('label', { htmlFor: e.id, textContent: rotulo }), e);
+    campos[clave] = e;
+  }
+  opciones.append(Elemento('span', { textContent: '%' }), Elemento('button', { type: 'submit', textContent: 'Calcular' }));
+  const aviso = Elemento('p', { className: 'nota-campo', role: 'alert', hidden: true });
+  opciones.addEventListener('submit', (ev) => { ev.preventDefault(); Actualizar(); });
+  sec.append(cajas, opciones, aviso,
     Elemento('h3', { textContent: 'Punto de equilibrio' }), equilibrio,
     Elemento('h3', { textContent: 'Precio × rendimiento' }), grilla,
     Elemento('h3', { textContent: 'Tornado' }), tornado);
+  const Numero = (e) => {
+    const texto = e.value.trim();
+    const n = /^-?[\d.]*(,\d*)?$/.test(texto) && texto ? Number(texto.replace(/\./g, '').replace(',', '.')) : NaN;
+    if (!Number.isFinite(n)) throw new Error(`«${texto}» no es un número.`);
+    return n;
+  };
   let marco = null;
   let viejo = true;
 
@@ -24,12 +44,21 @@ export function Armar_Analisis(sec, estado) {
         Elemento('div', { className: 'valor', textContent: c.texto }));
       cajas.append(d);
     }
+    let s;
+    let t;
+    try {
+      s = nucleo.Calcular_Sensibilidad({ amplitud: Numero(campos.amplitud), paso: Numero(campos.paso) });
+      t = nucleo.Calcular_Tornado(Numero(campos.variacion));
+      aviso.hidden = true;
+    } catch (e) {
+      aviso.textContent = e.message;
+      aviso.hidden = false;
+      return;
+    }
     equilibrio.textContent = '';
     equilibrio.append(Tabla(nucleo.Calcular_Equilibrios().tabla, 'equilibrio'));
-    const s = nucleo.Calcular_Sensibilidad({});
     grilla.textContent = '';
     grilla.append(Tabla(s.tir, 'precio-rendimiento-tir'), Tabla(s.van, 'precio-rendimiento-van'));
-    const t = nucleo.Calcular_Tornado(20);
     if (!marco) {
       marco = Marco_Grafico('analisis/tornado.settings.xml', t.datos, 'Tornado');
       const caja = Elemento('div', { className: 'grafico tornado' });

@@ -299,3 +299,21 @@ test('un caso exportado a .cereza vuelve a entrar con sus datos', async (t) => {
   assert.deepEqual(valores.sort(), ['1.100,00', '2.345,00']);
   await contexto.close();
 });
+
+test('Análisis con otras opciones; una que no vale, con el mensaje del núcleo', async () => {
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  await pagina.locator('#solapa-8').click();
+  const grilla = pagina.locator('#pagina-8 table').nth(1);
+  await grilla.waitFor();
+  assert.equal(await grilla.locator('thead th').count(), 8);
+  await pagina.locator('#analisis-amplitud').fill('20');
+  await pagina.locator('#analisis-paso').fill('5');
+  await pagina.getByRole('button', { name: 'Calcular' }).click();
+  await pagina.waitForFunction(() => document.querySelectorAll('#pagina-8 table')[1].tHead.rows[0].cells.length === 10);
+  await pagina.locator('#analisis-paso').fill('0');
+  await pagina.getByRole('button', { name: 'Calcular' }).click();
+  assert.match(await pagina.locator('#pagina-8 .nota-campo').textContent(), /paso/);
+  await contexto.close();
+});
