@@ -317,3 +317,27 @@ test('Análisis con otras opciones; una que no vale, con el mensaje del núcleo'
   assert.match(await pagina.locator('#pagina-8 .nota-campo').textContent(), /paso/);
   await contexto.close();
 });
+
+test('cerrar la pestaña con cambios sin guardar pregunta antes; sin cambios, no', async () => {
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  await Escribir(pagina, 0, 0, '5');
+  const pregunta = pagina.waitForEvent('dialog');
+  await pagina.close({ runBeforeUnload: true });
+  const dialogo = await pregunta;
+  assert.equal(dialogo.type(), 'beforeunload');
+  await dialogo.dismiss();
+  assert.equal(pagina.isClosed(), false);
+
+  // Guardado, se cierra sin preguntar.
+  await pagina.locator('#guardar').click();
+  await pagina.waitForFunction(() => !document.getElementById('nombre-caso').textContent.endsWith('*'));
+  let preguntas = 0;
+  pagina.on('dialog', (d) => { preguntas++; d.dismiss(); });
+  const cerrada = pagina.waitForEvent('close');
+  await pagina.close({ runBeforeUnload: true });
+  await cerrada;
+  assert.equal(preguntas, 0);
+  await contexto.close();
+});
