@@ -412,7 +412,7 @@ function Mover(p, i, r, atras) {
   if (dejar.mensaje || dejar.foco) { Aplicar(dejar); return; }
   Aplicar(dejar);
   if (!destino) { Enfocar_Vecino($(Id_Campo(p, i)), atras); return; }
-  Aplicar({ ...estado.reglas.Tomar_Foco(destino.pagina, destino.indice), foco: destino });
+  Aplicar({ campos: [], foco: destino });
 }
 
 // Sin campo adonde ir, Tab sigue con lo que venga en la página, como siempre.
@@ -437,12 +437,13 @@ function Nota_Campo(p, i, texto, clase) {
 }
 
 function Borrar_Notas() {
-  document.querySelectorAll('.nota-campo').forEach((n) => n.remove());
+  document.querySelectorAll('.nota-campo[data-campo]').forEach((n) => n.remove());
 }
 
 // Lo que dijo el núcleo, a la página: textos, habilitados, foco, avisos.
 function Aplicar(r) {
   if (!r) return;
+  let tomar = null;
   estado.aplicando = true;
   try {
     for (const c of r.campos) {
@@ -458,9 +459,15 @@ function Aplicar(r) {
       const donde = r.mensaje_campo || r.foco || r.seleccionar || r.aviso;
       if (donde) Nota_Campo(donde.pagina, donde.indice, r.mensaje, 'mensaje');
     }
+    // El foco que manda el núcleo llega al campo como en la ventana: el campo
+    // lo toma (Tomar_Foco), salvo que ya lo tuviera.
     if (r.foco) {
       const e = $(Id_Campo(r.foco.pagina, r.foco.indice));
-      if (e) { Mostrar_Subpagina_De(r.foco.pagina, r.foco.indice); e.focus(); }
+      if (e && document.activeElement !== e) {
+        Mostrar_Subpagina_De(r.foco.pagina, r.foco.indice);
+        e.focus();
+        if (document.activeElement === e) tomar = r.foco;
+      }
     }
     if (r.seleccionar) $(Id_Campo(r.seleccionar.pagina, r.seleccionar.indice))?.select();
     if (r.subpagina_inversiones !== null && r.subpagina_inversiones !== undefined && estado.subpaginas) {
@@ -475,16 +482,17 @@ function Aplicar(r) {
       $('pista-marco-texto').textContent = r.pista_marco;
     }
     const ch = $('maquinaria-propia');
-    if (ch) ch.checked = !!r.maquinaria_propia;
+    if (ch && r.maquinaria_propia !== undefined) ch.checked = !!r.maquinaria_propia;
     const costo = $('costo-maquinaria');
-    if (costo) costo.value = r.costo_maquinaria || '';
+    if (costo && r.costo_maquinaria !== undefined) costo.value = r.costo_maquinaria;
     for (const m of [0, 1]) {
       const radio = $(`metodo-${m}`);
-      if (radio) radio.checked = r.metodo === m;
+      if (radio && r.metodo !== undefined) radio.checked = r.metodo === m;
     }
   } finally {
     estado.aplicando = false;
   }
+  if (tomar) Aplicar({ ...estado.reglas.Tomar_Foco(tomar.pagina, tomar.indice), foco: null });
   if (r.modelo_cambiado) {
     for (const v of estado.vistas) v.Modelo_Cambiado?.();
   }
