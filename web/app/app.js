@@ -30,6 +30,9 @@ function Id_Campo(p, i) { return `campo-${p}-${i}`; }
 // ---------------------------------------------------------------- casos
 
 async function Mostrar_Casos() {
+  // Lo que quedó corriendo del caso que se deja (una simulación) se termina.
+  for (const v of estado.vistas) v.Cerrar?.();
+  estado.vistas = [];
   estado.registro = null;
   $('vista-caso').hidden = true;
   $('acciones-caso').hidden = true;

@@ -118,5 +118,6 @@ export function Armar_Riesgo(sec, estado) {
 
   return {
     Modelo_Cambiado() { if (corrida) Terminar('El caso cambió: la simulación se canceló.'); },
+    Cerrar() { if (corrida) Terminar(''); },
   };
 }
