@@ -27,7 +27,14 @@ export function Armar_Riesgo(sec, estado) {
     fs.append(f);
   }
   const nota_precios = Elemento('p', { className: 'nota', textContent: estado.catalogo.sorteo_precios });
-  fs.append(nota_precios);
+  // Las distribuciones, en las líneas clave=valor del archivo de configuración
+  // del riesgo del programa; vacío, las de siempre.
+  const distribuciones = Elemento('details');
+  const config = Elemento('textarea', { id: 'riesgo-config', rows: 8, spellcheck: false });
+  config.style.width = '100%';
+  distribuciones.append(Elemento('summary', { textContent: 'Distribuciones' }),
+    Elemento('label', { htmlFor: config.id, textContent: 'Líneas clave=valor (vacío: las de siempre)' }), config);
+  fs.append(nota_precios, distribuciones);
   filas.append(fs);
   const simular = Elemento('button', { type: 'submit', textContent: 'Simular' });
   const cancelar = Elemento('button', { type: 'button', textContent: 'Cancelar', disabled: true });
@@ -71,14 +78,15 @@ export function Armar_Riesgo(sec, estado) {
       return;
     }
     // El núcleo decide si la cantidad vale: una corrida de prueba vacía lo dice.
-    try { nucleo.Simular({ simulaciones: n, semilla: s, desde: 0, hasta: 0 }); } catch (e) {
+    const extra = config.value.trim() ? { config: config.value } : {};
+    try { nucleo.Simular({ simulaciones: n, semilla: s, desde: 0, hasta: 0, ...extra }); } catch (e) {
       estado_texto.textContent = e.message;
       return;
     }
     const caso = estado.reglas.Caso_Actual();
     const cuantos = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, Math.ceil(n / TRAMO)));
     const pendientes = [];
-    for (let d = 0; d < n; d += TRAMO) pendientes.push({ simulaciones: n, semilla: s, desde: d, hasta: Math.min(n, d + TRAMO) });
+    for (let d = 0; d < n; d += TRAMO) pendientes.push({ simulaciones: n, semilla: s, desde: d, hasta: Math.min(n, d + TRAMO), ...extra });
     const tramos = new Array(pendientes.length);
     let hechos = 0;
     let proximo = 0;

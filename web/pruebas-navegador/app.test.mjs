@@ -139,6 +139,13 @@ test('el riesgo en trabajadores da el resumen de la corrida entera con esa semil
   assert.equal(await pagina.locator('#riesgo-estado').textContent(), 'Simulación cancelada.');
   assert.ok(await pagina.getByRole('button', { name: 'Simular' }).isEnabled());
   assert.deepEqual(await tabla.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent))), filas);
+
+  // Distribuciones que el núcleo no entiende: su mensaje, y no se simula.
+  await pagina.getByText('Distribuciones').click();
+  await pagina.getByLabel('Líneas clave=valor (vacío: las de siempre)').fill('cualquiera=1');
+  await pagina.getByRole('button', { name: 'Simular' }).click();
+  assert.match(await pagina.locator('#riesgo-estado').textContent(), /clave desconocida «cualquiera»/);
+  assert.ok(await pagina.getByRole('button', { name: 'Simular' }).isEnabled());
   await contexto.close();
 });
 
