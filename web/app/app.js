@@ -200,6 +200,16 @@ function Armar_Paginas() {
     b.setAttribute('role', 'tab');
     b.setAttribute('aria-controls', `pagina-${p}`);
     b.addEventListener('click', () => Mostrar_Pagina(p));
+    // Flechas: la solapa vecina, como en una barra de solapas.
+    b.addEventListener('keydown', (ev) => {
+      const paso = { ArrowRight: 1, ArrowLeft: -1 }[ev.key];
+      if (!paso) return;
+      ev.preventDefault();
+      const q = (p + paso + titulos.length) % titulos.length;
+      $(`solapa-${q}`).focus();
+      Mostrar_Pagina(q);
+      $(`solapa-${q}`).focus();
+    });
     solapas.append(b);
     const sec = Elemento('section', { className: 'pagina', id: `pagina-${p}`, hidden: true });
     sec.setAttribute('role', 'tabpanel');

@@ -250,7 +250,11 @@ test('teclado: Tab pasa de un campo al siguiente y sale del último; las subsola
   await pagina.keyboard.press('Shift+Tab');
   assert.equal(await activo(), 'solapa-9');
 
-  await pagina.locator('#solapa-1').click();
+  // Las flechas pasan de solapa en solapa.
+  await pagina.locator('#solapa-0').focus();
+  await pagina.keyboard.press('ArrowRight');
+  assert.equal(await activo(), 'solapa-1');
+  assert.equal(await pagina.locator('#solapa-1').getAttribute('aria-selected'), 'true');
   assert.ok(await pagina.locator('#campo-1-0').isVisible());
   assert.ok(!(await pagina.locator('#campo-1-39').isVisible()));
   await pagina.getByRole('tab', { name: 'Otras inversiones' }).click();
