@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 TIPO ?= RelWithDebInfo
 
-.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz nucleo nucleo-web web web-test clean
+.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz nucleo nucleo-web web web-test web-run web-e2e web-npm web-capturas clean
 
 # Sin los "Entering directory" de cada make anidado.
 MAKEFLAGS += --no-print-directory
@@ -106,7 +106,27 @@ WEB_DIR ?= build-web
 web: deps
 	$(NODO_WEB) emcmake cmake -S . -B $(WEB_DIR) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release $(SIN_QT) \
 	    "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" -DCEREZA_WEB=ON -DCEREZA_PRUEBAS=OFF
-	$(NODO_WEB) cmake --build $(WEB_DIR) -j$(JOBS) --target cereza-web
+	$(NODO_WEB) cmake --build $(WEB_DIR) -j$(JOBS) --target cereza-web cereza-web-app
+
+# La edición web servida en http://localhost:$(PUERTO_WEB) (cualquier servidor
+# de archivos sirve: build-web/ no necesita nada más).
+PUERTO_WEB ?= 8080
+web-run: web
+	@echo "Cereza en http://localhost:$(PUERTO_WEB)/"
+	python3 -m http.server $(PUERTO_WEB) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# Las pruebas de las páginas en Chromium sin pantalla (web/pruebas-navegador/):
+# sirven build-web/ en un puerto libre. Chromium de Debian y playwright-core
+# (web/package-lock.json).
+web-e2e: web web-npm
+	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) node --test web/pruebas-navegador/
+
+web-npm:
+	cd web && npm ci --no-audit --no-fund
+
+# Capturas de las páginas (escritorio y teléfono) en docs/capturas/web-*.png.
+web-capturas: web web-npm
+	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) node web/pruebas-navegador/capturas.mjs $(CURDIR)/docs/capturas
 
 # Las pruebas del enlace en Node (web/pruebas/): lo que da el módulo tiene que
 # ser lo que da cereza-modelo, compilado en $(BUILD_DIR).

@@ -14,6 +14,7 @@ paquetes=(
   libfast-float-dev libfmt-dev
   nlohmann-json3-dev
   emscripten
+  chromium
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 xvfb xauth fonts-liberation2 fonts-dejavu-core
   appstream desktop-file-utils dpkg-dev

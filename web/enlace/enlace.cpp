@@ -45,5 +45,7 @@ EMSCRIPTEN_BINDINGS(cereza) {
         .function("Calcular_Sensibilidad", &Nucleo::Calcular_Sensibilidad)
         .function("Calcular_Tornado", &Nucleo::Calcular_Tornado)
         .function("Simular", &Nucleo::Simular)
-        .function("Resumir_Riesgo", &Nucleo::Resumir_Riesgo);
+        .function("Resumir_Riesgo", &Nucleo::Resumir_Riesgo)
+        .function("Comparar_Casos", &Nucleo::Comparar_Casos)
+        .function("Armar_Informe", &Nucleo::Armar_Informe);
 }

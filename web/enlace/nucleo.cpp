@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "analysis/comparacion.h"
 #include "analysis/estudio.h"
 #include "analysis/riesgo.h"
 #include "analysis/textos.h"
@@ -21,7 +22,9 @@
 #include "model/puente.h"
 #include "model/referencia.h"
 #include "results/catalogo_resultados.h"
+#include "results/datos_comparacion.h"
 #include "results/datos_graficos.h"
+#include "results/paginas_informe.h"
 #include "results/indicadores.h"
 
 namespace cereza {
@@ -776,6 +779,56 @@ std::string Nucleo::Resumir_Riesgo(const std::string& simulaciones) const {
                     {"recupero", Texto_Tabla(recupero)},
                     {"texto", Con_Tabuladores(resumen) + '\n' + Con_Tabuladores(recupero)},
                     {"datos", Datos_Riesgo(r)}};
+    });
+}
+
+std::string Nucleo::Comparar_Casos(const std::string& pedido) const {
+    return Responder([&] {
+        const json j = json::parse(pedido);
+        std::vector<Caso> casos;
+        for (const json& c : j.at("casos")) casos.push_back(Caso_De_Json(c));
+        if (casos.size() < static_cast<std::size_t>(kMinimoComparar) ||
+            casos.size() > static_cast<std::size_t>(kMaximoComparar))
+            throw std::invalid_argument("Se comparan de " + std::to_string(kMinimoComparar) + " a " +
+                                        std::to_string(kMaximoComparar) + " casos.");
+        const Comparacion c = cereza::Comparar_Casos(casos);
+        json archivos = json::object();
+        for (const auto& [nombre, texto] : Datos_Graficos_Comparacion(c)) archivos[nombre] = texto;
+        return json{{"tabla", Texto_Tabla(Tabla_Comparacion(c, j.value("todos", false)))},
+                    {"aviso", Aviso_Comparacion(c)},
+                    {"distintos", c.Distintos()},
+                    {"archivos", archivos}};
+    });
+}
+
+std::string Nucleo::Armar_Informe(const std::string& pedido) {
+    return Responder([&] {
+        const json j = json::parse(pedido);
+        PedidoInforme p;
+        p.nombre = j.value("nombre", "");
+        p.numero = j.value("numero", 0);
+        if (j.contains("fecha")) {
+            const json& f = j.at("fecha");
+            p.fecha = {f.at(0).get<int>(), f.at(1).get<int>(), f.at(2).get<int>()};
+        }
+        p.caso = caso_;
+        p.riesgo.simulaciones = j.value("simulaciones", p.riesgo.simulaciones);
+        p.riesgo.semilla = j.value("semilla", p.riesgo.semilla);
+        // Los ajustes de cada gráfico los trae la página (sus settings.xml).
+        const json ajustes = j.value("ajustes", json::object());
+        const AjustesGrafico leer = [&](const std::string& id) -> std::optional<std::string> {
+            if (!ajustes.contains(id)) return std::nullopt;
+            return ajustes.at(id).get<std::string>();
+        };
+        try {
+            const PaginasInforme r = Armar_Paginas_Informe(*libro_, p, leer);
+            json archivos = json::array();
+            for (const ArchivoInforme& a : r.archivos)
+                archivos.push_back({{"nombre", a.nombre}, {"texto", a.texto}, {"copia_de", a.copia_de}});
+            return json{{"html", r.html}, {"hojas", r.hojas}, {"archivos", archivos}};
+        } catch (const ErrorInforme& e) {
+            return json{{"error", e.mensaje()}};
+        }
     });
 }
 

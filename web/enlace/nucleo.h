@@ -149,6 +149,18 @@ public:
     // (null donde no hay número), con el VAN del caso que tiene el modelo.
     std::string Resumir_Riesgo(const std::string& simulaciones) const;
 
+    // La comparación de 2 a 8 casos, cada uno en su propia copia del modelo:
+    // {"casos": [casos en la forma de Escribir_Caso…], "todos": false} →
+    // {"tabla", "aviso", "distintos", "archivos": {"acumulado.xml": …,
+    //  "acumulado.settings.xml", "van.xml", "van.settings.xml"}}.
+    std::string Comparar_Casos(const std::string& pedido) const;
+    // El informe del caso (corre los estudios y el riesgo), como lo imprime el
+    // programa: {"nombre", "numero", "fecha": [año, mes, día], "simulaciones",
+    // "semilla", "ajustes": {id: settings.xml de cada gráfico}} →
+    // {"html", "hojas", "archivos": [{"nombre", "texto", "copia_de"}…]}
+    // (copia_de: la ruta en la carpeta de los gráficos).
+    std::string Armar_Informe(const std::string& pedido);
+
 private:
     void Seguir_Derivadas();
     // El formulario al día con el caso, armado si hace falta.

@@ -84,6 +84,10 @@ export class Nucleo {
     for (const t of lista) for (const k of Object.keys(juntas)) juntas[k] = juntas[k].concat(t[k]);
     return Respuesta(this.#nativo.Resumir_Riesgo(JSON.stringify(juntas)));
   }
+  // {casos: [2 a 8 casos], todos}: ver nucleo.h.
+  Comparar_Casos(pedido) { return Respuesta(this.#nativo.Comparar_Casos(JSON.stringify(pedido))); }
+  // {nombre, numero, fecha, simulaciones, semilla, ajustes}: ver nucleo.h.
+  Armar_Informe(pedido) { return Respuesta(this.#nativo.Armar_Informe(JSON.stringify(pedido))); }
 }
 
 const en_node = typeof process === 'object' && typeof process.versions?.node === 'string';
