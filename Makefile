@@ -29,10 +29,11 @@ run: compilar-programa
 	@$(BUILD_DIR)/cereza
 
 # Después, el núcleo solo: sin Qt y en WebAssembly, y su enlace a JavaScript
-# comparado con cereza-modelo en Node (unos 5 minutos más).
+# comparado con cereza-modelo en Node, y las páginas web en Chromium (unos 6
+# minutos más).
 test: compilar
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
-	$(MAKE) nucleo nucleo-web web-test
+	$(MAKE) nucleo nucleo-web web-test web-e2e
 
 bench: compilar
 	$(BUILD_DIR)/bench/bench_modelo
