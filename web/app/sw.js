@@ -1,6 +1,8 @@
 // El trabajador de servicio: guarda la aplicación entera en la primera
 // visita, para que abra sin red. Primero la red (así llega lo nuevo) y, si
 // no hay, lo guardado.
+// El manual (ayuda/) no va en la lista: son megas de imágenes que pocos
+// abren; las páginas que se leyeron quedan guardadas igual, al pedirlas.
 const CACHE = 'cereza-v1';
 const GRAFICOS = ['inversiones0', 'inversiones1', 'inversiones2', 'costos0', 'costos1', 'costos2', 'costos3',
   'costos4', 'costos5', 'costos6', 'ingresos0', 'fondos0'].map((g) => `graficos/${g}.settings.xml`);

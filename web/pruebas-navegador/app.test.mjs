@@ -352,3 +352,18 @@ test('cerrar la pestaña con cambios sin guardar pregunta antes; sin cambios, no
   assert.equal(preguntas, 0);
   await contexto.close();
 });
+
+test('Manual abre en otra pestaña la página del navegador, con sus imágenes, sin dejar el caso', async () => {
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  await Escribir(pagina, 0, 0, '5');
+  const [manual] = await Promise.all([contexto.waitForEvent('page'), pagina.getByRole('link', { name: 'Manual' }).click()]);
+  await manual.waitForLoadState('load');
+  assert.equal(await manual.title(), 'Cereza — Cereza en el navegador');
+  const imagenes = await manual.evaluate(() => [...document.images].map((i) => i.complete && i.naturalWidth > 0));
+  assert.ok(imagenes.length >= 2 && imagenes.every(Boolean), String(imagenes));
+  // El caso sigue abierto, con su cambio.
+  assert.equal(await pagina.locator('#campo-0-0').inputValue(), '5,00');
+  await contexto.close();
+});
