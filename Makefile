@@ -129,8 +129,7 @@ web-npm:
 # bytes de la primera visita, arranque, recálculo en WebAssembly frente a la
 # máquina, dejar un campo y 10.000 simulaciones de riesgo. La tabla queda en
 # $(WEB_DIR)/mediciones.txt.
-bench-web: web web-npm
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(TIPO) >/dev/null
+bench-web: web web-npm configurar
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target bench_modelo
 	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) BENCH_MODELO=$(CURDIR)/$(BUILD_DIR)/bench/bench_modelo \
 	    node web/pruebas-navegador/mediciones.mjs

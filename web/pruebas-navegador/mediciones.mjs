@@ -5,7 +5,7 @@
 // (BENCH_MODELO, si está compilado).
 import http from 'node:http';
 import { readFile, stat, writeFile } from 'node:fs/promises';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -79,7 +79,10 @@ function Recalculo_Nativo() {
   { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   const b = JSON.parse(salida).benchmarks.find((x) => x.aggregate_name === 'median');
   const escala = { ns: 1e-3, us: 1, ms: 1e3 }[b.time_unit];
-  return b.real_time * escala;
+  // Cómo se compiló, para leer la cifra (la web va siempre en Release).
+  const cache = path.join(path.dirname(programa), '../CMakeCache.txt');
+  const tipo = existsSync(cache) ? readFileSync(cache, 'utf8').match(/^CMAKE_BUILD_TYPE:STRING=(.*)$/m)?.[1] : '';
+  return { us: b.real_time * escala, tipo: tipo || '?' };
 }
 
 async function Medir() {
@@ -151,9 +154,10 @@ async function Medir() {
         return tandas.sort((a, b) => a - b)[5];
       });
       const nativo = Recalculo_Nativo();
-      const veces = nativo ? web / nativo : null;
+      const veces = nativo ? web / nativo.us : null;
       filas.push(['Recálculo total, WebAssembly', `${Numero(web)} µs`, '', null]);
-      filas.push(['Recálculo total, máquina (bench_modelo)', nativo ? `${Numero(nativo)} µs` : 'sin bench_modelo', '', null]);
+      filas.push([`Recálculo total, máquina (bench_modelo${nativo ? `, ${nativo.tipo}` : ''})`,
+        nativo ? `${Numero(nativo.us)} µs` : 'sin bench_modelo', '', null]);
       filas.push(['  WebAssembly / máquina', veces ? `${Numero(veces, 2)} ×` : '—', '≤ 3 ×', veces ? veces <= 3 : null]);
     }
 
@@ -205,17 +209,21 @@ async function Medir() {
       await pagina.locator('#solapa-9').click();
       await pagina.locator('#riesgo-simulaciones').fill('10.000');
       await pagina.locator('#riesgo-semilla').fill('1');
-      const ms = await pagina.evaluate(() => new Promise((listo, falla) => {
-        const estado = document.getElementById('riesgo-estado');
-        const obs = new MutationObserver(() => {
-          if (estado.textContent === 'Listo.') { obs.disconnect(); listo(performance.now() - t0); }
-          else if (!estado.textContent.startsWith('Simulando')) { obs.disconnect(); falla(new Error(estado.textContent)); }
-        });
-        obs.observe(estado, { childList: true, characterData: true, subtree: true });
-        const t0 = performance.now();
-        document.getElementById('riesgo-simulaciones').form.querySelector('button[type="submit"]').click();
-      }));
-      filas.push(['10.000 simulaciones, 2 trabajadores', `${Numero(ms / 1000, 2)} s`, '≤ 1,5 s', ms <= 1500]);
+      const corridas = [];
+      for (let k = 0; k < 3; k++) {
+        corridas.push(await pagina.evaluate(() => new Promise((listo, falla) => {
+          const estado = document.getElementById('riesgo-estado');
+          const obs = new MutationObserver(() => {
+            if (estado.textContent === 'Listo.') { obs.disconnect(); listo(performance.now() - t0); }
+            else if (!estado.textContent.startsWith('Simulando')) { obs.disconnect(); falla(new Error(estado.textContent)); }
+          });
+          obs.observe(estado, { childList: true, characterData: true, subtree: true });
+          const t0 = performance.now();
+          document.getElementById('riesgo-simulaciones').form.querySelector('button[type="submit"]').click();
+        })));
+      }
+      const ms = Mediana(corridas);
+      filas.push(['10.000 simulaciones, 2 trabajadores (mediana de 3)', `${Numero(ms / 1000, 2)} s`, '≤ 1,5 s', ms <= 1500]);
     }
     await contexto.close();
   } finally {
