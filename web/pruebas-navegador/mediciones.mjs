@@ -104,9 +104,11 @@ async function Medir() {
       let distintos = 0;
       let gzip = 0;
       let brotli = 0;
+      let mayor = { nombre: '', bytes: 0 };
       for (const a of servidor.cuenta.archivos) {
         const cuerpo = await readFile(a);
         distintos += cuerpo.length;
+        if (cuerpo.length > mayor.bytes) mayor = { nombre: path.basename(a), bytes: cuerpo.length };
         gzip += zlib.gzipSync(cuerpo, { level: 9 }).length;
         brotli += zlib.brotliCompressSync(cuerpo, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
       }
@@ -114,6 +116,7 @@ async function Medir() {
       if (Math.abs(bytes - distintos) > 0.005 * distintos) filas.push(['  cada archivo una vez', MB(distintos), '', null]);
       filas.push(['  con gzip -9', MB(gzip), '≤ 1 MB', gzip <= 1e6]);
       filas.push(['  con brotli', MB(brotli), '≤ 1 MB', brotli <= 1e6]);
+      filas.push([`  el mayor archivo,, ${mayor.nombre}`, MB(mayor.bytes), '', null]);
       await contexto.close();
     }
 
