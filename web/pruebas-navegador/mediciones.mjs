@@ -116,7 +116,7 @@ async function Medir() {
       if (Math.abs(bytes - distintos) > 0.005 * distintos) filas.push(['  cada archivo una vez', MB(distintos), '', null]);
       filas.push(['  con gzip -9', MB(gzip), '≤ 1 MB', gzip <= 1e6]);
       filas.push(['  con brotli', MB(brotli), '≤ 1 MB', brotli <= 1e6]);
-      filas.push([`  el mayor archivo,, ${mayor.nombre}`, MB(mayor.bytes), '', null]);
+      filas.push([`  el archivo mayor: ${mayor.nombre}`, MB(mayor.bytes), '', null]);
       await contexto.close();
     }
 
