@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 TIPO ?= RelWithDebInfo
 
-.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz nucleo nucleo-web web web-test web-run web-e2e web-npm web-capturas clean
+.PHONY: all deps configurar compilar compilar-programa run test bench capturas paquete sanitizers fuzz nucleo nucleo-web web web-test bench-web web-run web-e2e web-npm web-capturas clean
 
 # Sin los "Entering directory" de cada make anidado.
 MAKEFLAGS += --no-print-directory
@@ -124,6 +124,15 @@ web-e2e: web web-npm
 
 web-npm:
 	cd web && npm ci --no-audit --no-fund
+
+# Las cifras de la edición web en Chromium sin pantalla (no es una prueba):
+# bytes de la primera visita, arranque, recálculo en WebAssembly frente a la
+# máquina, dejar un campo y 10.000 simulaciones de riesgo. La tabla queda en
+# $(WEB_DIR)/mediciones.txt.
+bench-web: web web-npm configurar
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target bench_modelo
+	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) BENCH_MODELO=$(CURDIR)/$(BUILD_DIR)/bench/bench_modelo \
+	    node web/pruebas-navegador/mediciones.mjs
 
 # Capturas de las páginas (escritorio y teléfono) en docs/capturas/web-*.png.
 web-capturas: web web-npm

@@ -47,5 +47,6 @@ EMSCRIPTEN_BINDINGS(cereza) {
         .function("Simular", &Nucleo::Simular)
         .function("Resumir_Riesgo", &Nucleo::Resumir_Riesgo)
         .function("Comparar_Casos", &Nucleo::Comparar_Casos)
-        .function("Armar_Informe", &Nucleo::Armar_Informe);
+        .function("Armar_Informe", &Nucleo::Armar_Informe)
+        .function("Medir_Recalculo", &Nucleo::Medir_Recalculo);
 }

@@ -1,5 +1,6 @@
 #include "nucleo.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -829,6 +830,16 @@ std::string Nucleo::Armar_Informe(const std::string& pedido) {
         } catch (const ErrorInforme& e) {
             return json{{"error", e.mensaje()}};
         }
+    });
+}
+
+std::string Nucleo::Medir_Recalculo(int n) {
+    return Responder([&] {
+        if (n < 1) throw std::invalid_argument("n tiene que ser al menos 1");
+        const auto inicio = std::chrono::steady_clock::now();
+        for (int k = 0; k < n; ++k) libro_->Recalcular_Todo();
+        const std::chrono::duration<double, std::micro> total = std::chrono::steady_clock::now() - inicio;
+        return json{{"n", n}, {"media_us", total.count() / n}, {"formulas", libro_->Ultimas_Recalculadas()}};
     });
 }
 

@@ -161,6 +161,11 @@ public:
     // (copia_de: la ruta en la carpeta de los gráficos).
     std::string Armar_Informe(const std::string& pedido);
 
+    // Una medición para make bench-web: `n` recálculos totales del libro
+    // (como BM_Modelo_Recalcular_Todo en la máquina) → {"n", "media_us",
+    // "formulas"}. Los valores no cambian: las entradas son las mismas.
+    std::string Medir_Recalculo(int n);
+
 private:
     void Seguir_Derivadas();
     // El formulario al día con el caso, armado si hace falta.

@@ -88,6 +88,8 @@ export class Nucleo {
   Comparar_Casos(pedido) { return Respuesta(this.#nativo.Comparar_Casos(JSON.stringify(pedido))); }
   // {nombre, numero, fecha, simulaciones, semilla, ajustes}: ver nucleo.h.
   Armar_Informe(pedido) { return Respuesta(this.#nativo.Armar_Informe(JSON.stringify(pedido))); }
+  // n recálculos totales del libro: {n, media_us, formulas} (make bench-web).
+  Medir_Recalculo(n = 100) { return Respuesta(this.#nativo.Medir_Recalculo(n)); }
 }
 
 const en_node = typeof process === 'object' && typeof process.versions?.node === 'string';

@@ -29,6 +29,19 @@ test('el ejemplo como caso da el volcado del caso guardado (--caso 1)', () => {
   Igual_Volcado(nucleo.Volcar(), nativo, 'ejemplo como caso');
 });
 
+// Medir_Recalculo (make bench-web) recalcula el libro con las mismas
+// entradas: ninguna celda cambia, y sin recálculos no hay medición.
+test('medir el recálculo deja cada celda como estaba', () => {
+  nucleo.Abrir_Modelo();
+  nucleo.Escribir_Entradas(texto_ejemplo);
+  const antes = nucleo.Volcar();
+  const r = nucleo.Medir_Recalculo(3);
+  assert.equal(r.n, 3);
+  assert.ok(r.formulas > 1000 && Number.isFinite(r.media_us), JSON.stringify(r));
+  assert.ok(nucleo.Volcar() === antes, 'el volcado cambió al medir');
+  assert.throws(() => nucleo.Medir_Recalculo(0), /al menos 1/);
+});
+
 // El número de un texto guardado: "1.234,56" o "12,5".
 const Numero = (texto) => Number(texto.replace(/\./g, '').replace(',', '.'));
 
