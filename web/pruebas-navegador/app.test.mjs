@@ -218,13 +218,19 @@ test('el informe: las hojas del programa con sus gráficos dibujados, listo para
   const contexto = await navegador.newContext();
   const pagina = await Abrir_App(contexto, servidor.url);
   await Abrir_Ejemplo(pagina);
+  // La TIR que muestra la página "Resultados" (casilla 2) tiene que estar en el informe.
+  await pagina.locator('#solapa-7').click();
+  const tir = (await pagina.locator('#indicador-2 .valor').textContent()).trim();
+  assert.match(tir, /%$/);
   await pagina.locator('#informe').click();
   const imprimir = pagina.getByRole('button', { name: 'Imprimir o guardar PDF' });
   await pagina.waitForFunction(() => /^\d+ hojas\.$/.test(document.getElementById('informe-estado')?.textContent),
     null, { timeout: 180000 });
   assert.ok(await imprimir.isEnabled());
   const informe = pagina.frameLocator('iframe.informe');
-  assert.match(await informe.locator('body').textContent(), /Ejemplo: monte de 3 ha en Vastel/);
+  const texto_informe = await informe.locator('body').textContent();
+  assert.match(texto_informe, /Ejemplo: monte de 3 ha en Vastel/);
+  assert.ok(texto_informe.includes(tir), `el informe no tiene la TIR ${tir}`);
   assert.ok(await informe.locator('iframe.grafico').count() >= 4);
   await informe.frameLocator('iframe.grafico').first().locator('canvas').waitFor();
   await pagina.getByRole('button', { name: 'Cerrar informe' }).click();
