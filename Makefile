@@ -155,6 +155,9 @@ capturas: compilar
 	    --informe $(BUILD_DIR)/capturas/informe.pdf
 	for h in 1 2 4; do pdftoppm -f $$h -l $$h -singlefile -r 70 -png $(BUILD_DIR)/capturas/informe.pdf docs/capturas/informe-$$h; done
 	for f in lista principal pagina-0-marco resultados grafico grafico-grande tabla analisis-indicadores analisis-equilibrio analisis-tabla analisis-tornado comparacion riesgo riesgo-graficos informe-1 informe-2; do cp docs/capturas/$$f.png data/help/img/; done
+	$(MAKE) web-capturas
+	cp docs/capturas/web-casos-escritorio.png data/help/img/web-casos.png
+	cp docs/capturas/web-resultados-telefono.png data/help/img/web-resultados-telefono.png
 
 # Paquete de Debian en $(BUILD_DIR)/ (cereza_<versión>_<arquitectura>.deb).
 paquete: compilar
