@@ -104,6 +104,8 @@ nucleo-web: deps
 # el navegador, sus trabajadores y Node. Sin pruebas del núcleo (son las de
 # nucleo-web).
 WEB_DIR ?= build-web
+# Lo que se sirve: las páginas, el módulo y sus piezas, sin los archivos de la compilación.
+SITIO_WEB = $(WEB_DIR)/sitio
 web: deps
 	$(NODO_WEB) emcmake cmake -S . -B $(WEB_DIR) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release $(SIN_QT) \
 	    "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" -DCEREZA_WEB=ON -DCEREZA_PRUEBAS=OFF
@@ -114,13 +116,13 @@ web: deps
 PUERTO_WEB ?= 8080
 web-run: web
 	@echo "Cereza en http://localhost:$(PUERTO_WEB)/"
-	python3 -m http.server $(PUERTO_WEB) --bind 127.0.0.1 --directory $(WEB_DIR)
+	python3 -m http.server $(PUERTO_WEB) --bind 127.0.0.1 --directory $(SITIO_WEB)
 
 # Las pruebas de las páginas en Chromium sin pantalla (web/pruebas-navegador/):
 # sirven build-web/ en un puerto libre. Chromium de Debian y playwright-core
 # (web/package-lock.json).
 web-e2e: web web-npm
-	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) node --test web/pruebas-navegador/
+	CEREZA_WEB=$(CURDIR)/$(SITIO_WEB) node --test web/pruebas-navegador/
 
 web-npm:
 	cd web && npm ci --no-audit --no-fund
@@ -131,18 +133,18 @@ web-npm:
 # $(WEB_DIR)/mediciones.txt.
 bench-web: web web-npm configurar
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target bench_modelo
-	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) BENCH_MODELO=$(CURDIR)/$(BUILD_DIR)/bench/bench_modelo \
+	CEREZA_WEB=$(CURDIR)/$(SITIO_WEB) BENCH_MODELO=$(CURDIR)/$(BUILD_DIR)/bench/bench_modelo \
 	    node web/pruebas-navegador/mediciones.mjs
 
 # Capturas de las páginas (escritorio y teléfono) en docs/capturas/web-*.png.
 web-capturas: web web-npm
-	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) node web/pruebas-navegador/capturas.mjs $(CURDIR)/docs/capturas
+	CEREZA_WEB=$(CURDIR)/$(SITIO_WEB) node web/pruebas-navegador/capturas.mjs $(CURDIR)/docs/capturas
 
 # Las pruebas del enlace en Node (web/pruebas/): lo que da el módulo tiene que
 # ser lo que da cereza-modelo, compilado en $(BUILD_DIR).
 web-test: web configurar
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target cereza-modelo cereza-modelo-completo cereza_base_datos
-	CEREZA_WEB=$(CURDIR)/$(WEB_DIR) CEREZA_NATIVO=$(CURDIR)/$(BUILD_DIR) \
+	CEREZA_WEB=$(CURDIR)/$(SITIO_WEB) CEREZA_NATIVO=$(CURDIR)/$(BUILD_DIR) \
 	    node --no-experimental-fetch --test web/pruebas/
 
 # Capturas del README, sobre una copia de la carpeta del programa.

@@ -5,7 +5,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-export const CARPETA = process.env.CEREZA_WEB || path.resolve(import.meta.dirname, '../../build-web');
+export const CARPETA = process.env.CEREZA_WEB || path.resolve(import.meta.dirname, '../../build-web/sitio');
 
 const TIPOS = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',

@@ -247,4 +247,4 @@ function Tabla(filas) {
 const filas = await Medir();
 const tabla = `Cereza web — mediciones (${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, Chromium sin pantalla)\n\n${Tabla(filas)}`;
 process.stdout.write(tabla);
-await writeFile(path.join(CARPETA, 'mediciones.txt'), tabla);
+await writeFile(path.join(path.dirname(CARPETA), 'mediciones.txt'), tabla);

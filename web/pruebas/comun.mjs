@@ -7,7 +7,7 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const carpeta_web = process.env.CEREZA_WEB ?? path.join(raiz, 'build-web');
+const carpeta_web = process.env.CEREZA_WEB ?? path.join(raiz, 'build-web', 'sitio');
 const carpeta_nativo = process.env.CEREZA_NATIVO ?? path.join(raiz, 'build');
 
 export const ruta_ejemplo = path.join(raiz, 'data/ejemplos/monte-3ha-vastel.txt');
