@@ -399,7 +399,7 @@ function Escuchar_Campo(e, p, i) {
     } else if (ev.key === 'Enter') {
       ev.preventDefault();
       Mover(p, i, estado.reglas.Tecla(p, i, 13), false);
-    } else if ((ev.key.length === 1 || ev.key === 'Backspace') && estado.reglas.completas) {
+    } else if ((ev.key.length === 1 || ev.key === 'Backspace')) {
       const codigo = ev.key === 'Backspace' ? 8 : ev.key.codePointAt(0);
       const r = estado.reglas.Tecla(p, i, codigo);
       if (!r.tecla) ev.preventDefault();
@@ -523,7 +523,7 @@ function Mostrar_Subpagina_De(p, i) {
 async function Arrancar() {
   estado.nucleo = await Abrir_Nucleo();
   estado.catalogo = estado.nucleo.Catalogo();
-  estado.reglas = Abrir_Reglas(estado.nucleo, estado.catalogo);
+  estado.reglas = Abrir_Reglas(estado.nucleo);
   estado.Aplicar = Aplicar;
 
   $('caso-nuevo').addEventListener('click', Caso_Nuevo);

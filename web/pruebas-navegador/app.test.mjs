@@ -275,12 +275,7 @@ test('teclado: Tab pasa de un campo al siguiente y sale del último; las subsola
   await contexto.close();
 });
 
-test('un caso exportado a .cereza vuelve a entrar con sus datos', async (t) => {
-  const { Abrir_Nucleo } = await import(new URL('nucleo.mjs', `file://${CARPETA}/`).href);
-  if (typeof (await Abrir_Nucleo()).Leer_Archivo_Casos !== 'function') {
-    t.skip('el módulo todavía no lee archivos .cereza');
-    return;
-  }
+test('un caso exportado a .cereza vuelve a entrar con sus datos', async () => {
   const contexto = await navegador.newContext({ acceptDownloads: true });
   const pagina = await Abrir_App(contexto, servidor.url);
   await Abrir_Ejemplo(pagina);
