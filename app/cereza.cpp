@@ -4,11 +4,11 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-#include "results/navegador_raiz.h"
-#include "results/piezas_ventana.h"
-#include "shell/aplicacion.h"
-#include "shell/sesion.h"
-#include "shell/ventana_lista.h"
+#include "escritorio/resultados/navegador_raiz.h"
+#include "escritorio/resultados/piezas_ventana.h"
+#include "escritorio/ventanas/aplicacion.h"
+#include "escritorio/ventanas/sesion.h"
+#include "escritorio/ventanas/ventana_lista.h"
 
 int main(int argc, char** argv) {
     cereza::Preparar_Navegador_Como_Raiz();

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <iostream>
 
-#include "model/escritura.h"
-#include "results/impresion_informe.h"
-#include "results/informe.h"
-#include "results/navegador_raiz.h"
+#include "nucleo/modelo/escritura.h"
+#include "escritorio/resultados/impresion_informe.h"
+#include "escritorio/resultados/informe.h"
+#include "escritorio/resultados/navegador_raiz.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

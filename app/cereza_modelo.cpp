@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/escritura.h"
-#include "model/libro.h"
-#include "model/modelo.h"
+#include "nucleo/modelo/escritura.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/modelo.h"
 #include "ordenes_modelo.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/escritura.h"
-#include "model/libro.h"
-#include "model/modelo.h"
+#include "nucleo/modelo/escritura.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/modelo.h"
 #include "ordenes_completas.h"
 
 int main(int argc, char** argv) {

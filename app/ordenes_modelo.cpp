@@ -13,12 +13,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "analysis/textos.h"
-#include "model/citar.h"
-#include "model/escritura.h"
-#include "model/lineas.h"
-#include "model/numeros.h"
-#include "model/puente.h"
+#include "nucleo/analisis/textos.h"
+#include "nucleo/modelo/citar.h"
+#include "nucleo/modelo/escritura.h"
+#include "nucleo/modelo/lineas.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/estudio.h"
-#include "analysis/riesgo.h"
-#include "model/libro.h"
+#include "nucleo/analisis/estudio.h"
+#include "nucleo/analisis/riesgo.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

@@ -1,30 +1,29 @@
-# El núcleo: lo que calcula o describe un caso, sin Qt. Se compila con
-# cualquier compilador de C++20 (también em++) y se prueba sin Qt.
-#
-# Una biblioteca o una prueba que pasa al núcleo se anota aquí, una línea cada
-# una; con CEREZA_SOLO_NUCLEO, las partes con Qt de su CMakeLists quedan dentro
-# de `if(NOT CEREZA_SOLO_NUCLEO)`.
-set(CEREZA_NUCLEO
-  cereza_motor
-  cereza_modelo
-  cereza_catalogo
-  cereza_caso
-  cereza_reglas_campos
-  cereza_analisis
-  cereza_comparacion
-  cereza_resultados_nucleo
-)
-set(CEREZA_PRUEBAS_NUCLEO
-  pruebas_modelo
-  pruebas_caso
-  pruebas_reglas_campos
-  pruebas_analisis
-  pruebas_comparacion
-  pruebas_resultados_nucleo
-)
-# Las carpetas donde viven (con CEREZA_SOLO_NUCLEO se agregan solo estas).
-set(CEREZA_CARPETAS_NUCLEO src/model src/caso src/input src/analysis src/results)
-set(CEREZA_CARPETAS_PRUEBAS_NUCLEO tests/model tests/caso tests/input tests/analysis tests/results)
+# El núcleo: todo lo que está bajo src/nucleo (y sus pruebas, bajo
+# tests/nucleo). Lo que calcula o describe un caso, sin Qt: se compila con
+# cualquier compilador de C++20 (también em++) y se prueba sin Qt. Lo que se
+# agrega a esas carpetas entra solo en las dos revisiones de abajo: el enlace
+# al configurar y los #include en la prueba nucleo.SinIncludesDeQt.
+set(CEREZA_CARPETA_NUCLEO src/nucleo)
+set(CEREZA_CARPETA_PRUEBAS_NUCLEO tests/nucleo)
+
+# Los destinos que define una carpeta y todas las de adentro.
+function(cereza_destinos_de_carpeta carpeta salida)
+  set(destinos "")
+  set(pendientes "${carpeta}")
+  while(pendientes)
+    list(POP_FRONT pendientes actual)
+    get_property(propios DIRECTORY "${actual}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(destino IN LISTS propios)
+      get_target_property(tipo ${destino} TYPE)
+      if(NOT tipo STREQUAL "UTILITY")
+        list(APPEND destinos ${destino})
+      endif()
+    endforeach()
+    get_property(hijas DIRECTORY "${actual}" PROPERTY SUBDIRECTORIES)
+    list(APPEND pendientes ${hijas})
+  endwhile()
+  set(${salida} "${destinos}" PARENT_SCOPE)
+endfunction()
 
 # Lo que nombra a Qt en una lista de enlace: un destino Qt6::…/Qt::… o una
 # biblioteca libQt… suelta, aunque venga dentro de una expresión $<…>.
@@ -66,44 +65,35 @@ function(cereza_buscar_qt destino camino vistos salida)
   endforeach()
 endfunction()
 
-# Falla al configurar si una biblioteca o prueba del núcleo falta o enlaza Qt.
+# Falla al configurar si un destino del núcleo enlaza Qt, aunque sea de
+# segunda mano, o si el núcleo quedó vacío (una carpeta mal nombrada).
 function(cereza_revisar_nucleo)
-  set(destinos ${CEREZA_NUCLEO})
+  set(carpetas ${CMAKE_SOURCE_DIR}/${CEREZA_CARPETA_NUCLEO})
   if(CEREZA_PRUEBAS)
-    list(APPEND destinos ${CEREZA_PRUEBAS_NUCLEO})
+    list(APPEND carpetas ${CMAKE_SOURCE_DIR}/${CEREZA_CARPETA_PRUEBAS_NUCLEO})
   endif()
-  foreach(destino IN LISTS destinos)
-    if(NOT TARGET ${destino})
-      message(FATAL_ERROR "El núcleo nombra ${destino}, que no está definido (cmake/Nucleo.cmake).")
+  foreach(carpeta IN LISTS carpetas)
+    cereza_destinos_de_carpeta(${carpeta} destinos)
+    if(NOT destinos)
+      message(FATAL_ERROR "${carpeta} no define ningún destino: ¿se movió el núcleo?")
     endif()
-    cereza_buscar_qt(${destino} ${destino} "" cadena)
-    if(cadena)
-      message(FATAL_ERROR "${destino} es del núcleo y no puede enlazar Qt: ${cadena}")
-    endif()
-  endforeach()
-endfunction()
-
-# Prueba que lee las fuentes de los destinos del núcleo, y las cabeceras de src/
-# que incluyen, buscando un #include de Qt (cmake/SinQt.cmake).
-function(cereza_prueba_sin_qt)
-  set(fuentes "")
-  foreach(destino IN LISTS CEREZA_NUCLEO CEREZA_PRUEBAS_NUCLEO)
-    get_target_property(carpeta ${destino} SOURCE_DIR)
-    get_target_property(lista ${destino} SOURCES)
-    foreach(f IN LISTS lista)
-      cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${carpeta} NORMALIZE)
-      # Lo generado al compilar sale de data/ y de nuestras herramientas.
-      cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${f}" generado)
-      if(NOT generado)
-        list(APPEND fuentes "${f}")
+    foreach(destino IN LISTS destinos)
+      cereza_buscar_qt(${destino} ${destino} "" cadena)
+      if(cadena)
+        message(FATAL_ERROR "${destino} es del núcleo (${carpeta}) y no puede enlazar Qt: ${cadena}")
       endif()
     endforeach()
   endforeach()
-  list(REMOVE_DUPLICATES fuentes)
-  set(lista_archivo ${CMAKE_BINARY_DIR}/fuentes_nucleo.txt)
-  string(REPLACE ";" "\n" texto "${fuentes}")
-  file(WRITE ${lista_archivo} "${texto}\n")
+endfunction()
+
+# Prueba que lee cada fuente de src/nucleo y tests/nucleo, y las cabeceras de
+# src/ y tests/ que incluyen, buscando un #include de Qt; y que fuera del
+# núcleo, en src/, Qt aparece solo en src/base y src/escritorio
+# (cmake/SinQt.cmake).
+function(cereza_prueba_sin_qt)
   add_test(NAME nucleo.SinIncludesDeQt
-           COMMAND ${CMAKE_COMMAND} -DLISTA=${lista_archivo} "-DINCLUIR=${CMAKE_SOURCE_DIR}/src;${CMAKE_SOURCE_DIR}/tests"
+           COMMAND ${CMAKE_COMMAND} -DFUENTES=${CMAKE_SOURCE_DIR}
+                   "-DNUCLEO=${CEREZA_CARPETA_NUCLEO};${CEREZA_CARPETA_PRUEBAS_NUCLEO}"
+                   "-DCON_QT=src/base;src/escritorio"
                    -P ${CMAKE_SOURCE_DIR}/cmake/SinQt.cmake)
 endfunction()

@@ -15,9 +15,7 @@ if(EMSCRIPTEN)
                    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:CEREZA_NAVEGADOR>>>:-sNODERAWFS=1>")
 endif()
 
-foreach(carpeta IN LISTS CEREZA_CARPETAS_NUCLEO)
-  add_subdirectory(${carpeta})
-endforeach()
+add_subdirectory(${CEREZA_CARPETA_NUCLEO})
 
 # La edición web (make web): el núcleo con su enlace a JavaScript.
 if(CEREZA_WEB)
@@ -42,9 +40,7 @@ if(CEREZA_PRUEBAS)
     find_package(GTest REQUIRED)
   endif()
   include(GoogleTest)
-  foreach(carpeta IN LISTS CEREZA_CARPETAS_PRUEBAS_NUCLEO)
-    add_subdirectory(${carpeta})
-  endforeach()
+  add_subdirectory(${CEREZA_CARPETA_PRUEBAS_NUCLEO})
   cereza_prueba_sin_qt()
 endif()
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "caso/archivo_casos.h"
+#include "nucleo/caso/archivo_casos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* datos, std::size_t largo) {
     using namespace cereza;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "model/cargador.h"
-#include "model/libro_compilado.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/libro_compilado.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* datos, std::size_t largo) {
     using namespace cereza;

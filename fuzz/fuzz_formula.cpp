@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/formula.h"
-#include "model/libro.h"
+#include "nucleo/modelo/formula.h"
+#include "nucleo/modelo/libro.h"
 
 namespace {
 

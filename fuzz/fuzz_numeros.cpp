@@ -9,8 +9,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "model/citar.h"
-#include "model/numeros.h"
+#include "nucleo/modelo/citar.h"
+#include "nucleo/modelo/numeros.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* datos, std::size_t largo) {
     using namespace cereza;

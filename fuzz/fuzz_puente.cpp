@@ -7,8 +7,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "model/modelo.h"
-#include "model/puente.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // La base de casos con 1.000 casos, en un archivo SQLite y en un servidor
-// PostgreSQL local (arrancado aquí con tests/store/servidor_pg.sh): conectar
+// PostgreSQL local (arrancado aquí con tests/base/servidor_pg.sh): conectar
 // (con un archivo, revisando sus páginas), abrir la lista, guardar un caso
 // encima de otro y abrir uno.
 #include <benchmark/benchmark.h>
@@ -10,11 +10,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "caso/caso.h"
-#include "store/casos.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
-#include "store/sentencias.h"
+#include "nucleo/caso/caso.h"
+#include "base/casos.h"
+#include "base/conexion.h"
+#include "base/esquema.h"
+#include "base/sentencias.h"
 
 namespace {
 

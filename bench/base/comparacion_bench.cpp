@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "analysis/comparacion.h"
+#include "nucleo/analisis/comparacion.h"
 #include "comun/caso_ejemplo.h"
-#include "store/casos.h"
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "base/casos.h"
+#include "base/conexion.h"
+#include "base/esquema.h"
 
 using namespace cereza;
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "comun/modelo_ejemplo.h"
-#include "results/informe.h"
+#include "escritorio/resultados/informe.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/estudio.h"
-#include "analysis/riesgo.h"
+#include "nucleo/analisis/estudio.h"
+#include "nucleo/analisis/riesgo.h"
 #include "comun/modelo_ejemplo.h"
-#include "model/modelo.h"
-#include "model/puente.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
 
 using namespace cereza;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "model/cargador.h"
-#include "model/modelo.h"
-#include "model/puente.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 namespace {

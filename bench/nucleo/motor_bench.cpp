@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "model/cargador.h"
-#include "model/puente.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 namespace {

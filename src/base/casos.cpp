@@ -1,10 +1,10 @@
-#include "store/casos.h"
+#include "base/casos.h"
 
 #include <array>
 
-#include "caso/catalogo.h"
-#include "store/conexion.h"
-#include "store/sentencias.h"
+#include "nucleo/caso/catalogo.h"
+#include "base/conexion.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

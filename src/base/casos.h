@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "caso/caso.h"
-#include "store/sentencias.h"  // kMaxNumeroCaso
+#include "nucleo/caso/caso.h"
+#include "base/sentencias.h"  // kMaxNumeroCaso
 
 namespace cereza {
 

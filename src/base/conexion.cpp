@@ -1,4 +1,4 @@
-#include "store/conexion.h"
+#include "base/conexion.h"
 
 #include <optional>
 
@@ -25,9 +25,9 @@
 
 #include <libpq-fe.h>
 
-#include "store/ejemplo.h"
-#include "store/esquema.h"
-#include "store/sentencias.h"
+#include "base/ejemplo.h"
+#include "base/esquema.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

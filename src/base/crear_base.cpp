@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "store/conexion.h"
-#include "store/ejemplo.h"
-#include "store/esquema.h"
+#include "base/conexion.h"
+#include "base/ejemplo.h"
+#include "base/esquema.h"
 
 namespace {
 

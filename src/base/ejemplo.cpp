@@ -1,10 +1,10 @@
-#include "store/ejemplo.h"
+#include "base/ejemplo.h"
 
 #include <QFile>
 
-#include "caso/caso.h"
-#include "store/casos.h"
-#include "store/errores.h"
+#include "nucleo/caso/caso.h"
+#include "base/casos.h"
+#include "base/errores.h"
 
 namespace cereza {
 

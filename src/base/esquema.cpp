@@ -1,5 +1,5 @@
-#include "store/esquema.h"
-#include "store/plantillas.h"
+#include "base/esquema.h"
+#include "base/plantillas.h"
 
 #include <optional>
 

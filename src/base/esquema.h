@@ -8,7 +8,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-#include "store/errores.h"
+#include "base/errores.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "store/sentencias.h"
+#include "base/sentencias.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -9,9 +9,9 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "caso/catalogo.h"
-#include "model/numeros.h"
-#include "store/conexion.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/modelo/numeros.h"
+#include "base/conexion.h"
 
 namespace cereza {
 namespace {

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/errores.h"
+#include "base/errores.h"
 
 namespace cereza {
 

@@ -17,16 +17,16 @@
 #include <functional>
 #include <sstream>
 
-#include "analysis/comparacion.h"
-#include "model/escritura.h"
-#include "model/exportar_xlsx.h"
-#include "model/modelo.h"
+#include "nucleo/analisis/comparacion.h"
+#include "nucleo/modelo/escritura.h"
+#include "nucleo/modelo/exportar_xlsx.h"
+#include "nucleo/modelo/modelo.h"
 #include "ordenes_completas.h"
-#include "results/catalogo_resultados.h"
-#include "results/exportar_comparacion.h"
-#include "results/exportar_grafico.h"
-#include "results/imagen_grafico.h"
-#include "results/informe.h"
+#include "nucleo/resultados/catalogo_resultados.h"
+#include "escritorio/resultados/exportar_comparacion.h"
+#include "escritorio/resultados/exportar_grafico.h"
+#include "escritorio/resultados/imagen_grafico.h"
+#include "escritorio/resultados/informe.h"
 
 namespace cereza {
 namespace {

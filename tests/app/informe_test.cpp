@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include "comun/pdf.h"
-#include "store/casos.h"
-#include "store/conexion.h"
-#include "store/ejemplo.h"
-#include "store/esquema.h"
+#include "base/casos.h"
+#include "base/conexion.h"
+#include "base/ejemplo.h"
+#include "base/esquema.h"
 
 namespace cereza {
 namespace {

@@ -6,17 +6,17 @@
 #include <sstream>
 #include <tuple>
 
-#include "model/modelo.h"
+#include "nucleo/modelo/modelo.h"
 #include "ordenes_completas.h"
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-#include "caso/archivo_casos.h"
-#include "caso/caso.h"
-#include "store/casos.h"
-#include "store/conexion.h"
-#include "store/ejemplo.h"
-#include "store/esquema.h"
+#include "nucleo/caso/archivo_casos.h"
+#include "nucleo/caso/caso.h"
+#include "base/casos.h"
+#include "base/conexion.h"
+#include "base/ejemplo.h"
+#include "base/esquema.h"
 
 namespace cereza {
 namespace {

@@ -11,8 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "store/conexion.h"
-#include "store/esquema.h"
+#include "base/conexion.h"
+#include "base/esquema.h"
 
 namespace cereza {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "caso/caso.h"
+#include "nucleo/caso/caso.h"
 
 namespace cereza {
 

@@ -4,12 +4,12 @@
 
 #include "base_temporal.h"
 #include "caso_lleno.h"
-#include "model/libro.h"
-#include "model/modelo.h"
-#include "model/puente.h"
-#include "store/casos.h"
-#include "store/ejemplo.h"
-#include "store/sentencias.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
+#include "base/casos.h"
+#include "base/ejemplo.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 
 #include "base_temporal.h"
-#include "store/ejemplo.h"
-#include "store/esquema.h"
-#include "store/sentencias.h"
+#include "base/ejemplo.h"
+#include "base/esquema.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

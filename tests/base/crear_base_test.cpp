@@ -7,10 +7,10 @@
 #include <csignal>
 
 #include "caso_lleno.h"
-#include "store/casos.h"
+#include "base/casos.h"
 
 #include "base_temporal.h"
-#include "store/sentencias.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "base_temporal.h"
 #include "caso_lleno.h"
-#include "store/casos.h"
-#include "store/sentencias.h"
+#include "base/casos.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

@@ -1,5 +1,5 @@
 #include "base_temporal.h"
-#include "store/esquema.h"
+#include "base/esquema.h"
 
 namespace cereza {
 namespace {

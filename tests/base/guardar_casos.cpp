@@ -8,8 +8,8 @@
 #include <iostream>
 
 #include "caso_lleno.h"
-#include "store/casos.h"
-#include "store/conexion.h"
+#include "base/casos.h"
+#include "base/conexion.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -9,12 +9,12 @@
 #include <tuple>
 
 #include "base_temporal.h"
-#include "caso/catalogo.h"
+#include "nucleo/caso/catalogo.h"
 #include "caso_lleno.h"
 #include "servidor_prueba.h"
-#include "store/casos.h"
-#include "store/ejemplo.h"
-#include "store/sentencias.h"
+#include "base/casos.h"
+#include "base/ejemplo.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

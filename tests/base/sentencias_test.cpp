@@ -2,8 +2,8 @@
 #include <stdexcept>
 
 #include "base_temporal.h"
-#include "caso/catalogo.h"
-#include "store/sentencias.h"
+#include "nucleo/caso/catalogo.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

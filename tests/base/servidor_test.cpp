@@ -16,9 +16,9 @@
 #include "base_temporal.h"
 #include "caso_lleno.h"
 #include "servidor_prueba.h"
-#include "store/casos.h"
-#include "store/esquema.h"
-#include "store/sentencias.h"
+#include "base/casos.h"
+#include "base/esquema.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 namespace {

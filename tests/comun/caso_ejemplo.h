@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "caso/caso.h"
+#include "nucleo/caso/caso.h"
 
 namespace cereza {
 

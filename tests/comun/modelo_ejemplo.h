@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "model/modelo.h"
-#include "model/puente.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 

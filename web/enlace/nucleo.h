@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "caso/caso.h"
-#include "model/libro.h"
+#include "nucleo/caso/caso.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

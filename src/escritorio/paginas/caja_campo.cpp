@@ -1,4 +1,4 @@
-#include "input/caja_campo.h"
+#include "escritorio/paginas/caja_campo.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "input/campo.h"
-#include "input/formulario.h"
+#include "nucleo/reglas/campo.h"
+#include "nucleo/reglas/formulario.h"
 
 namespace cereza {
 namespace {

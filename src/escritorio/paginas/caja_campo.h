@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <vector>
 
-#include "input/senal.h"
+#include "nucleo/reglas/senal.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "input/paginas.h"
+#include "escritorio/paginas/paginas.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -23,11 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "input/caja_campo.h"
-#include "input/campo.h"
-#include "caso/catalogo.h"
-#include "caso/marco.h"
-#include "input/formulario.h"
+#include "escritorio/paginas/caja_campo.h"
+#include "nucleo/reglas/campo.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/caso/marco.h"
+#include "nucleo/reglas/formulario.h"
 
 namespace cereza {
 

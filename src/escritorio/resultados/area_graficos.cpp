@@ -1,4 +1,4 @@
-#include "results/area_graficos.h"
+#include "escritorio/resultados/area_graficos.h"
 
 #include <QDir>
 #include <QFrame>
@@ -13,10 +13,10 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "results/imagen_grafico.h"
-#include "results/catalogo_resultados.h"
-#include "results/exportar_grafico.h"
-#include "results/piezas_ventana.h"
+#include "escritorio/resultados/imagen_grafico.h"
+#include "nucleo/resultados/catalogo_resultados.h"
+#include "escritorio/resultados/exportar_grafico.h"
+#include "escritorio/resultados/piezas_ventana.h"
 
 namespace cereza {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-// La escritura de archivos (model/escritura.h) con los textos de Qt.
+// La escritura de archivos (nucleo/modelo/escritura.h) con los textos de Qt.
 
 #include <QByteArray>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/escritura.h"
+#include "nucleo/modelo/escritura.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "results/exportar_comparacion.h"
+#include "escritorio/resultados/exportar_comparacion.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,11 +7,11 @@
 #include <map>
 #include <xlsxwriter.h>
 
-#include "model/exportar_xlsx.h"
-#include "model/numeros.h"
-#include "model/citar.h"
-#include "results/datos_comparacion.h"
-#include "results/escritura_qt.h"
+#include "nucleo/modelo/exportar_xlsx.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/citar.h"
+#include "nucleo/resultados/datos_comparacion.h"
+#include "escritorio/resultados/escritura_qt.h"
 
 namespace cereza {
 namespace {

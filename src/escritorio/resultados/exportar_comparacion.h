@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "analysis/comparacion.h"
+#include "nucleo/analisis/comparacion.h"
 
 namespace cereza {
 

@@ -1,8 +1,8 @@
-#include "results/exportar_grafico.h"
+#include "escritorio/resultados/exportar_grafico.h"
 
 #include <QDir>
 
-#include "results/escritura_qt.h"
+#include "escritorio/resultados/escritura_qt.h"
 
 namespace cereza {
 namespace {

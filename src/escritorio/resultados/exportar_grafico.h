@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "results/datos_graficos.h"
+#include "nucleo/resultados/datos_graficos.h"
 
 namespace cereza {
 

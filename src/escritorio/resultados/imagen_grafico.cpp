@@ -1,4 +1,4 @@
-#include "results/imagen_grafico.h"
+#include "escritorio/resultados/imagen_grafico.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -11,7 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "results/escritura_qt.h"
+#include "escritorio/resultados/escritura_qt.h"
 
 namespace cereza {
 namespace {

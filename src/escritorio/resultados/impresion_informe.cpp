@@ -1,4 +1,4 @@
-#include "results/impresion_informe.h"
+#include "escritorio/resultados/impresion_informe.h"
 
 #include <QEventLoop>
 #include <QMarginsF>

@@ -1,10 +1,10 @@
-#include "results/informe.h"
+#include "escritorio/resultados/informe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "results/escritura_qt.h"
+#include "escritorio/resultados/escritura_qt.h"
 
 namespace cereza {
 namespace {

@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QString>
 
-#include "results/paginas_informe.h"
+#include "nucleo/resultados/paginas_informe.h"
 
 namespace cereza {
 

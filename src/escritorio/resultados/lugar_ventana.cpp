@@ -1,4 +1,4 @@
-#include "results/lugar_ventana.h"
+#include "escritorio/resultados/lugar_ventana.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "results/navegador_raiz.h"
+#include "escritorio/resultados/navegador_raiz.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "results/origen_resultados.h"
+#include "escritorio/resultados/origen_resultados.h"
 
 namespace cereza {
 

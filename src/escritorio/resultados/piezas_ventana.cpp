@@ -1,4 +1,4 @@
-#include "results/piezas_ventana.h"
+#include "escritorio/resultados/piezas_ventana.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -12,7 +12,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "results/imagen_grafico.h"
+#include "escritorio/resultados/imagen_grafico.h"
 
 namespace cereza {
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "analysis/textos.h"
+#include "nucleo/analisis/textos.h"
 
 class QLabel;
 class QObject;

@@ -1,4 +1,4 @@
-#include "results/ventana_analisis.h"
+#include "escritorio/resultados/ventana_analisis.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,12 +20,12 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "analysis/textos.h"
-#include "model/numeros.h"
-#include "results/lugar_ventana.h"
-#include "results/piezas_ventana.h"
-#include "results/teclas_tabla.h"
-#include "results/exportar_grafico.h"
+#include "nucleo/analisis/textos.h"
+#include "nucleo/modelo/numeros.h"
+#include "escritorio/resultados/lugar_ventana.h"
+#include "escritorio/resultados/piezas_ventana.h"
+#include "escritorio/resultados/teclas_tabla.h"
+#include "escritorio/resultados/exportar_grafico.h"
 
 namespace cereza {
 namespace {

@@ -1,7 +1,7 @@
 // La ventana "Análisis" del caso a la vista: sus cifras (con el monto de la
 // máxima exposición y la renta anual equivalente), los puntos de equilibrio,
 // la tabla de precio por rendimiento y el tornado. Cada cálculo trabaja sobre
-// una copia del modelo (ver analysis/estudio.h) y se rehace cuando el caso
+// una copia del modelo (ver nucleo/analisis/estudio.h) y se rehace cuando el caso
 // cambia o el usuario cambia una opción.
 #pragma once
 
@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "analysis/estudio.h"
-#include "results/origen_resultados.h"
+#include "nucleo/analisis/estudio.h"
+#include "escritorio/resultados/origen_resultados.h"
 
 class QComboBox;
 class QLabel;

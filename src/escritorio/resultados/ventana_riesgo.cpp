@@ -1,4 +1,4 @@
-#include "results/ventana_riesgo.h"
+#include "escritorio/resultados/ventana_riesgo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,12 +25,12 @@
 #include <QWebEngineView>
 #include <cmath>
 
-#include "analysis/textos.h"
-#include "model/numeros.h"
-#include "results/exportar_grafico.h"
-#include "results/lugar_ventana.h"
-#include "results/piezas_ventana.h"
-#include "results/teclas_tabla.h"
+#include "nucleo/analisis/textos.h"
+#include "nucleo/modelo/numeros.h"
+#include "escritorio/resultados/exportar_grafico.h"
+#include "escritorio/resultados/lugar_ventana.h"
+#include "escritorio/resultados/piezas_ventana.h"
+#include "escritorio/resultados/teclas_tabla.h"
 
 namespace cereza {
 namespace {

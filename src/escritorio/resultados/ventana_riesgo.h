@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "analysis/riesgo.h"
-#include "results/origen_resultados.h"
+#include "nucleo/analisis/riesgo.h"
+#include "escritorio/resultados/origen_resultados.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "results/ventana_tablas.h"
+#include "escritorio/resultados/ventana_tablas.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,11 +12,11 @@
 #include <QScreen>
 #include <QTableWidget>
 
-#include "results/catalogo_resultados.h"
-#include "model/exportar_xlsx.h"
-#include "results/exportar_comparacion.h"
-#include "results/exportar_grafico.h"
-#include "results/lugar_ventana.h"
+#include "nucleo/resultados/catalogo_resultados.h"
+#include "nucleo/modelo/exportar_xlsx.h"
+#include "escritorio/resultados/exportar_comparacion.h"
+#include "escritorio/resultados/exportar_grafico.h"
+#include "escritorio/resultados/lugar_ventana.h"
 
 namespace cereza {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/aplicacion.h"
+#include "escritorio/ventanas/aplicacion.h"
 
 #include <QApplication>
 #include <QDate>
@@ -16,7 +16,7 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "store/conexion.h"
+#include "base/conexion.h"
 
 // Los recursos de una biblioteca estática hay que registrarlos a mano, desde
 // fuera de todo espacio de nombres.

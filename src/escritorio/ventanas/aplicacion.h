@@ -1,6 +1,6 @@
 // Lo que comparten las ventanas del programa: el arte, el aspecto, el fin
 // inmediato del programa, las carpetas y la configuración. Las ventanas de una
-// corrida las conoce la sesión (shell/sesion.h).
+// corrida las conoce la sesión (escritorio/ventanas/sesion.h).
 #pragma once
 
 #include <QLocale>

@@ -1,10 +1,10 @@
-#include "shell/archivo_guardado.h"
+#include "escritorio/ventanas/archivo_guardado.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "shell/dialogos.h"
-#include "shell/textos.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/textos.h"
 
 namespace cereza {
 

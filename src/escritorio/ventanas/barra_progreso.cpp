@@ -1,9 +1,9 @@
-#include "shell/barra_progreso.h"
+#include "escritorio/ventanas/barra_progreso.h"
 
 #include <QApplication>
 #include <QPainter>
 
-#include "model/numeros.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 

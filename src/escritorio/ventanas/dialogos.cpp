@@ -1,6 +1,6 @@
-#include "shell/dialogos.h"
+#include "escritorio/ventanas/dialogos.h"
 
-#include "shell/aplicacion.h"
+#include "escritorio/ventanas/aplicacion.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

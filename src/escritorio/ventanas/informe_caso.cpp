@@ -1,4 +1,4 @@
-#include "shell/informe_caso.h"
+#include "escritorio/ventanas/informe_caso.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -11,12 +11,12 @@
 #include <memory>
 #include <optional>
 
-#include "model/libro.h"
-#include "results/impresion_informe.h"
-#include "shell/aplicacion.h"
-#include "shell/archivo_guardado.h"
-#include "shell/dialogos.h"
-#include "shell/textos.h"
+#include "nucleo/modelo/libro.h"
+#include "escritorio/resultados/impresion_informe.h"
+#include "escritorio/ventanas/aplicacion.h"
+#include "escritorio/ventanas/archivo_guardado.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/textos.h"
 
 namespace cereza {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "results/informe.h"
+#include "escritorio/resultados/informe.h"
 
 class QWidget;
 

@@ -1,22 +1,22 @@
-#include "shell/sesion.h"
+#include "escritorio/ventanas/sesion.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QTabWidget>
 
-#include "model/modelo.h"
-#include "results/imagen_grafico.h"
-#include "results/ventana_analisis.h"
-#include "results/ventana_riesgo.h"
-#include "results/ventana_tablas.h"
-#include "shell/aplicacion.h"
-#include "shell/archivo_guardado.h"
-#include "shell/dialogos.h"
-#include "shell/textos.h"
-#include "shell/ventana_caso.h"
-#include "shell/ventana_comparacion.h"
-#include "shell/ventana_inspeccion.h"
-#include "shell/ventana_lista.h"
+#include "nucleo/modelo/modelo.h"
+#include "escritorio/resultados/imagen_grafico.h"
+#include "escritorio/resultados/ventana_analisis.h"
+#include "escritorio/resultados/ventana_riesgo.h"
+#include "escritorio/resultados/ventana_tablas.h"
+#include "escritorio/ventanas/aplicacion.h"
+#include "escritorio/ventanas/archivo_guardado.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/textos.h"
+#include "escritorio/ventanas/ventana_caso.h"
+#include "escritorio/ventanas/ventana_comparacion.h"
+#include "escritorio/ventanas/ventana_inspeccion.h"
+#include "escritorio/ventanas/ventana_lista.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "shell/sin_congelar.h"
+#include "escritorio/ventanas/sin_congelar.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -7,8 +7,8 @@
 #include <exception>
 #include <memory>
 
-#include "shell/barra_progreso.h"
-#include "store/conexion.h"
+#include "escritorio/ventanas/barra_progreso.h"
+#include "base/conexion.h"
 
 namespace cereza {
 

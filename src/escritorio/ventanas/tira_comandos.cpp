@@ -1,4 +1,4 @@
-#include "shell/tira_comandos.h"
+#include "escritorio/ventanas/tira_comandos.h"
 
 #include <QDir>
 #include <QFile>

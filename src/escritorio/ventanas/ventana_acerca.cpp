@@ -1,14 +1,14 @@
-#include "shell/ventana_acerca.h"
+#include "escritorio/ventanas/ventana_acerca.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSvgWidget>
 #include <QSysInfo>
 
-#include "shell/aplicacion.h"
-#include "shell/dialogos.h"
-#include "shell/medidas.h"
-#include "shell/textos.h"
+#include "escritorio/ventanas/aplicacion.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/medidas.h"
+#include "escritorio/ventanas/textos.h"
 
 namespace cereza {
 

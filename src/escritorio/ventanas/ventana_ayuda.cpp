@@ -1,4 +1,4 @@
-#include "shell/ventana_ayuda.h"
+#include "escritorio/ventanas/ventana_ayuda.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,9 +15,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "results/lugar_ventana.h"
-#include "shell/dialogos.h"
-#include "shell/textos.h"
+#include "escritorio/resultados/lugar_ventana.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/textos.h"
 
 namespace cereza {
 

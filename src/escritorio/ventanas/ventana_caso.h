@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "input/formulario.h"
-#include "input/paginas.h"
-#include "results/indicadores.h"
+#include "nucleo/reglas/formulario.h"
+#include "escritorio/paginas/paginas.h"
+#include "nucleo/resultados/indicadores.h"
 
 class QFrame;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "shell/ventana_comparacion.h"
+#include "escritorio/ventanas/ventana_comparacion.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,14 +19,14 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "model/exportar_xlsx.h"
-#include "results/exportar_comparacion.h"
-#include "results/lugar_ventana.h"
-#include "results/piezas_ventana.h"
-#include "results/teclas_tabla.h"
-#include "shell/archivo_guardado.h"
-#include "shell/dialogos.h"
-#include "shell/textos.h"
+#include "nucleo/modelo/exportar_xlsx.h"
+#include "escritorio/resultados/exportar_comparacion.h"
+#include "escritorio/resultados/lugar_ventana.h"
+#include "escritorio/resultados/piezas_ventana.h"
+#include "escritorio/resultados/teclas_tabla.h"
+#include "escritorio/ventanas/archivo_guardado.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/textos.h"
 
 namespace cereza {
 namespace {

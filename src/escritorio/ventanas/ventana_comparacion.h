@@ -2,12 +2,12 @@
 // (el mejor de cada fila resaltado) y los datos que cambian entre ellos, el
 // beneficio acumulado de cada caso y el VAN de cada uno en dos gráficos. Se
 // copia, se exporta a planilla y a CSV. Trabaja sobre la comparación ya hecha
-// (analysis/comparacion.h): no toca la base ni el modelo de la ventana del caso.
+// (nucleo/analisis/comparacion.h): no toca la base ni el modelo de la ventana del caso.
 #pragma once
 
 #include <QWidget>
 
-#include "analysis/comparacion.h"
+#include "nucleo/analisis/comparacion.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "shell/ventana_inspeccion.h"
+#include "escritorio/ventanas/ventana_inspeccion.h"
 
 #include <QBrush>
 #include <algorithm>
@@ -12,8 +12,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "model/formato_planilla.h"
-#include "shell/medidas.h"
+#include "nucleo/modelo/formato_planilla.h"
+#include "escritorio/ventanas/medidas.h"
 
 namespace cereza {
 namespace {

@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
-#include "model/libro.h"
+#include "nucleo/modelo/libro.h"
 
 class QLineEdit;
 class QPushButton;

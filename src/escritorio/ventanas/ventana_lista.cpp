@@ -1,4 +1,4 @@
-#include "shell/ventana_lista.h"
+#include "escritorio/ventanas/ventana_lista.h"
 
 #include <algorithm>
 
@@ -15,26 +15,26 @@
 #include <QScreen>
 #include <QTableWidget>
 
-#include "shell/aplicacion.h"
-#include "shell/barra_progreso.h"
-#include "shell/sin_congelar.h"
-#include "shell/dialogos.h"
-#include "shell/sesion.h"
-#include "shell/ventana_acerca.h"
-#include "shell/ventana_caso.h"
-#include "shell/medidas.h"
-#include "results/lugar_ventana.h"
-#include "shell/textos.h"
-#include "shell/tira_comandos.h"
-#include "shell/ventana_ayuda.h"
-#include "analysis/comparacion.h"
-#include "shell/ventana_comparacion.h"
-#include "caso/archivo_casos.h"
-#include "results/escritura_qt.h"
-#include "shell/archivo_guardado.h"
-#include "store/casos.h"
-#include "store/conexion.h"
-#include "store/sentencias.h"
+#include "escritorio/ventanas/aplicacion.h"
+#include "escritorio/ventanas/barra_progreso.h"
+#include "escritorio/ventanas/sin_congelar.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/sesion.h"
+#include "escritorio/ventanas/ventana_acerca.h"
+#include "escritorio/ventanas/ventana_caso.h"
+#include "escritorio/ventanas/medidas.h"
+#include "escritorio/resultados/lugar_ventana.h"
+#include "escritorio/ventanas/textos.h"
+#include "escritorio/ventanas/tira_comandos.h"
+#include "escritorio/ventanas/ventana_ayuda.h"
+#include "nucleo/analisis/comparacion.h"
+#include "escritorio/ventanas/ventana_comparacion.h"
+#include "nucleo/caso/archivo_casos.h"
+#include "escritorio/resultados/escritura_qt.h"
+#include "escritorio/ventanas/archivo_guardado.h"
+#include "base/casos.h"
+#include "base/conexion.h"
+#include "base/sentencias.h"
 
 namespace cereza {
 

@@ -1,9 +1,9 @@
-#include "analysis/cifras.h"
+#include "nucleo/analisis/cifras.h"
 
 #include <cmath>
 
-#include "caso/catalogo.h"
-#include "model/libro.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "model/valor.h"
+#include "nucleo/modelo/valor.h"
 
 namespace cereza {
 

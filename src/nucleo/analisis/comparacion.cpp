@@ -1,4 +1,4 @@
-#include "analysis/comparacion.h"
+#include "nucleo/analisis/comparacion.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "caso/cadenas.h"
-#include "model/modelo.h"
+#include "nucleo/caso/cadenas.h"
+#include "nucleo/modelo/modelo.h"
 
 namespace cereza {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/cifras.h"
-#include "analysis/textos.h"
-#include "caso/caso.h"
+#include "nucleo/analisis/cifras.h"
+#include "nucleo/analisis/textos.h"
+#include "nucleo/caso/caso.h"
 
 namespace cereza {
 

@@ -1,12 +1,12 @@
-#include "analysis/estudio.h"
+#include "nucleo/analisis/estudio.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
-#include "model/numeros.h"
-#include "model/referencia.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/referencia.h"
 
 namespace cereza {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/cifras.h"
-#include "caso/catalogo.h"
-#include "model/libro.h"
+#include "nucleo/analisis/cifras.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

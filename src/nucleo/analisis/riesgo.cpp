@@ -1,4 +1,4 @@
-#include "analysis/riesgo.h"
+#include "nucleo/analisis/riesgo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <system_error>
 #include <thread>
 
-#include "caso/catalogo.h"
-#include "model/citar.h"
-#include "model/lineas.h"
-#include "model/numeros.h"
-#include "model/referencia.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/modelo/citar.h"
+#include "nucleo/modelo/lineas.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/referencia.h"
 
 namespace cereza {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/libro.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

@@ -1,8 +1,8 @@
-#include "analysis/textos.h"
+#include "nucleo/analisis/textos.h"
 
 #include <cmath>
 
-#include "model/numeros.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 

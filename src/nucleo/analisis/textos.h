@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/estudio.h"
-#include "analysis/riesgo.h"
+#include "nucleo/analisis/estudio.h"
+#include "nucleo/analisis/riesgo.h"
 
 namespace cereza {
 

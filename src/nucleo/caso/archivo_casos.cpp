@@ -1,4 +1,4 @@
-#include "caso/archivo_casos.h"
+#include "nucleo/caso/archivo_casos.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,10 +10,10 @@
 #include <optional>
 #include <set>
 
-#include "caso/cadenas.h"
-#include "caso/catalogo.h"
-#include "model/citar.h"
-#include "model/escritura.h"
+#include "nucleo/caso/cadenas.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/modelo/citar.h"
+#include "nucleo/modelo/escritura.h"
 
 namespace cereza {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "caso/caso.h"
+#include "nucleo/caso/caso.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "caso/cadenas.h"
+#include "nucleo/caso/cadenas.h"
 
 #include <cstdint>
 #include <vector>

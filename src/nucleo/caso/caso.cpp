@@ -1,13 +1,13 @@
-#include "caso/caso.h"
+#include "nucleo/caso/caso.h"
 
 #include <cmath>
 #include <string>
 
-#include "caso/cadenas.h"
-#include "model/libro.h"
-#include "model/modelo.h"
-#include "model/numeros.h"
-#include "model/puente.h"
+#include "nucleo/caso/cadenas.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 namespace {

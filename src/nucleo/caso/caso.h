@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "caso/catalogo.h"
+#include "nucleo/caso/catalogo.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "caso/catalogo.h"
+#include "nucleo/caso/catalogo.h"
 
 #include <algorithm>
 #include <iterator>

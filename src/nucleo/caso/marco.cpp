@@ -1,8 +1,8 @@
-#include "caso/marco.h"
+#include "nucleo/caso/marco.h"
 
 #include <cmath>
 
-#include "model/numeros.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 

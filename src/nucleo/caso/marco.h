@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "caso/catalogo.h"
+#include "nucleo/caso/catalogo.h"
 
 namespace cereza {
 

@@ -1,10 +1,10 @@
-#include "caso/validador.h"
+#include "nucleo/caso/validador.h"
 
 #include <algorithm>
 #include <string>
 
-#include "caso/cadenas.h"
-#include "model/numeros.h"
+#include "nucleo/caso/cadenas.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 namespace {

@@ -1,11 +1,11 @@
-#include "model/cargador.h"
+#include "nucleo/modelo/cargador.h"
 
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "model/numeros.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 namespace {

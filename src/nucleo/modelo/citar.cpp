@@ -1,4 +1,4 @@
-#include "model/citar.h"
+#include "nucleo/modelo/citar.h"
 
 #include <vector>
 

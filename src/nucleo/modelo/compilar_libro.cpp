@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "model/cargador.h"
-#include "model/escritura.h"
-#include "model/libro_compilado.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/escritura.h"
+#include "nucleo/modelo/libro_compilado.h"
 
 int main(int argc, char** argv) {
     using namespace cereza;

@@ -1,6 +1,6 @@
-#include "model/escritura.h"
+#include "nucleo/modelo/escritura.h"
 
-#include "model/citar.h"
+#include "nucleo/modelo/citar.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "model/exportar_xlsx.h"
+#include "nucleo/modelo/exportar_xlsx.h"
 
 #include <xlsxwriter.h>
 
 #include <map>
 
-#include "model/escritura.h"
+#include "nucleo/modelo/escritura.h"
 
 namespace cereza {
 namespace {
@@ -62,7 +62,7 @@ void Escribir_Planilla(const Libro& libro, const std::string& ruta) {
 }  // namespace
 
 void Exportar_Xlsx(const Libro& libro, const std::string& ruta) {
-    // Se escribe aparte y se pone en su lugar al final (model/escritura.h).
+    // Se escribe aparte y se pone en su lugar al final (nucleo/modelo/escritura.h).
     try {
         ArchivoAparte archivo(ruta);
         Escribir_Planilla(libro, archivo.Temporal());

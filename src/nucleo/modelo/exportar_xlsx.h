@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/libro.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

@@ -1,9 +1,9 @@
-#include "model/formato_planilla.h"
+#include "nucleo/modelo/formato_planilla.h"
 
 #include <cmath>
 #include <vector>
 
-#include "model/numeros.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 namespace {

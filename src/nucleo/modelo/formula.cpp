@@ -1,10 +1,10 @@
-#include "model/formula.h"
+#include "nucleo/modelo/formula.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-#include "model/numeros.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/referencia.h"
+#include "nucleo/modelo/referencia.h"
 
 namespace cereza {
 

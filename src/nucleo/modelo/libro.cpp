@@ -1,4 +1,4 @@
-#include "model/libro.h"
+#include "nucleo/modelo/libro.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,8 +9,8 @@
 #include <optional>
 #include <span>
 
-#include "model/numeros.h"
-#include "model/valor_empacado.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/valor_empacado.h"
 
 namespace cereza {
 namespace {

@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/arreglo.h"
-#include "model/formula.h"
-#include "model/referencia.h"
-#include "model/valor.h"
+#include "nucleo/modelo/arreglo.h"
+#include "nucleo/modelo/formula.h"
+#include "nucleo/modelo/referencia.h"
+#include "nucleo/modelo/valor.h"
 
 namespace cereza {
 

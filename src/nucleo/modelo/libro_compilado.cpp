@@ -1,4 +1,4 @@
-#include "model/libro_compilado.h"
+#include "nucleo/modelo/libro_compilado.h"
 
 #include <bit>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/valor_empacado.h"
+#include "nucleo/modelo/valor_empacado.h"
 
 namespace cereza {
 namespace {

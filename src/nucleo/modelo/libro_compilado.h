@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/libro.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

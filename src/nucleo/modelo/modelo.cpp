@@ -1,6 +1,6 @@
-#include "model/modelo.h"
+#include "nucleo/modelo/modelo.h"
 
-#include "model/libro_compilado.h"
+#include "nucleo/modelo/libro_compilado.h"
 
 namespace cereza {
 

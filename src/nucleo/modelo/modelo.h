@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "model/libro.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "model/numeros.h"
+#include "nucleo/modelo/numeros.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include "model/citar.h"
+#include "nucleo/modelo/citar.h"
 
 namespace cereza {
 

@@ -1,9 +1,9 @@
-#include "model/puente.h"
+#include "nucleo/modelo/puente.h"
 
 #include <utility>
 
-#include "model/citar.h"
-#include "model/numeros.h"
+#include "nucleo/modelo/citar.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 namespace {

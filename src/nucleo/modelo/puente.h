@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/libro.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "model/referencia.h"
+#include "nucleo/modelo/referencia.h"
 
 namespace cereza {
 

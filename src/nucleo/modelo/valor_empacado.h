@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "model/valor.h"
+#include "nucleo/modelo/valor.h"
 
 namespace cereza::empacado {
 

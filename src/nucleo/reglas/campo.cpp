@@ -1,4 +1,4 @@
-#include "input/campo.h"
+#include "nucleo/reglas/campo.h"
 
 namespace cereza {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "caso/catalogo.h"
-#include "input/senal.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/reglas/senal.h"
 
 namespace cereza {
 

@@ -1,13 +1,13 @@
-#include "input/formulario.h"
+#include "nucleo/reglas/formulario.h"
 
 #include <string_view>
 
-#include "caso/cadenas.h"
-#include "caso/caso.h"
-#include "caso/marco.h"
-#include "caso/validador.h"
-#include "model/libro.h"
-#include "model/numeros.h"
+#include "nucleo/caso/cadenas.h"
+#include "nucleo/caso/caso.h"
+#include "nucleo/caso/marco.h"
+#include "nucleo/caso/validador.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "caso/caso.h"
-#include "input/campo.h"
-#include "input/senal.h"
+#include "nucleo/caso/caso.h"
+#include "nucleo/reglas/campo.h"
+#include "nucleo/reglas/senal.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "results/catalogo_resultados.h"
+#include "nucleo/resultados/catalogo_resultados.h"
 
 #include <array>
 

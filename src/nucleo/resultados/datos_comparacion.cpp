@@ -1,6 +1,6 @@
-#include "results/datos_comparacion.h"
+#include "nucleo/resultados/datos_comparacion.h"
 
-#include "results/texto_utf8.h"
+#include "nucleo/resultados/texto_utf8.h"
 
 namespace cereza {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/comparacion.h"
+#include "nucleo/analisis/comparacion.h"
 
 namespace cereza {
 

@@ -1,12 +1,12 @@
-#include "results/datos_graficos.h"
+#include "nucleo/resultados/datos_graficos.h"
 
 #include <cmath>
 
-#include "analysis/textos.h"
-#include "model/libro.h"
-#include "model/numeros.h"
-#include "model/puente.h"
-#include "results/texto_utf8.h"
+#include "nucleo/analisis/textos.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/puente.h"
+#include "nucleo/resultados/texto_utf8.h"
 
 namespace cereza {
 namespace {

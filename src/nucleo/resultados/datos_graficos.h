@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/estudio.h"
-#include "analysis/riesgo.h"
-#include "results/catalogo_resultados.h"
+#include "nucleo/analisis/estudio.h"
+#include "nucleo/analisis/riesgo.h"
+#include "nucleo/resultados/catalogo_resultados.h"
 
 namespace cereza {
 

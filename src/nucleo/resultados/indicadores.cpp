@@ -1,9 +1,9 @@
-#include "results/indicadores.h"
+#include "nucleo/resultados/indicadores.h"
 
-#include "model/libro.h"
-#include "model/numeros.h"
-#include "model/puente.h"
-#include "model/valor.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/puente.h"
+#include "nucleo/modelo/valor.h"
 
 namespace cereza {
 

@@ -1,14 +1,14 @@
 // Los indicadores de la página "Resultados": inversión total, TIR y VAN sin y
 // con financiamiento (leídos del modelo con sus máscaras), los años de
 // recupero de la inversión y de máxima exposición, el monto de esa exposición
-// y la renta anual equivalente (de las cifras del caso, ver analysis/cifras.h).
+// y la renta anual equivalente (de las cifras del caso, ver nucleo/analisis/cifras.h).
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "analysis/cifras.h"
+#include "nucleo/analisis/cifras.h"
 
 namespace cereza {
 

@@ -1,21 +1,21 @@
-#include "results/paginas_informe.h"
+#include "nucleo/resultados/paginas_informe.h"
 
 #include <algorithm>
 #include <chrono>
 #include <map>
 
-#include "analysis/cifras.h"
-#include "analysis/textos.h"
-#include "caso/cadenas.h"
-#include "caso/marco.h"
-#include "model/libro.h"
-#include "model/numeros.h"
-#include "model/puente.h"
-#include "model/referencia.h"
-#include "results/catalogo_resultados.h"
-#include "results/datos_graficos.h"
-#include "results/indicadores.h"
-#include "results/texto_utf8.h"
+#include "nucleo/analisis/cifras.h"
+#include "nucleo/analisis/textos.h"
+#include "nucleo/caso/cadenas.h"
+#include "nucleo/caso/marco.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/puente.h"
+#include "nucleo/modelo/referencia.h"
+#include "nucleo/resultados/catalogo_resultados.h"
+#include "nucleo/resultados/datos_graficos.h"
+#include "nucleo/resultados/indicadores.h"
+#include "nucleo/resultados/texto_utf8.h"
 
 #ifndef CEREZA_VERSION
 #define CEREZA_VERSION ""

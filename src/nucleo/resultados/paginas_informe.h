@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/estudio.h"
-#include "analysis/riesgo.h"
-#include "caso/caso.h"
+#include "nucleo/analisis/estudio.h"
+#include "nucleo/analisis/riesgo.h"
+#include "nucleo/caso/caso.h"
 
 namespace cereza {
 

@@ -1,4 +1,4 @@
-#include "results/texto_utf8.h"
+#include "nucleo/resultados/texto_utf8.h"
 
 #include <cmath>
 #include <fmt/format.h>

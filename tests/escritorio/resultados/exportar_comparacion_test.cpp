@@ -7,10 +7,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "analysis/comparacion.h"
+#include "nucleo/analisis/comparacion.h"
 #include "comun/caso_ejemplo.h"
-#include "model/exportar_xlsx.h"
-#include "results/exportar_comparacion.h"
+#include "nucleo/modelo/exportar_xlsx.h"
+#include "escritorio/resultados/exportar_comparacion.h"
 
 namespace cereza {
 namespace {

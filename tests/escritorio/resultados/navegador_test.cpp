@@ -18,11 +18,11 @@
 #include <sys/types.h>
 
 #include "comun/esperas.h"
-#include "model/modelo.h"
+#include "nucleo/modelo/modelo.h"
 #include "comun/modelo_ejemplo.h"
-#include "results/area_graficos.h"
-#include "results/imagen_grafico.h"
-#include "results/navegador_raiz.h"
+#include "escritorio/resultados/area_graficos.h"
+#include "escritorio/resultados/imagen_grafico.h"
+#include "escritorio/resultados/navegador_raiz.h"
 
 namespace cereza {
 namespace {

@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 
 #include "comun/modelo_ejemplo.h"
-#include "model/modelo.h"
-#include "results/exportar_grafico.h"
-#include "results/informe.h"
-#include "results/navegador_raiz.h"
-#include "results/origen_resultados.h"
+#include "nucleo/modelo/modelo.h"
+#include "escritorio/resultados/exportar_grafico.h"
+#include "escritorio/resultados/informe.h"
+#include "escritorio/resultados/navegador_raiz.h"
+#include "escritorio/resultados/origen_resultados.h"
 
 #include <unistd.h>
 

@@ -10,20 +10,20 @@
 #include <QThread>
 #include <QTimer>
 
-#include "caso/archivo_casos.h"
+#include "nucleo/caso/archivo_casos.h"
 #include "comun/esperas.h"
-#include "results/escritura_qt.h"
-#include "shell/barra_progreso.h"
-#include "shell/sesion.h"
-#include "shell/sin_congelar.h"
-#include "shell/ventana_caso.h"
-#include "shell/ventana_comparacion.h"
-#include "shell/ventana_lista.h"
-#include "shell/tira_comandos.h"
-#include "shell/ventana_ayuda.h"
-#include "store/casos.h"
-#include "store/ejemplo.h"
-#include "store/sentencias.h"
+#include "escritorio/resultados/escritura_qt.h"
+#include "escritorio/ventanas/barra_progreso.h"
+#include "escritorio/ventanas/sesion.h"
+#include "escritorio/ventanas/sin_congelar.h"
+#include "escritorio/ventanas/ventana_caso.h"
+#include "escritorio/ventanas/ventana_comparacion.h"
+#include "escritorio/ventanas/ventana_lista.h"
+#include "escritorio/ventanas/tira_comandos.h"
+#include "escritorio/ventanas/ventana_ayuda.h"
+#include "base/casos.h"
+#include "base/ejemplo.h"
+#include "base/sentencias.h"
 #include "ventanas_temporales.h"
 
 namespace cereza {

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "shell/aplicacion.h"
+#include "escritorio/ventanas/aplicacion.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -16,15 +16,15 @@
 #include <memory>
 
 #include "comun/esperas.h"
-#include "input/caja_campo.h"
-#include "shell/aplicacion.h"
-#include "shell/dialogos.h"
-#include "shell/sesion.h"
-#include "shell/ventana_lista.h"
-#include "shell/ventana_caso.h"
-#include "store/conexion.h"
-#include "store/ejemplo.h"
-#include "store/esquema.h"
+#include "escritorio/paginas/caja_campo.h"
+#include "escritorio/ventanas/aplicacion.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/sesion.h"
+#include "escritorio/ventanas/ventana_lista.h"
+#include "escritorio/ventanas/ventana_caso.h"
+#include "base/conexion.h"
+#include "base/ejemplo.h"
+#include "base/esquema.h"
 
 namespace cereza {
 

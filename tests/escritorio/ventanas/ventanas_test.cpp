@@ -15,16 +15,16 @@
 #include <QTest>
 
 #include "comun/esperas.h"
-#include "model/modelo.h"
-#include "results/ventana_tablas.h"
-#include "shell/ventana_inspeccion.h"
-#include "shell/sesion.h"
-#include "shell/ventana_acerca.h"
-#include "shell/ventana_lista.h"
-#include "shell/ventana_caso.h"
-#include "shell/tira_comandos.h"
-#include "shell/ventana_ayuda.h"
-#include "store/sentencias.h"
+#include "nucleo/modelo/modelo.h"
+#include "escritorio/resultados/ventana_tablas.h"
+#include "escritorio/ventanas/ventana_inspeccion.h"
+#include "escritorio/ventanas/sesion.h"
+#include "escritorio/ventanas/ventana_acerca.h"
+#include "escritorio/ventanas/ventana_lista.h"
+#include "escritorio/ventanas/ventana_caso.h"
+#include "escritorio/ventanas/tira_comandos.h"
+#include "escritorio/ventanas/ventana_ayuda.h"
+#include "base/sentencias.h"
 #include "ventanas_temporales.h"
 
 namespace cereza {

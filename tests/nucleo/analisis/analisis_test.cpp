@@ -5,13 +5,13 @@
 #include <functional>
 #include <tuple>
 
-#include "analysis/estudio.h"
-#include "analysis/textos.h"
+#include "nucleo/analisis/estudio.h"
+#include "nucleo/analisis/textos.h"
 #include "comun/modelo_ejemplo.h"
-#include "model/modelo.h"
-#include "model/puente.h"
-#include "model/referencia.h"
-#include "model/valor_empacado.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
+#include "nucleo/modelo/referencia.h"
+#include "nucleo/modelo/valor_empacado.h"
 
 namespace cereza {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "analysis/comparacion.h"
+#include "nucleo/analisis/comparacion.h"
 #include "comun/caso_ejemplo.h"
 
 namespace cereza {

@@ -6,14 +6,14 @@
 #include <limits>
 #include <fstream>
 
-#include "analysis/riesgo.h"
-#include "analysis/textos.h"
-#include "caso/catalogo.h"
+#include "nucleo/analisis/riesgo.h"
+#include "nucleo/analisis/textos.h"
+#include "nucleo/caso/catalogo.h"
 #include "comun/modelo_ejemplo.h"
-#include "model/modelo.h"
-#include "model/puente.h"
-#include "model/referencia.h"
-#include "model/valor_empacado.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
+#include "nucleo/modelo/referencia.h"
+#include "nucleo/modelo/valor_empacado.h"
 
 namespace cereza {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "caso/archivo_casos.h"
-#include "caso/catalogo.h"
-#include "model/numeros.h"
+#include "nucleo/caso/archivo_casos.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/modelo/numeros.h"
 
 namespace cereza {
 namespace {

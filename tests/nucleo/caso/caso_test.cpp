@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "caso/cadenas.h"
-#include "caso/caso.h"
-#include "caso/marco.h"
+#include "nucleo/caso/cadenas.h"
+#include "nucleo/caso/caso.h"
+#include "nucleo/caso/marco.h"
 #include "comun/caso_ejemplo.h"
 
 namespace cereza {

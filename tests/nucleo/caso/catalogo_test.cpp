@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "caso/catalogo.h"
-#include "model/modelo.h"
-#include "model/puente.h"
+#include "nucleo/caso/catalogo.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 namespace {

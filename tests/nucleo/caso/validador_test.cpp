@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "caso/validador.h"
+#include "nucleo/caso/validador.h"
 
 namespace cereza {
 namespace {

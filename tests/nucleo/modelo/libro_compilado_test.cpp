@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "model/cargador.h"
-#include "model/libro_compilado.h"
-#include "model/modelo.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/libro_compilado.h"
+#include "nucleo/modelo/modelo.h"
 
 namespace cereza {
 namespace {

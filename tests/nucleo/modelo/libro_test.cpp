@@ -7,8 +7,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "model/cargador.h"
-#include "model/libro.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/libro.h"
 
 namespace cereza {
 namespace {

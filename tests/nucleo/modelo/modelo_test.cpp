@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "model/cargador.h"
-#include "model/modelo.h"
-#include "model/numeros.h"
-#include "model/puente.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 namespace {

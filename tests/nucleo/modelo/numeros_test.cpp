@@ -1,5 +1,5 @@
-#include "model/numeros.h"
-#include "model/citar.h"
+#include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/citar.h"
 
 #include <gtest/gtest.h>
 
@@ -396,7 +396,7 @@ TEST(Redondear, MitadesLejosDelCeroSobreElDecimal)
 }  // namespace
 }  // namespace cereza
 
-#include "model/formato_planilla.h"
+#include "nucleo/modelo/formato_planilla.h"
 
 namespace cereza {
 namespace {

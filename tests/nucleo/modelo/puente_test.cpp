@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "model/cargador.h"
-#include "model/puente.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "comun/caso_ejemplo.h"
-#include "input/formulario.h"
-#include "model/libro.h"
-#include "model/referencia.h"
-#include "model/modelo.h"
-#include "model/puente.h"
+#include "nucleo/reglas/formulario.h"
+#include "nucleo/modelo/libro.h"
+#include "nucleo/modelo/referencia.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
 
 namespace cereza {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/senal.h"
+#include "nucleo/reglas/senal.h"
 
 namespace cereza {
 namespace {

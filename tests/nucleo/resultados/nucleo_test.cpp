@@ -8,16 +8,16 @@
 #include <tuple>
 #include <vector>
 
-#include "caso/cadenas.h"
+#include "nucleo/caso/cadenas.h"
 #include "comun/modelo_ejemplo.h"
-#include "model/cargador.h"
-#include "model/modelo.h"
-#include "model/puente.h"
-#include "results/datos_comparacion.h"
-#include "results/datos_graficos.h"
-#include "results/indicadores.h"
-#include "results/paginas_informe.h"
-#include "results/texto_utf8.h"
+#include "nucleo/modelo/cargador.h"
+#include "nucleo/modelo/modelo.h"
+#include "nucleo/modelo/puente.h"
+#include "nucleo/resultados/datos_comparacion.h"
+#include "nucleo/resultados/datos_graficos.h"
+#include "nucleo/resultados/indicadores.h"
+#include "nucleo/resultados/paginas_informe.h"
+#include "nucleo/resultados/texto_utf8.h"
 
 namespace cereza {
 namespace {
