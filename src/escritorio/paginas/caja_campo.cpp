@@ -2,7 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
+#include <QMouseEvent>
 #include <QValidator>
 #include <algorithm>
 #include <functional>
@@ -82,32 +82,49 @@ void CajaCampo::Mostrar_Estado() {
     setPalette(p);
 }
 
+namespace {
+// Cuenta las cajas que están atendiendo un cambio de foco (puede anidarse: un
+// mensaje mostrado al dejar un campo).
+struct CambioDeFoco {
+    explicit CambioDeFoco(int& n) : n_(n) { ++n_; }
+    ~CambioDeFoco() { --n_; }
+    int& n_;
+};
+}  // namespace
+
 void CajaCampo::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
+    seleccionar_al_soltar_ = e->reason() == Qt::MouseFocusReason;
     // Volver a la ventana después de un mensaje no es tomar el foco: el campo
     // sigue en edición. Pero si el foco se movió a este campo con la ventana
     // inactiva, recién ahora lo toma.
     const bool volver = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
     if (volver && campo_.En_Edicion()) return;
+    CambioDeFoco cambio(cambiando_foco_);
     formulario_.Al_Tomar_Foco(campo_);
 }
 
-void CajaCampo::Seleccionar_Todo() {
-    selectAll();
-    // El clic que dio el foco todavía va a ubicar el cursor: seleccionar otra
-    // vez cuando termine, para que lo que se escriba reemplace todo el texto.
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus()) selectAll();
-    });
+// Se selecciona en el momento en que se pide (al tomar el foco, al volver un
+// valor rechazado), nunca más tarde: una tecla que ya esté en la cola cae
+// sobre la selección y la reemplaza, y no se pierde con una selección tardía.
+void CajaCampo::Seleccionar_Todo() { selectAll(); }
+
+void CajaCampo::mouseReleaseEvent(QMouseEvent* e) {
+    QLineEdit::mouseReleaseEvent(e);
+    if (seleccionar_al_soltar_ && hasFocus()) selectAll();
+    seleccionar_al_soltar_ = false;
 }
 
 void CajaCampo::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
+    seleccionar_al_soltar_ = false;
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    CambioDeFoco cambio(cambiando_foco_);
     formulario_.Al_Perder_Foco(campo_);
 }
 
 void CajaCampo::keyPressEvent(QKeyEvent* e) {
+    seleccionar_al_soltar_ = false;
     const QString t = e->text();
     const bool intro = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (intro) {

@@ -22,10 +22,16 @@ public:
     // Color del fondo con el foco (rojo 254, verde 173, azul 173).
     static QColor Color_Foco() { return {254, 173, 173}; }
 
+    // Si una caja está atendiendo que toma o deja el foco: pedir el foco ahí
+    // dentro lo movería a medias (la caja que llega no recibió todavía el
+    // suyo), así que el pedido espera a que termine ese cambio de foco.
+    static bool En_Cambio_De_Foco() { return cambiando_foco_ > 0; }
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -36,6 +42,10 @@ private:
     Campo& campo_;
     Formulario& formulario_;
     bool del_programa_ = false;
+    // El clic que dio el foco todavía va a ubicar el cursor: al soltarlo se
+    // vuelve a seleccionar todo, salvo que ya se haya escrito algo.
+    bool seleccionar_al_soltar_ = false;
+    static inline int cambiando_foco_ = 0;
     // Lo que sigue del campo; se corta con la caja.
     std::vector<Conexion> conexiones_;
 };

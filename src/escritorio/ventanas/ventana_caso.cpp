@@ -89,6 +89,7 @@ VentanaCaso::VentanaCaso(Sesion& sesion)
     tira_comandos_->setGeometry(Rect_Twips(0, -60, 11595, 855).adjusted(0, Px(60), 0, 0));
     tira_comandos_->Cargar(Tira(QStringLiteral("menu")));
     connect(tira_comandos_, &TiraComandos::Comando, this, &VentanaCaso::Orden);
+    connect(qApp, &QApplication::focusChanged, this, &VentanaCaso::Dar_Foco_Pendiente);
 
     solapas_ = new QTabWidget(this);
     solapas_->setObjectName(QStringLiteral("solapas"));
@@ -187,9 +188,26 @@ void VentanaCaso::Dar_Foco(Campo& campo) {
     if (!isVisible()) return;
     CajaCampo* caja = paginas_.cajas.value(&campo);
     if (!caja) return;
-    // Después de que termine el cambio de foco en curso: pedir el foco en medio
-    // de una pérdida de foco lo haría saltar sin pasar por los manejadores.
-    QTimer::singleShot(0, caja, [caja] { caja->setFocus(Qt::OtherFocusReason); });
+    // El foco se mueve ya, dentro del evento que lo pidió (Intro, Tab, un valor
+    // rechazado): las teclas que siguen en la cola, aunque el programa haya
+    // estado ocupado, llegan al campo donde el usuario ya está. Solo si una
+    // caja está tomando o dejando el foco se espera a que ese cambio termine
+    // (focusChanged, en el mismo evento); una caja todavía oculta (la página
+    // que se está mostrando) lo toma al terminar el evento.
+    if (CajaCampo::En_Cambio_De_Foco()) {
+        foco_pendiente_ = caja;
+    } else if (!caja->isVisible()) {
+        QTimer::singleShot(0, caja, [caja] { caja->setFocus(Qt::OtherFocusReason); });
+    } else {
+        caja->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void VentanaCaso::Dar_Foco_Pendiente() {
+    if (!foco_pendiente_ || CajaCampo::En_Cambio_De_Foco()) return;
+    CajaCampo* caja = foco_pendiente_;
+    foco_pendiente_ = nullptr;
+    if (caja->window() == this && isVisible()) caja->setFocus(Qt::OtherFocusReason);
 }
 
 void VentanaCaso::Quitar_Secuencia_Tab() {

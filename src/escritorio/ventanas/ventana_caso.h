@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "nucleo/reglas/formulario.h"
+#include "escritorio/paginas/caja_campo.h"
 #include "escritorio/paginas/paginas.h"
 #include "nucleo/resultados/indicadores.h"
 
@@ -97,6 +99,7 @@ protected:
 
 private:
     void Mostrar_Ayuda();
+    void Dar_Foco_Pendiente();
     // Lo que se guardaría del caso, con el nombre y el número, que son de la
     // ventana: si difiere del guardado, el caso cambió.
     std::vector<std::string> Huella() const;
@@ -127,6 +130,9 @@ private:
     std::vector<std::string> huella_guardada_;
     bool refresco_pendiente_ = false;
     bool grafico_viejo_ = false;
+    // El foco que pidieron las reglas mientras una caja atendía su propio
+    // cambio de foco: se da apenas ese cambio termina, en el mismo evento.
+    QPointer<CajaCampo> foco_pendiente_;
     // Arrastre de la ventana desde el fondo.
     bool arrastrando_ = false;
     QPoint punto_tomado_;

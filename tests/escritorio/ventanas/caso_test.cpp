@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTreeView>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -971,6 +973,65 @@ TEST_F(TrabajoEnElCaso, TabPasaDeCampoYNoJuntaDosNumeros) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return surco->hasFocus(); }));
     EXPECT_EQ(surco->text(), "5,00");
     EXPECT_TRUE(Dialogos::Tomar_Mostrados().isEmpty());
+}
+
+// Con el programa ocupado, las teclas esperan en la cola y llegan todas
+// juntas: cada una tiene que caer en el campo donde el usuario ya está (Tab,
+// Intro y Mayús+Tab mueven el foco en el momento) y la primera tecla del campo
+// nuevo reemplaza lo seleccionado sin que una selección tardía la borre.
+// Las teclas van a la ventana, que las da a la caja con el foco al atenderlas.
+TEST_F(TrabajoEnElCaso, LasTeclasEnColaLleganAlCampoDondeVaElUsuario) {
+    struct Caso {
+        int pagina, indice;
+        const char* teclas;  // \t Tab, < Mayús+Tab, \n Intro
+        std::vector<std::pair<const char*, const char*>> celdas;
+        std::pair<int, int> foco_final;
+        int avisos;
+    };
+    const Caso casos[] = {
+        {5, 11, "7\t5\t", {{"Entrada!B137", "0,07"}, {"Entrada!C137", "0,05"}}, {5, 13}, 0},
+        {0, 0, "400\t300\n", {{"Entrada!C3", "400"}, {"Entrada!C4", "300"}}, {0, 2}, 0},
+        {0, 4, "2401\n", {{"Entrada!C7", "2401"}}, {0, 5}, 0},
+        {0, 5, "25\t45\t", {{"Entrada!C12", "25"}, {"Entrada!C13", "45"}}, {0, 7}, 0},
+        {0, 2, "3<9\t8\t", {{"Entrada!C4", "9"}, {"Entrada!C5", "8"}}, {0, 3}, 0},
+        // 60 + 50 pasa de 100: el aviso, el campo vuelve a 0 seleccionado y
+        // lo que sigue en la cola sigue su camino desde ahí.
+        {5, 36, "60\t50\t7\n", {{"Entrada!C166", "0,6"}, {"Entrada!C167", "0"}, {"Entrada!C168", "0,07"}}, {5, 38}, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.teclas);
+        VentanaCaso& p = Nuevo(QStringLiteral("En cola"));
+        p.Solapas()->setCurrentIndex(c.pagina);
+        CajaCampo* inicio = Caja(p, c.pagina, c.indice);
+        QTest::mouseClick(inicio, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inicio->hasFocus(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(inicio->selectedText(), inicio->text()) << "al entrar con un clic se selecciona todo";
+        Dialogos::Tomar_Mostrados();
+        QWindow* ventana = p.windowHandle();
+        ASSERT_NE(ventana, nullptr);
+        for (const char* t = c.teclas; *t; ++t) {
+            int tecla = 0;
+            Qt::KeyboardModifiers mod = Qt::NoModifier;
+            QString texto(QChar::fromLatin1(*t));
+            if (*t == '\t') tecla = Qt::Key_Tab;
+            else if (*t == '<') tecla = Qt::Key_Backtab, mod = Qt::ShiftModifier, texto.clear();
+            else if (*t == '\n') tecla = Qt::Key_Return, texto = QStringLiteral("\r");
+            else if (*t == ',') tecla = Qt::Key_Comma;
+            else tecla = Qt::Key_0 + (*t - '0');
+            QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyPress, tecla, mod, texto));
+            QCoreApplication::postEvent(ventana, new QKeyEvent(QEvent::KeyRelease, tecla, mod, texto));
+        }
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_TRUE(Caja(p, c.foco_final.first, c.foco_final.second)->hasFocus());
+        p.Tira_Comandos()->setFocus();  // se deja el último campo
+        QApplication::processEvents();
+        for (const auto& [celda, valor] : c.celdas) EXPECT_EQ(Celda(celda), valor) << celda;
+        EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), c.avisos);
+        Dialogos::Responder(QMessageBox::No);
+        p.close();
+        QApplication::processEvents();
+    }
 }
 
 // "Industria" 10 %, se escribe 40: el aviso de siempre, el campo vuelve a 10
