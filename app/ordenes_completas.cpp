@@ -1,5 +1,7 @@
 #include "ordenes_completas.h"
 
+#include "nucleo/caso/validador.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -82,6 +84,11 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
         avisar(Describir_Ilegibles(*lectura.caso, lectura.ilegibles));
         throw ErrorOrden("No se muestran los indicadores del caso " + numero + ": tiene valores que no se pueden leer.");
     }
+    // Uno que no cumple las reglas entre campos (de una base vieja) se calcula
+    // como está guardado, pero se dice: la ventana lo corregiría al abrirlo.
+    if (const std::string falla = Falla_Reglas(*lectura.caso); !falla.empty())
+        avisar(QString::fromStdString("El caso " + numero + " no cumple una regla de los campos; se calcula como está "
+                                      "guardado. " + falla));
     Escribir_Caso(libro, *lectura.caso);
     CajasIndicadores cajas;
     const Cifras cifras = Calcular_Indicadores(libro, cajas);

@@ -78,7 +78,8 @@ QMessageBox::StandardButton Dialogos::Mensaje(QWidget* dueno, Icono icono, const
                                               const QMap<QMessageBox::StandardButton, QString>& rotulos) {
     Estado& e = estado();
     if (e.prueba) {
-        e.mostrados.append({false, icono, titulo, texto, {}, botones, {}, predeterminado, rotulos});
+        e.mostrados.append({false, icono, titulo, texto, {}, botones, {}, predeterminado, rotulos, 0,
+                            dueno && dueno->window()->isVisible()});
         if (!e.botones.isEmpty()) return e.botones.dequeue();
         if (botones.testFlag(QMessageBox::Cancel)) return QMessageBox::Cancel;
         return QMessageBox::Ok;
@@ -180,6 +181,8 @@ void Dialogos::Modo_Prueba(bool activo) {
 
 void Dialogos::Responder(QMessageBox::StandardButton boton) { estado().botones.enqueue(boton); }
 void Dialogos::Responder_Texto(std::optional<QString> texto) { estado().textos.enqueue(std::move(texto)); }
+
+qsizetype Dialogos::Cuantos_Mostrados() { return estado().mostrados.size(); }
 
 QList<Dialogos::Mostrado> Dialogos::Tomar_Mostrados() {
     QList<Mostrado> r;

@@ -62,6 +62,9 @@ public:
         QMessageBox::StandardButton predeterminado = QMessageBox::NoButton;  // nulo si la entrada no estaba oculta
         QMap<QMessageBox::StandardButton, QString> rotulos;  // los botones con texto propio
         int caracteres = 0;                                  // el ancho pedido a una entrada
+        // Un mensaje: si su dueño se veía (el cuadro aparece sobre él, no en
+        // un rincón de la pantalla).
+        bool sobre_dueno_visible = false;
     };
     // Con el modo de prueba activo no se abre ninguna ventana: cada cuadro
     // toma la próxima respuesta preparada (o la de cancelar si no hay).
@@ -69,6 +72,7 @@ public:
     static void Responder(QMessageBox::StandardButton boton);
     static void Responder_Texto(std::optional<QString> texto);
     static QList<Mostrado> Tomar_Mostrados();  // y vacía la lista
+    static qsizetype Cuantos_Mostrados();
 };
 
 }  // namespace cereza

@@ -181,7 +181,22 @@ void VentanaCaso::Mostrar_Ayuda() {
 }
 
 void VentanaCaso::Mensaje_Critico(const std::string& texto) {
+    if (!isVisible()) {
+        avisos_pendientes_.push_back(texto);
+        return;
+    }
     Dialogos::Mensaje(this, Icono::Critico, Titulo_Aplicacion(), QString::fromStdString(texto));
+}
+
+void VentanaCaso::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (avisos_pendientes_.empty()) return;
+    // Cuando la ventana ya se ve: el mensaje se ubica sobre ella.
+    QTimer::singleShot(0, this, [this] {
+        const auto avisos = std::move(avisos_pendientes_);
+        avisos_pendientes_.clear();
+        for (const std::string& aviso : avisos) Mensaje_Critico(aviso);
+    });
 }
 
 void VentanaCaso::Dar_Foco(Campo& campo) {
@@ -269,6 +284,8 @@ bool VentanaCaso::Cargar_Caso(const QString& numero) {
     Mostrar_Primera_Pagina();
     if (!lectura.ilegibles.empty()) Avisar_Error(Describir_Ilegibles(*lectura.caso, lectura.ilegibles));
     Marcar_Guardado();
+    // Corregido al abrirlo, lo que se ve no es lo guardado: cerrar pregunta.
+    if (formulario_->Corregido_Al_Abrir()) huella_guardada_.clear();
     return true;
 }
 

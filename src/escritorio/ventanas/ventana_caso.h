@@ -92,6 +92,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent*) override;
+    void showEvent(QShowEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -133,6 +134,10 @@ private:
     // El foco que pidieron las reglas mientras una caja atendía su propio
     // cambio de foco: se da apenas ese cambio termina, en el mismo evento.
     QPointer<CajaCampo> foco_pendiente_;
+    // Los avisos de las reglas que llegaron con la ventana todavía oculta (al
+    // abrir un caso guardado que no las cumplía): se muestran sobre ella apenas
+    // aparece, no en un rincón de la pantalla.
+    std::vector<std::string> avisos_pendientes_;
     // Arrastre de la ventana desde el fondo.
     bool arrastrando_ = false;
     QPoint punto_tomado_;

@@ -1,5 +1,7 @@
 #include "nucleo/analisis/comparacion.h"
 
+#include "nucleo/caso/validador.h"
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -155,7 +157,8 @@ Comparacion Comparar_Casos(const std::vector<Caso>& casos) {
     for (const Caso& caso : casos) {
         Libro libro(*vacio);
         Escribir_Caso(libro, caso);
-        c.casos.push_back({caso.numero, caso.nombre, Leer_Cifras(libro), Serie(libro, flujo, 14), Serie(libro, flujo, 23)});
+        c.casos.push_back({caso.numero, caso.nombre, Leer_Cifras(libro), Serie(libro, flujo, 14), Serie(libro, flujo, 23),
+                           Falla_Reglas(caso)});
     }
     c.tasas_distintas = std::adjacent_find(c.casos.begin(), c.casos.end(), [](const auto& a, const auto& b) {
                             return a.cifras.tasa != b.cifras.tasa;
@@ -185,7 +188,17 @@ TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos) {
     return t;
 }
 
-std::string Aviso_Comparacion(const Comparacion& c) { return c.tasas_distintas ? kAvisoTasasDistintas : ""; }
+std::string Aviso_Comparacion(const Comparacion& c) {
+    std::string aviso = c.tasas_distintas ? kAvisoTasasDistintas : "";
+    for (const CasoComparado& caso : c.casos) {
+        if (caso.falla_reglas.empty()) continue;
+        if (!aviso.empty()) aviso += ". ";
+        aviso += "El caso " + std::to_string(caso.numero) + " «" + caso.nombre +
+                 "» no cumple una regla de los campos y se compara como está guardado: " + caso.falla_reglas;
+        if (aviso.ends_with('.')) aviso.pop_back();
+    }
+    return aviso;
+}
 
 std::string Texto_Comparacion(const Comparacion& c, bool todos_los_datos) {
     const std::string aviso = Aviso_Comparacion(c);

@@ -23,6 +23,9 @@ struct CasoComparado {
     Cifras cifras;
     // Beneficio acumulado de los años 0 a 20, sin y con financiamiento.
     std::vector<double> acumulado_sin, acumulado_con;
+    // La regla de los campos que no cumple (de una base vieja; ver
+    // Falla_Reglas), o vacío: se compara como está guardado, y se dice.
+    std::string falla_reglas;
 };
 
 // Una fila de indicadores: su valor en cada caso y cuáles son los mejores.
@@ -67,7 +70,8 @@ TablaTexto Tabla_Comparacion(const Comparacion& comparacion, bool todos_los_dato
 // Lo que se dice arriba de la tabla cuando los casos no se comparan a la misma tasa.
 inline constexpr const char* kAvisoTasasDistintas =
     "Los casos usan tasas de descuento distintas: el VAN no se compara a la misma tasa";
-// El aviso de arriba de la tabla; vacío si no hay.
+// El aviso de arriba de la tabla (las tasas distintas, los casos que no
+// cumplen una regla de los campos), en una línea; vacío si no hay.
 std::string Aviso_Comparacion(const Comparacion& comparacion);
 // La tabla con tabuladores, con su aviso (si hay) en la primera línea.
 std::string Texto_Comparacion(const Comparacion& comparacion, bool todos_los_datos);

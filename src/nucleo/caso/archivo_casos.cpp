@@ -1,4 +1,5 @@
 #include "nucleo/caso/archivo_casos.h"
+#include "nucleo/caso/validador.h"
 
 #include <algorithm>
 #include <cctype>
@@ -262,7 +263,15 @@ std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view orig
     std::vector<Caso> casos;
     for (std::size_t k = 0; k < lista.size(); ++k) {
         Lector del_caso(archivo + ", caso " + std::to_string(k + 1));
-        casos.push_back(Leer_Caso(lista[k], del_caso));
+        Caso caso = Leer_Caso(lista[k], del_caso);
+        // Las reglas entre campos (las sumas de un grupo, los plazos de un
+        // préstamo) también: un caso que no las cumple no entra, y con él
+        // ninguno del archivo.
+        if (const std::string falla = Falla_Reglas(caso); !falla.empty()) {
+            del_caso.Entrar(" " + Citar(caso.nombre));
+            del_caso.Fallar(falla);
+        }
+        casos.push_back(std::move(caso));
     }
     return casos;
 }

@@ -149,33 +149,35 @@ void Formulario::Enviar_Todos() {
     Modelo_Cambiado.Emitir();
 }
 
-void Formulario::Llenar_Con_Caso(const Caso& caso) {
+void Formulario::Llenar_Con_Caso(const Caso& guardado) {
     // Cada campo queda como si el usuario hubiera escrito el texto guardado y
-    // lo hubiera dejado (con los mismos avisos); los valores van al modelo
-    // juntos, en un solo lote, y después las entradas derivadas. Lo que las
-    // reglas no admiten queda en cero, como se abrió siempre: no hay un valor
-    // de antes al que volver.
+    // lo hubiera dejado; los valores van al modelo juntos, en un solo lote, y
+    // después las entradas derivadas. Un caso que no cumple las reglas de valor
+    // (de una base vieja) se corrige antes: cada campo de más toma el mayor
+    // valor admitido y se avisa nombrándolo, y el caso queda con cambios (lo
+    // guardado sigue siendo lo de antes hasta que se guarde).
+    Caso caso = guardado;
+    const std::vector<Correccion> correcciones = Corregir_Reglas(caso);
+    corregido_al_abrir_ = !correcciones.empty();
     llenando_ = true;
     std::vector<std::pair<const DefCampo*, double>> valores;
     valores.reserve(campos_.size());
     for (const auto& c : campos_) {
         Campo& campo = *c;
-        const std::string guardado = caso.Texto(campo.Pagina(), campo.Indice());
-        campo.Definir_Texto(En_Blanco(guardado) ? std::string("0") : guardado);
+        const std::string texto = caso.Texto(campo.Pagina(), campo.Indice());
+        campo.Definir_Texto(En_Blanco(texto) ? std::string("0") : texto);
         auto v = Valor_De(campo, campo.Texto());
         if (!v) {
             campo.Definir_Texto("0");
             v = 0.0;
         }
         valores.emplace_back(&campo.Def(), *v);
-        // Como al dejar el campo: un porcentaje de más se avisa y se muestra entero.
-        const auto de_mas = Validar_Valor(campo.Def(), Momento::Al_Dejar, Valor_Al_Dejar(campo, *v));
-        if (de_mas) vista_.Mensaje_Critico(de_mas->aviso);
-        campo.Definir_Texto(de_mas ? F(*v, "##0 %") : Texto_Pantalla(campo.Def(), *v));
+        campo.Definir_Texto(Texto_Pantalla(campo.Def(), *v));
         campo.Definir_En_Edicion(false);
         campo.Definir_Resaltado(false);
     }
     llenando_ = false;
+    for (const Correccion& c : correcciones) vista_.Mensaje_Critico(Mensaje_Correccion(c));
     {
         Lote lote(modelo_);
         for (const auto& [def, valor] : valores) Escribir_Campo(modelo_, *def, valor);
@@ -326,12 +328,12 @@ ValorCampo Formulario::Lector(Momento momento, const Campo* campo, double valor)
 }
 
 bool Formulario::Controlar(Campo& campo, Momento momento) {
-    if (restaurando_) return false;
+    // Al llenar con un caso las reglas ya se aplicaron a todo el caso junto.
+    if (restaurando_ || llenando_) return false;
     const auto violacion = Validar_Valor(campo.Def(), momento, Lector(momento));
     if (!violacion) return false;
     vista_.Mensaje_Critico(violacion->aviso);
-    if (llenando_) campo.Definir_Texto(violacion->regla == ReglaValor::Suma_Grupo ? std::string() : std::string("0"));
-    else Volver_A_Lo_Admitido(campo, momento, *violacion);
+    Volver_A_Lo_Admitido(campo, momento, *violacion);
     Seleccionar_Texto(campo);
     vista_.Dar_Foco(campo);
     return true;

@@ -96,8 +96,13 @@ public:
     std::optional<double> Valor_Modelo(const Campo& campo) const;
     // Escribe en el modelo el texto de cada campo, como está (un caso nuevo).
     void Enviar_Todos();
-    // Muestra un caso guardado en los campos y lo escribe en el modelo.
+    // Muestra un caso guardado en los campos y lo escribe en el modelo. Lo que
+    // no cumple las reglas de valor se corrige y se avisa (Mensaje_Critico,
+    // uno por campo, nombrándolo).
     void Llenar_Con_Caso(const Caso& caso);
+    // Si el último caso abierto se corrigió al abrirlo: lo que se ve ya no es
+    // lo guardado, y quien lo muestra lo cuenta como cambiado.
+    bool Corregido_Al_Abrir() const { return corregido_al_abrir_; }
     // Lo que se guarda del caso a la vista (sin número ni nombre, que son de la ventana).
     Caso Caso_Actual() const;
     // El campo con la forma de edición, si lo hay, vuelve a la de pantalla y
@@ -182,6 +187,7 @@ private:
     std::string pista_marco_;
     // Abriendo un caso guardado: lo que no se admite queda en cero, como siempre.
     bool llenando_ = false;
+    bool corregido_al_abrir_ = false;
     // Poniendo el valor admitido: su propio cambio de texto no se vuelve a controlar.
     bool restaurando_ = false;
 };

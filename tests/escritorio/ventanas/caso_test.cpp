@@ -689,6 +689,41 @@ TEST_F(TrabajoEnElCaso, AgrandadaCentraLosDatosYLeDaLugarAlGrafico) {
     EXPECT_EQ(lugar->size(), grafico_base + QSize(400, 300)) << "todo lo que sobra va al gráfico";
 }
 
+// Un caso guardado que no cumple las reglas entre campos (de una base vieja):
+// al abrirlo, el aviso nombra el campo y aparece sobre la ventana del caso; el
+// campo toma el máximo restante, y el caso queda con cambios: cerrar pregunta,
+// y lo guardado no cambia hasta que se guarde.
+TEST_F(TrabajoEnElCaso, UnCasoGuardadoFueraDeLasReglasSeCorrigeAlAbrirYQuedaConCambios) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Viejo");
+    Lectura viejo = Leer_Caso_Guardado(1);
+    ASSERT_TRUE(viejo.caso);
+    viejo.caso->Definir_Texto(5, 36, "90");
+    viejo.caso->Definir_Texto(5, 37, "50");
+    viejo.caso->Definir_Texto(5, 38, "10");
+    ASSERT_TRUE(cereza::Guardar_Caso(*viejo.caso, ModoGuardado::Sobrescribir, viejo.version).Ok());
+    Dialogos::Tomar_Mostrados();
+    lista->Llenar_Grilla();
+    lista->Orden("op1");
+    VentanaCaso& p = Activa(sesion->Ventana_Caso());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Dialogos::Cuantos_Mostrados() >= 2; }));
+    const auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].texto.startsWith("Costos operativos, «Exportación»: El porcentaje no puede superar el 100%"))
+        << m[0].texto.toStdString();
+    EXPECT_TRUE(m[0].texto.contains("Máximo restante es 10%")) << m[0].texto.toStdString();
+    EXPECT_TRUE(m[1].texto.startsWith("Costos operativos, «Industria»")) << m[1].texto.toStdString();
+    for (const auto& aviso : m) EXPECT_TRUE(aviso.sobre_dueno_visible) << "sobre la ventana del caso";
+    EXPECT_EQ(Caja(p, 5, 37)->text(), "10 %");
+    EXPECT_EQ(Celda("Entrada!C167"), "0,1");
+    EXPECT_EQ(Celda("Entrada!C168"), "0");
+    EXPECT_TRUE(p.Modificado());
+    Dialogos::Responder(QMessageBox::Discard);  // no guardar
+    EXPECT_TRUE(p.close());
+    const auto pregunta = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(pregunta.size(), 1) << "cerrar pregunta";
+    EXPECT_EQ(Leer_Caso_Guardado(1).caso->Texto(5, 37), "50") << "lo guardado sigue igual";
+}
+
 // Guardar encima de un caso que otra persona guardó o borró después de abrirlo:
 // se pregunta antes de pisar lo suyo, y uno borrado se ofrece como caso nuevo.
 TEST_F(TrabajoEnElCaso, GuardarEncimaDeLoQueOtroCambioOBorroPregunta) {
@@ -1028,9 +1063,9 @@ TEST_F(TrabajoEnElCaso, LasTeclasEnColaLleganAlCampoDondeVaElUsuario) {
         QApplication::processEvents();
         for (const auto& [celda, valor] : c.celdas) EXPECT_EQ(Celda(celda), valor) << celda;
         EXPECT_EQ(Dialogos::Tomar_Mostrados().size(), c.avisos);
-        Dialogos::Responder(QMessageBox::No);
-        p.close();
-        QApplication::processEvents();
+        Dialogos::Responder(QMessageBox::Discard);
+        EXPECT_TRUE(p.close());
+        Dialogos::Tomar_Mostrados();
     }
 }
 

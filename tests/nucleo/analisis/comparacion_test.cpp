@@ -136,6 +136,23 @@ TEST(Comparacion, TasasDistintasLoDicenYNoEligenMejorVan) {
     EXPECT_EQ(Aviso_Comparacion(Comparar_Casos({Ejemplo("A"), Ejemplo("B")})), "");
 }
 
+// Un caso guardado fuera de las reglas de los campos (una base vieja) se
+// compara como está, pero el aviso lo dice, nombrando el caso y el grupo.
+TEST(Comparacion, UnCasoFueraDeLasReglasSeComparaYSeDice) {
+    Caso viejo = Ejemplo("Viejo");
+    viejo.numero = 3;
+    viejo.Definir_Texto(5, 36, "90");
+    viejo.Definir_Texto(5, 37, "50");
+    viejo.Definir_Texto(5, 38, "10");
+    const Comparacion c = Comparar_Casos({Ejemplo("Ejemplo"), viejo});
+    EXPECT_TRUE(c.casos[0].falla_reglas.empty());
+    EXPECT_EQ(Aviso_Comparacion(c),
+              "El caso 3 «Viejo» no cumple una regla de los campos y se compara como está guardado: Costos "
+              "operativos, Destino de la producción: Mercado interno 90 % + Exportación 50 % + Industria 10 % = 150 %. "
+              "El porcentaje no puede superar el 100%, por favor revise los valores");
+    EXPECT_EQ(Texto_Comparacion(c, false).find('\n'), Aviso_Comparacion(c).size()) << "el aviso va en una línea";
+}
+
 // "Lo que cambia" nombra cada dato de una sola manera: el glifosato de cada
 // método y los otros gastos de cosecha y de comercialización, con su grupo.
 TEST(Comparacion, CadaDatoConSuPropioRotulo) {

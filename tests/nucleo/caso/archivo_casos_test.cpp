@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nucleo/caso/archivo_casos.h"
+#include "nucleo/caso/validador.h"
 #include "nucleo/caso/catalogo.h"
 #include "nucleo/modelo/numeros.h"
 
@@ -52,6 +53,9 @@ Caso Caso_Al_Azar(std::mt19937_64& azar) {
         }
         caso.Definir_Texto(def.pagina, def.indice, texto);
     }
+    // Dentro de las reglas entre campos (las sumas de un grupo, los plazos):
+    // uno que no las cumple no se importa.
+    Corregir_Reglas(caso);
     return caso;
 }
 
@@ -211,6 +215,49 @@ TEST(ArchivoCasos, UnCasoMaloEntreBuenosNoDejaLeerNinguno) {
         EXPECT_TRUE(std::string(e.what()).starts_with("/tmp/tres.cereza, caso 3 (número 9): Datos, Entrada!C3: "))
             << e.what();
     }
+}
+
+// Un caso que rompe una regla entre campos (la suma del destino, los plazos de
+// un préstamo) o un tope no se importa, y con él ninguno del archivo; el
+// mensaje nombra el archivo, el caso, la página y el grupo, con los valores.
+TEST(ArchivoCasos, UnCasoQueRompeUnaReglaEntreCamposNoSeImporta) {
+    const struct {
+        std::vector<std::pair<ClaveCampo, const char*>> campos;
+        const char* mensaje;
+    } casos[] = {
+        {{{{5, 36}, "90"}, {{5, 37}, "50"}, {{5, 38}, "10"}},
+         "Costos operativos, Destino de la producción: Mercado interno 90 % + Exportación 50 % + Industria 10 % = "
+         "150 %. El porcentaje no puede superar el 100%, por favor revise los valores."},
+        {{{{6, 2}, "15"}, {{6, 3}, "6"}},
+         "Costos finacieros, Financiamiento: Periodo inicial o Año 0: Nº cuotas 15 + Periodo inicial o Año 0: Años de "
+         "gracia 6 = 21 años. La suma del nro de cuotas mas los años de gracia no puede superar la duración del modelo, "
+         "por favor revise los valores."},
+        {{{{6, 22}, "10"}, {{6, 23}, "6"}},
+         "Costos finacieros, Financiamiento: Periodo 5 o Año 5: Nº cuotas 10 + Periodo 5 o Año 5: Años de gracia 6 + "
+         "año 5 = 21 años."},
+    };
+    for (const auto& c : casos) {
+        Caso malo = Caso_Ejemplo();
+        malo.numero = 7;
+        malo.nombre = "Finca P";
+        for (const auto& [clave, texto] : c.campos) malo.Definir_Texto(clave.pagina, clave.indice, texto);
+        // Escribirlo se puede (una base vieja se exporta entera); leerlo, no.
+        const std::string texto = Texto_Casos({Caso_Ejemplo(), malo});
+        try {
+            Leer_Texto_Casos(texto, "/tmp/finca.cereza");
+            ADD_FAILURE() << "se leyó: " << c.mensaje;
+        } catch (const ErrorArchivoCasos& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("/tmp/finca.cereza, caso 2 (número 7) «Finca P»: ") + c.mensaje),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    // En el límite, sí: 100 % justo y 20 años justos.
+    Caso justo = Caso_Ejemplo();
+    for (const auto& [clave, texto] : std::vector<std::pair<ClaveCampo, const char*>>{
+             {{5, 36}, "50"}, {{5, 37}, "40"}, {{5, 38}, "10"}, {{6, 18}, "12"}, {{6, 19}, "4"}})
+        justo.Definir_Texto(clave.pagina, clave.indice, texto);
+    EXPECT_EQ(Leer_Texto_Casos(Texto_Casos({justo}), "x").front(), justo);
 }
 
 TEST(ArchivoCasos, NoSeEscribeUnCasoQueNoSePodriaLeer) {

@@ -500,14 +500,21 @@ TEST(CasoEnLosCampos, AbrirEsComoEscribirCampoPorCampo) {
     }
 }
 
-// Lo guardado que las reglas no admiten se trata como al escribirlo: un
-// porcentaje de más se avisa y queda en 0; lo vacío vale 0.
-TEST(CasoEnLosCampos, LoQueLasReglasNoAdmitenSeAvisaComoAlEscribirlo) {
+// Lo guardado que las reglas no admiten (una base vieja, otro programa) no se
+// abre callado ni en cero: cada campo de más toma el mayor valor admitido (el
+// "Máximo restante" del aviso, como si se escribieran los campos en orden), se
+// avisa nombrando el campo y el caso queda con cambios; lo vacío vale 0.
+TEST(CasoEnLosCampos, LoQueLasReglasNoAdmitenTomaElMaximoYSeAvisa) {
     Caso caso;
     caso.Definir_Texto(1, 35, "150");   // porcentaje de una mejora
     caso.Definir_Texto(1, 3, "12,5");   // porcentaje entero: se muestra redondeado, vale lo escrito
     caso.Definir_Texto(1, 4, "1.234,50");
     caso.Definir_Texto(1, 36, "");
+    caso.Definir_Texto(5, 36, "90");    // el destino suma 150
+    caso.Definir_Texto(5, 37, "50");
+    caso.Definir_Texto(5, 38, "10");
+    caso.Definir_Texto(6, 14, "10");
+    caso.Definir_Texto(6, 15, "9");     // 10 + 9 desde el año 3: se pasa por 2
     auto libro = Crear_Modelo();
     VistaFalsa vista;
     vista.visible = false;
@@ -519,16 +526,43 @@ TEST(CasoEnLosCampos, LoQueLasReglasNoAdmitenSeAvisaComoAlEscribirlo) {
         const char* texto;
         const char* celda;
         const char* valor;
-    } esperados[] = {{1, 35, "0 %", "Entrada!B37", "0"},
+    } esperados[] = {{1, 35, "100 %", "Entrada!B37", "1"},
                      {1, 3, "13 %", "Entrada!B40", "0,125"},
                      {1, 4, "1.234,50", "Entrada!C40", "1234,5"},
-                     {1, 36, "0,00", "Entrada!C37", "0"}};
+                     {1, 36, "0,00", "Entrada!C37", "0"},
+                     {5, 36, "90 %", "Entrada!C166", "0,9"},
+                     {5, 37, "10 %", "Entrada!C167", "0,1"},
+                     {5, 38, "0 %", "Entrada!C168", "0"},
+                     {6, 14, "10,00", "Entrada!D178", "10"},
+                     {6, 15, "7,00", "Entrada!E178", "7"}};
     for (const auto& e : esperados) {
         EXPECT_EQ(formulario.Campo_En(e.pagina, e.indice)->Texto(), e.texto) << e.celda;
         EXPECT_EQ(Texto_Celda_Nombrada(*libro, e.celda), e.valor) << e.celda;
     }
-    ASSERT_EQ(vista.mensajes.size(), 1u);
-    EXPECT_TRUE(Contiene(vista.mensajes[0], "100")) << vista.mensajes[0];
+    EXPECT_TRUE(formulario.Corregido_Al_Abrir());
+    EXPECT_NE(formulario.Caso_Actual(), caso);
+    // Un aviso por campo corregido, en el orden de las páginas, con su página y su nombre.
+    const std::vector<std::vector<std::string>> avisos = {
+        {"Inversiones, «", "150 %", "100 %"},
+        {"Costos operativos, «Exportación»", "Máximo restante es 10%", "valía 50 % y queda en 10 %"},
+        {"Costos operativos, «Industria»", "Máximo restante es 0%", "queda en 0 %"},
+        {"Costos finacieros, «Periodo 3 o Año 3: Años de gracia»", "duración del modelo", "valía 9 y queda en 7"},
+    };
+    ASSERT_EQ(vista.mensajes.size(), avisos.size());
+    for (std::size_t k = 0; k < avisos.size(); ++k)
+        for (const std::string& parte : avisos[k]) EXPECT_TRUE(Contiene(vista.mensajes[k], parte)) << vista.mensajes[k];
+
+    // Lo que quedó ya se admite: tomar y dejar los campos no avisa otra vez.
+    for (const auto& e : esperados) {
+        vista.Dar_Foco(*formulario.Campo_En(e.pagina, e.indice));
+        vista.Dar_Foco(*formulario.Campo_En(0, 0));
+    }
+    EXPECT_EQ(vista.mensajes.size(), avisos.size());
+
+    // Un caso que cumple las reglas se abre sin correcciones.
+    formulario.Llenar_Con_Caso(formulario.Caso_Actual());
+    EXPECT_FALSE(formulario.Corregido_Al_Abrir());
+    EXPECT_EQ(vista.mensajes.size(), avisos.size());
 }
 
 // Tab y Mayús+Tab pasan de campo como Intro (con el mismo paso por "L" del
@@ -622,34 +656,6 @@ TEST_F(Reglas, UnValorRechazadoVuelveAlQueTeniaAlTomarElFoco) {
         EXPECT_TRUE(Volcado(*libro) == modelo_antes) << "nada cambió en el modelo";
         EXPECT_EQ(vista.mensajes.size(), 1u);
     }
-}
-
-// Si el valor con que tomó el foco tampoco se admite (un caso guardado así),
-// vuelve al mayor que se admite, el "máximo restante" del aviso.
-TEST(CasoEnLosCampos, ElValorGuardadoQueTampocoSeAdmiteVaAlMaximoRestante) {
-    Caso caso;
-    caso.Definir_Texto(6, 14, "10");
-    caso.Definir_Texto(6, 15, "9");  // 10 + 9 desde el año 3: se pasa por 2
-    caso.Definir_Texto(5, 35, "150");
-    auto libro = Crear_Modelo();
-    VistaFalsa vista;
-    Formulario formulario(*libro, vista);
-    vista.formulario = &formulario;
-    formulario.Llenar_Con_Caso(caso);
-    ASSERT_EQ(vista.mensajes.size(), 1u) << "el porcentaje de más se avisa al abrir";
-    vista.Dar_Foco(*formulario.Campo_En(6, 15));
-    vista.Dar_Foco(*formulario.Campo_En(0, 0));
-    ASSERT_EQ(vista.mensajes.size(), 2u);
-    EXPECT_EQ(vista.foco, formulario.Campo_En(6, 15));
-    EXPECT_EQ(formulario.Campo_En(6, 15)->Texto(), "7,00");
-    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Entrada!E178"), "7");
-    vista.Dar_Foco(*formulario.Campo_En(5, 35));
-    vista.Dar_Foco(*formulario.Campo_En(0, 0));
-    ASSERT_EQ(vista.mensajes.size(), 3u);
-    EXPECT_EQ(formulario.Campo_En(5, 35)->Texto(), "100");
-    EXPECT_EQ(Texto_Celda_Nombrada(*libro, "Entrada!C163"), "1");
-    vista.Dar_Foco(*formulario.Campo_En(0, 0));
-    EXPECT_EQ(vista.mensajes.size(), 3u) << "lo admitido ya no se avisa";
 }
 
 // Junto a "Plantas / ha", lo que da el marco cuando se aparta más del 1 %;
