@@ -1,5 +1,8 @@
 // «Análisis»: los indicadores, el punto de equilibrio de cada variable, la
-// grilla precio × rendimiento y el tornado, como en el programa.
+// grilla precio × rendimiento y el tornado, como en el programa. Se calculan
+// al mostrarse la página con el caso cambiado; lo que no se pudo volver a
+// calcular (unas opciones que no valen) lleva el aviso del núcleo
+// («Desactualizado…»).
 import { Elemento, Tabla, Marco_Grafico, Cargar_Grafico } from './comun.js';
 
 export function Armar_Analisis(sec, estado) {
@@ -22,8 +25,10 @@ export function Armar_Analisis(sec, estado) {
   }
   opciones.append(Elemento('span', { textContent: '%' }), Elemento('button', { type: 'submit', textContent: 'Calcular' }));
   const aviso = Elemento('p', { className: 'nota-campo', role: 'alert', hidden: true });
+  const viejos = Elemento('p', { className: 'desactualizado', id: 'analisis-desactualizado', role: 'status', hidden: true,
+    textContent: catalogo.desactualizado.analisis });
   opciones.addEventListener('submit', (ev) => { ev.preventDefault(); Actualizar(); });
-  sec.append(cajas, opciones, aviso,
+  sec.append(viejos, cajas, opciones, aviso,
     Elemento('h3', { textContent: 'Punto de equilibrio' }), equilibrio,
     Elemento('h3', { textContent: 'Precio × rendimiento' }), grilla,
     Elemento('h3', { textContent: 'Tornado' }), tornado);
@@ -35,8 +40,32 @@ export function Armar_Analisis(sec, estado) {
   };
   let marco = null;
   let viejo = true;
+  // La huella del caso de lo que se ve; null antes del primer cálculo.
+  let huella = null;
+
+  // Lo que se ve es de otro caso que el de ahora: el aviso.
+  function Marcar_Viejos() {
+    viejos.hidden = huella === null || estado.reglas.Huella() === huella;
+  }
 
   function Actualizar() {
+    // Todo se calcula antes de mostrar nada: si algo no se puede, queda lo de
+    // antes, entero, con el aviso de por qué.
+    let s;
+    let t;
+    let eq;
+    try {
+      eq = nucleo.Calcular_Equilibrios();
+      s = nucleo.Calcular_Sensibilidad({ amplitud: Numero(campos.amplitud), paso: Numero(campos.paso) });
+      t = nucleo.Calcular_Tornado(Numero(campos.variacion));
+      aviso.hidden = true;
+    } catch (e) {
+      aviso.textContent = e.message;
+      aviso.hidden = false;
+      Marcar_Viejos();
+      return;
+    }
+    const ahora = estado.reglas.Huella();
     cajas.textContent = '';
     for (const c of nucleo.Leer_Indicadores().cajas) {
       const d = Elemento('div', { className: 'indicador' });
@@ -44,19 +73,8 @@ export function Armar_Analisis(sec, estado) {
         Elemento('div', { className: 'valor', textContent: c.texto }));
       cajas.append(d);
     }
-    let s;
-    let t;
-    try {
-      s = nucleo.Calcular_Sensibilidad({ amplitud: Numero(campos.amplitud), paso: Numero(campos.paso) });
-      t = nucleo.Calcular_Tornado(Numero(campos.variacion));
-      aviso.hidden = true;
-    } catch (e) {
-      aviso.textContent = e.message;
-      aviso.hidden = false;
-      return;
-    }
     equilibrio.textContent = '';
-    equilibrio.append(Tabla(nucleo.Calcular_Equilibrios().tabla, 'equilibrio'));
+    equilibrio.append(Tabla(eq.tabla, 'equilibrio'));
     grilla.textContent = '';
     grilla.append(Tabla(s.tir, 'precio-rendimiento-tir'), Tabla(s.van, 'precio-rendimiento-van'));
     if (!marco) {
@@ -69,9 +87,14 @@ export function Armar_Analisis(sec, estado) {
     lugar.textContent = '';
     lugar.append(Tabla(t.tabla, 'tornado'));
     viejo = false;
+    huella = ahora;
+    viejos.hidden = true;
   }
   return {
     Mostrada(p) { if (p === pagina && viejo) Actualizar(); },
-    Modelo_Cambiado() { viejo = true; if (!sec.hidden) Actualizar(); },
+    Modelo_Cambiado() {
+      viejo = true;
+      if (!sec.hidden) Actualizar(); else Marcar_Viejos();
+    },
   };
 }

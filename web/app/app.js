@@ -27,6 +27,10 @@ const estado = {
 
 function Id_Campo(p, i) { return `campo-${p}-${i}`; }
 
+// El núcleo de la página. Las pruebas en el navegador importan este mismo
+// módulo y leen por él el caso y el modelo, no lo que se dibuja.
+export function Nucleo() { return estado.nucleo; }
+
 // ---------------------------------------------------------------- casos
 
 async function Mostrar_Casos() {
@@ -386,9 +390,21 @@ function Escuchar_Campo(e, p, i) {
   e.addEventListener('input', () => Aplicar(estado.reglas.Texto_Escrito(p, i, e.value)));
   e.addEventListener('paste', (ev) => {
     ev.preventDefault();
-    const r = estado.reglas.Pegar(p, i, ev.clipboardData.getData('text/plain'));
-    // Lo que entra reemplaza el texto de la caja; null: no entra (y hay aviso).
-    if (typeof r.texto === 'string') e.value = r.texto;
+    // Al núcleo va el texto que quedaría: el de la caja con lo elegido
+    // cambiado por lo pegado. Si entra, es como lo escrito (llega al modelo
+    // al dejar el campo); si no (null), el aviso y la caja como estaba.
+    const pegado = ev.clipboardData.getData('text/plain');
+    const desde = e.selectionStart;
+    const quedaria = e.value.slice(0, desde) + pegado + e.value.slice(e.selectionEnd);
+    const r = estado.reglas.Pegar(p, i, quedaria);
+    if (typeof r.texto === 'string') {
+      // Lo que entra es un trozo de ese texto (sin blancos, "$" ni "%"
+      // alrededor): el cursor, al final de lo pegado, como al escribirlo.
+      const inicio = r.texto ? Math.max(0, quedaria.indexOf(r.texto)) : 0;
+      const cursor = Math.min(Math.max(desde + pegado.length - inicio, 0), r.texto.length);
+      e.value = r.texto;
+      e.setSelectionRange(cursor, cursor);
+    }
     Aplicar(r);
   });
   e.addEventListener('keydown', (ev) => {
@@ -416,13 +432,20 @@ function Escuchar_Campo(e, p, i) {
 
 // Tab e Intro: el núcleo dice adónde va el foco; irse es dejar el campo y
 // llegar es tomar el otro, como en la ventana (el blur y el focus que siguen
-// no lo repiten). Si al dejarlo el texto no entra, el foco se queda.
+// no lo repiten). Si al dejarlo el texto no entra, el foco se queda y el
+// campo lo vuelve a tomar, con su valor elegido para escribir encima. Todo
+// pasa aquí, en la misma tecla: la que sigue, aunque ya estuviera esperando,
+// llega al campo donde quedó el foco.
 function Mover(p, i, r, atras) {
   const destino = r.foco;
   if (r.mensaje || (destino && destino.pagina === p && destino.indice === i)) { Aplicar(r); return; }
   Aplicar({ ...r, foco: null });
   const dejar = estado.reglas.Dejar_Campo(p, i);
-  if (dejar.mensaje || dejar.foco) { Aplicar(dejar); return; }
+  if (dejar.mensaje || dejar.foco) {
+    Aplicar(dejar);
+    if (document.activeElement === $(Id_Campo(p, i))) Aplicar({ ...estado.reglas.Tomar_Foco(p, i), foco: null });
+    return;
+  }
   Aplicar(dejar);
   if (!destino) { Enfocar_Vecino($(Id_Campo(p, i)), atras); return; }
   Aplicar({ campos: [], foco: destino });

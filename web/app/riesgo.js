@@ -1,10 +1,13 @@
 // «Riesgo»: la corrida de simulaciones repartida entre trabajadores (uno por
 // núcleo del procesador), cada uno con su módulo y el caso. Los tramos van
 // juntándose en orden; cada simulación tiene su semilla, así el resumen es el
-// mismo que da el programa con esa semilla.
+// mismo que da el programa con esa semilla. Una corrida nueva reemplaza los
+// resultados (cancelada, no queda ninguno); si el caso cambia después, los
+// que se ven llevan el aviso del núcleo («Desactualizado…»).
 import { Elemento, Tabla, Marco_Grafico, Cargar_Grafico } from './comun.js';
 
 const TRAMO = 250;
+const LISTO = 'Listo.';
 
 function Entero(texto) {
   const limpio = String(texto).trim().replace(/\./g, '');
@@ -45,10 +48,27 @@ export function Armar_Riesgo(sec, estado) {
   botones.append(simular, cancelar, progreso, estado_texto);
   form.append(filas, botones);
   const salida = Elemento('div', { id: 'riesgo-salida' });
-  sec.append(form, salida);
+  const viejos = Elemento('p', { className: 'desactualizado', id: 'riesgo-desactualizado', role: 'status', hidden: true,
+    textContent: estado.catalogo.desactualizado.riesgo });
+  sec.append(form, viejos, salida);
 
   let corrida = null;
   let marco = null;
+  // La huella del caso de los resultados a la vista; null sin resultados.
+  let huella = null;
+
+  function Borrar_Resultados() {
+    salida.textContent = '';
+    huella = null;
+    viejos.hidden = true;
+  }
+
+  // Los resultados son de otro caso que el de ahora: se marcan (y «Listo.» ya no vale).
+  function Marcar_Viejos() {
+    const viejo = huella !== null && estado.reglas.Huella() !== huella;
+    viejos.hidden = !viejo;
+    if (viejo && estado_texto.textContent === LISTO) estado_texto.textContent = '';
+  }
 
   function Terminar(texto) {
     if (corrida) for (const t of corrida.trabajadores) t.terminate();
@@ -84,13 +104,14 @@ export function Armar_Riesgo(sec, estado) {
       return;
     }
     const caso = estado.reglas.Caso_Actual();
+    Borrar_Resultados();
     const cuantos = Math.max(1, Math.min(navigator.hardwareConcurrency || 2, Math.ceil(n / TRAMO)));
     const pendientes = [];
     for (let d = 0; d < n; d += TRAMO) pendientes.push({ simulaciones: n, semilla: s, desde: d, hasta: Math.min(n, d + TRAMO), ...extra });
     const tramos = new Array(pendientes.length);
     let hechos = 0;
     let proximo = 0;
-    corrida = { trabajadores: [] };
+    corrida = { trabajadores: [], huella: estado.reglas.Huella() };
     const esta = corrida;
     simular.disabled = true;
     cancelar.disabled = false;
@@ -114,7 +135,8 @@ export function Armar_Riesgo(sec, estado) {
         if (hechos === pendientes.length) {
           Terminar('');
           Mostrar(tramos);
-          estado_texto.textContent = 'Listo.';
+          huella = esta.huella;
+          estado_texto.textContent = LISTO;
         } else Pedir();
       };
       t.onerror = (e) => Terminar(e.message || 'Un trabajador falló.');
@@ -125,7 +147,10 @@ export function Armar_Riesgo(sec, estado) {
   cancelar.addEventListener('click', () => Terminar('Simulación cancelada.'));
 
   return {
-    Modelo_Cambiado() { if (corrida) Terminar('El caso cambió: la simulación se canceló.'); },
+    Modelo_Cambiado() {
+      if (corrida && estado.reglas.Huella() !== corrida.huella) Terminar('El caso cambió: la simulación se canceló.');
+      Marcar_Viejos();
+    },
     Cerrar() { if (corrida) Terminar(''); },
   };
 }

@@ -354,9 +354,16 @@ std::string Nucleo::Texto_Escrito(int pagina, int indice, const std::string& tex
 
 std::string Nucleo::Pegar(int pagina, int indice, const std::string& texto) {
     return Evento(pagina, indice, [&](Formulario& f, Campo* c, json& extra) {
-        const auto limpio = Texto_Pegado(texto);
-        if (!limpio) f.Pegado_Rechazado(*c, texto);
+        const auto limpio = Texto_Pegado(texto, c->Tipo());
         extra["texto"] = limpio ? json(*limpio) : json(nullptr);
+        if (!limpio) {
+            f.Pegado_Rechazado(*c, texto);
+            return false;
+        }
+        // Lo que entra es como lo escrito (Texto_Escrito): lo controlan las
+        // reglas del campo y llega al modelo al dejarlo.
+        vista_->Marcar(*c);
+        c->Definir_Texto(*limpio);
         return false;
     });
 }
@@ -671,7 +678,10 @@ std::string Nucleo::Catalogo() const {
                     {"indicadores", indicadores},
                     {"graficos", graficos},
                     {"variables_tornado", tornado},
-                    {"sorteo_precios", kSorteoPrecios}};
+                    {"sorteo_precios", kSorteoPrecios},
+                    {"desactualizado",
+                     {{"riesgo", Texto_Desactualizado(kQueHacerRiesgo)},
+                      {"analisis", Texto_Desactualizado(kQueHacerAnalisis)}}}};
     });
 }
 

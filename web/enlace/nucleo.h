@@ -88,8 +88,13 @@ public:
     std::string Tecla(int pagina, int indice, int codigo);
     // El texto nuevo de la caja, después de que el usuario lo cambió.
     std::string Texto_Escrito(int pagina, int indice, const std::string& texto);
-    // El texto que quedaría en la caja al pegar: los Cambios y "texto", lo que
-    // entra (sin los blancos de los lados) o null si no entra (con su aviso).
+    // Pegar: `texto` es el que quedaría en la caja (su texto con lo elegido
+    // cambiado por lo pegado). Pasa por la regla de lo pegado (Texto_Pegado)
+    // y, si entra, queda en el campo como si se lo hubiera escrito
+    // (Texto_Escrito: las reglas del campo lo controlan y llega al modelo al
+    // dejarlo). Los Cambios y "texto", lo que entra (sin blancos, "$" ni "%"
+    // alrededor, un trozo de `texto`) o null si no entra (con su aviso; el
+    // campo conserva su texto).
     std::string Pegar(int pagina, int indice, const std::string& texto);
     // Tab (Mayús+Tab con `atras`).
     std::string Tabular(int pagina, int indice, bool atras);
@@ -126,7 +131,9 @@ public:
     // La grilla de la ventana de tablas del resultado `id`.
     std::string Tabla_Resultado(const std::string& id);
 
-    // Las páginas y los campos con todo lo que se dice de ellos, y sus reglas.
+    // Las páginas y los campos con todo lo que se dice de ellos, y sus reglas;
+    // también el aviso de los resultados de Riesgo y de Análisis que quedaron
+    // de antes de un cambio del caso ("desactualizado": {"riesgo", "analisis"}).
     std::string Catalogo() const;
     // El veredicto del validador para ese texto del campo en ese momento
     // ("al_escribir", "al_dejar", "al_perder_foco", "por_tecla"); los demás

@@ -112,7 +112,7 @@ test('lo guardado sigue al recargar; sin red la aplicación abre igual', async (
   await contexto.close();
 });
 
-test('el riesgo en trabajadores da el resumen de la corrida entera con esa semilla; Cancelar la corta', async () => {
+test('el riesgo en trabajadores da el resumen de la corrida entera con esa semilla; si el caso cambia, desactualizado; Cancelar la corta', async () => {
   const { Abrir_Nucleo } = await import(new URL('nucleo.mjs', `file://${CARPETA}/`).href);
   const contexto = await navegador.newContext();
   const pagina = await Abrir_App(contexto, servidor.url);
@@ -132,13 +132,37 @@ test('el riesgo en trabajadores da el resumen de la corrida entera con esa semil
   const entera = nucleo.Resumir_Riesgo(nucleo.Simular({ simulaciones: 1300, semilla: 7 }));
   assert.deepEqual(filas, entera.resumen.filas);
 
-  // Una corrida larga, cancelada: los botones vuelven y no queda resultado nuevo.
+  const estado = pagina.locator('#riesgo-estado');
+  const viejos = pagina.locator('#riesgo-desactualizado');
+  assert.equal(await estado.textContent(), 'Listo.');
+  assert.equal(await viejos.isVisible(), false);
+
+  // El caso cambia (la exportación de 7 a 4): los resultados siguen a la
+  // vista, con el aviso del programa, y ya no «Listo.»; con el 7 de vuelta
+  // son otra vez los del caso.
+  const Exportacion = async (texto) => {
+    await pagina.locator('#solapa-0').click();
+    await Escribir(pagina, 0, 6, texto);
+    await pagina.locator('#solapa-9').click();
+  };
+  await Exportacion('4');
+  assert.equal(await viejos.textContent(),
+    'Desactualizado: el caso cambió después de este cálculo; vuelva a simular para verlo con los datos nuevos.');
+  assert.ok(await viejos.isVisible());
+  assert.equal(await estado.textContent(), '');
+  assert.equal(await tabla.locator('tbody tr').count(), filas.length);
+  await Exportacion('7');
+  assert.equal(await viejos.isVisible(), false);
+
+  // Una corrida larga, cancelada: los botones vuelven y no queda ningún
+  // resultado (ni los de antes, que la corrida reemplazó).
   await pagina.locator('#riesgo-simulaciones').fill('200.000');
   await pagina.getByRole('button', { name: 'Simular' }).click();
   await pagina.getByRole('button', { name: 'Cancelar' }).click();
-  assert.equal(await pagina.locator('#riesgo-estado').textContent(), 'Simulación cancelada.');
+  assert.equal(await estado.textContent(), 'Simulación cancelada.');
   assert.ok(await pagina.getByRole('button', { name: 'Simular' }).isEnabled());
-  assert.deepEqual(await tabla.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent))), filas);
+  assert.equal(await pagina.locator('#riesgo-salida table').count(), 0);
+  assert.equal(await viejos.isVisible(), false);
 
   // Distribuciones que el núcleo no entiende: su mensaje, y no se simula.
   await pagina.getByText('Distribuciones').click();
@@ -327,6 +351,23 @@ test('Análisis con otras opciones; una que no vale, con el mensaje del núcleo'
   await pagina.locator('#analisis-paso').fill('0');
   await pagina.getByRole('button', { name: 'Calcular' }).click();
   assert.match(await pagina.locator('#pagina-8 .nota-campo').textContent(), /paso/);
+
+  // El caso cambia y, con esa opción, Análisis no se puede volver a calcular:
+  // lo que se ve es de antes, con el aviso del programa, hasta que se calcula.
+  const viejos = pagina.locator('#analisis-desactualizado');
+  assert.equal(await viejos.isVisible(), false);
+  await pagina.locator('#solapa-0').click();
+  await Escribir(pagina, 0, 6, '4');
+  await pagina.locator('#solapa-8').click();
+  assert.ok(await viejos.isVisible());
+  assert.equal(await viejos.textContent(), 'Desactualizado: el caso cambió después de este cálculo; vuelva a abrir el ' +
+    'análisis para verlo con los datos nuevos.');
+  assert.equal(await grilla.locator('thead th').count(), 10, 'la grilla de antes, entera');
+  await pagina.locator('#analisis-amplitud').fill('30');
+  await pagina.locator('#analisis-paso').fill('10');
+  await pagina.getByRole('button', { name: 'Calcular' }).click();
+  assert.equal(await viejos.isVisible(), false);
+  assert.equal(await grilla.locator('thead th').count(), 8);
   await contexto.close();
 });
 

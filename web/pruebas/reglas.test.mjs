@@ -208,15 +208,24 @@ const filas = [
     },
   },
   {
-    que: 'lo pegado entra limpio o no entra, con su aviso',
+    que: 'lo pegado entra como lo escrito y llega al modelo al dejarlo, o no entra, con su aviso',
     hacer(p) {
       p.Dar_Foco(0, 0);
-      p.pegados = ['12a', ' 1.234,5 ', '-3'].map((t) => p.Aplicar(p.nucleo.Pegar(0, 0, t)).texto);
+      p.pegados = ['12a', '$\u00A01.234,5 ', '-3'].map((t) => p.Aplicar(p.nucleo.Pegar(0, 0, t)).texto);
+      p.queda = p.Texto(0, 0);
+      p.Dar_Foco(5, 35);
+      p.pegados.push(p.Aplicar(p.nucleo.Pegar(5, 35, '12,5 %')).texto);
+      p.Dar_Foco(0, 1);
     },
     ver(p) {
-      assert.deepEqual(p.pegados, [null, '1.234,5', null]);
+      assert.deepEqual(p.pegados, [null, '1.234,5', null, '12,5']);
+      assert.equal(p.queda, '1.234,5', 'lo rechazado no cambia el campo');
       assert.deepEqual(p.avisos, [kAvisoCaracter, kAvisoNegativo]);
       assert.deepEqual(p.mensajes, []);
+      assert.equal(p.Texto(0, 0), '1.234,50');
+      assert.equal(p.Celda('Entrada!C3'), '1234,5');
+      assert.equal(p.Texto(5, 35), '12,5 %');
+      assert.equal(p.Celda('Entrada!C163'), '0,125');
     },
   },
   {

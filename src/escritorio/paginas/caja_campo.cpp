@@ -13,32 +13,37 @@
 namespace cereza {
 namespace {
 
-// Lo que entra a la caja: las teclas ya pasaron por el filtro; un texto pegado
-// entra entero si está hecho de cifras, comas y puntos ("1.234,50" conserva su
-// valor) y, si trae otra cosa, no entra y se avisa: nunca se lo recorta a
+// Lo que entra a la caja: las teclas ya pasaron por el filtro; el texto que
+// queda al pegar pasa por la regla de lo pegado (Texto_Pegado): entra con su
+// valor ("1.234,50", y las formas del programa "$ 1.500,00" o "12,5 %" como su
+// número) o, si trae otra cosa, no entra y se avisa: nunca se lo recorta a
 // otro número.
 class FiltroCampo : public QValidator {
 public:
-    FiltroCampo(const bool& del_programa, std::function<void(const QString&)> rechazado, QObject* padre)
-        : QValidator(padre), del_programa_(del_programa), rechazado_(std::move(rechazado)) {}
+    FiltroCampo(TipoCampo tipo, const bool& del_programa, std::function<void(const QString&)> rechazado,
+                QObject* padre)
+        : QValidator(padre), tipo_(tipo), del_programa_(del_programa), rechazado_(std::move(rechazado)) {}
     State validate(QString& texto, int& pos) const override {
         // Lo que pone el programa ("20 %", "1.234,50") no se filtra.
         if (del_programa_) return Acceptable;
-        const auto limpio = Texto_Pegado(texto.toStdString());
+        const auto limpio = Texto_Pegado(texto.toStdString(), tipo_);
         if (!limpio) {
             rechazado_(texto);
             return Invalid;
         }
-        const qsizetype blancos = texto.size() - texto.trimmed().size();
-        if (blancos > 0) {
-            pos = std::clamp(pos - static_cast<int>(texto.indexOf(texto.trimmed())), 0,
-                             static_cast<int>(limpio->size()));
-            texto = QString::fromStdString(*limpio);
+        const QString queda = QString::fromStdString(*limpio);
+        if (queda != texto) {
+            // Lo que entra es un trozo del texto (sin blancos, "$" ni "%" alrededor):
+            // el cursor queda donde estaba en él, al final de lo pegado.
+            const qsizetype desde = queda.isEmpty() ? 0 : texto.indexOf(queda);
+            pos = static_cast<int>(std::clamp<qsizetype>(pos - desde, 0, queda.size()));
+            texto = queda;
         }
         return Acceptable;
     }
 
 private:
+    TipoCampo tipo_;
     const bool& del_programa_;
     std::function<void(const QString&)> rechazado_;
 };
@@ -49,7 +54,8 @@ CajaCampo::CajaCampo(Campo& campo, Formulario& formulario, QWidget* padre)
     : QLineEdit(padre), campo_(campo), formulario_(formulario) {
     setObjectName(QStringLiteral("campo_%1_%2").arg(campo.Pagina()).arg(campo.Indice()));
     setValidator(new FiltroCampo(
-        del_programa_, [this](const QString& t) { formulario_.Pegado_Rechazado(campo_, t.toStdString()); }, this));
+        campo.Tipo(), del_programa_,
+        [this](const QString& t) { formulario_.Pegado_Rechazado(campo_, t.toStdString()); }, this));
     setAlignment(Qt::AlignRight);
     // La caja no es parada de Tab de la ventana: Tab lo atiende ella y pasa de
     // campo como Intro (event).

@@ -1,5 +1,7 @@
 #include "escritorio/resultados/origen_resultados.h"
 
+#include "nucleo/analisis/textos.h"
+
 namespace cereza {
 
 QString Texto_Caso(const CasoVisto& caso) {
@@ -13,10 +15,9 @@ QString Texto_Origen(const OrigenResultados& origen, const QString& que_hacer) {
     QString texto = QStringLiteral("%1, calculado el %2 a las %3.")
                         .arg(Texto_Caso(origen.caso), origen.momento.toString(QStringLiteral("dd/MM/yyyy")),
                              origen.momento.toString(QStringLiteral("HH:mm")));
+    // El aviso es el del núcleo: la edición web dice lo mismo.
     if (origen.desactualizado)
-        texto += QStringLiteral(" Desactualizado: el caso cambió después de este cálculo; %1 para verlo con los datos "
-                                "nuevos.")
-                     .arg(que_hacer);
+        texto += QLatin1Char(' ') + QString::fromStdString(Texto_Desactualizado(que_hacer.toStdString()));
     return texto;
 }
 

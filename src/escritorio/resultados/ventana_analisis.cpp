@@ -207,12 +207,13 @@ void VentanaAnalisis::Recalcular() {
         if (origen_) {
             origen_->desactualizado = true;
             origen_rotulo_->setText(QStringLiteral("Resultados: ") +
-                                    Texto_Origen(*origen_, QStringLiteral("vuelva a abrir el análisis")));
+                                    Texto_Origen(*origen_, QString::fromUtf8(kQueHacerAnalisis)));
         }
         return;
     }
     origen_ = OrigenResultados{caso, QDateTime::currentDateTime(), false};
-    origen_rotulo_->setText(QStringLiteral("Resultados: ") + Texto_Origen(*origen_, QStringLiteral("vuelva a abrir el análisis")));
+    origen_rotulo_->setText(QStringLiteral("Resultados: ") +
+                            Texto_Origen(*origen_, QString::fromUtf8(kQueHacerAnalisis)));
     Mostrar_Cifras();
     Mostrar_Equilibrios();
     Mostrar_Sensibilidad();
@@ -315,7 +316,7 @@ QString VentanaAnalisis::Texto_Copia() const {
     }
     // Pegada en otro lado, la tabla dice de qué caso es.
     return QStringLiteral("%1. ").arg(solapas_->tabText(solapas_->currentIndex())) +
-           Texto_Origen(*origen_, QStringLiteral("vuelva a abrir el análisis")) + "\n\n" + Q(Con_Tabuladores(texto));
+           Texto_Origen(*origen_, QString::fromUtf8(kQueHacerAnalisis)) + "\n\n" + Q(Con_Tabuladores(texto));
 }
 
 void VentanaAnalisis::Copiar() {

@@ -305,7 +305,8 @@ void VentanaRiesgo::Mostrar_Origen() {
         origen_rotulo_->clear();
         return;
     }
-    origen_rotulo_->setText(QStringLiteral("Resultados: ") + Texto_Origen(*origen_, QStringLiteral("vuelva a simular")));
+    origen_rotulo_->setText(QStringLiteral("Resultados: ") +
+                            Texto_Origen(*origen_, QString::fromUtf8(kQueHacerRiesgo)));
     origen_rotulo_->setStyleSheet(origen_->desactualizado ? QStringLiteral("color: #a00000; font-weight: bold;")
                                                           : QString());
 }
@@ -436,7 +437,7 @@ void VentanaRiesgo::Dibujar() {
 QString VentanaRiesgo::Texto_Copia() const {
     if (!resumen_ || !origen_) return {};
     // Pegado en otro lado, el resumen dice de qué caso es y si sigue al día.
-    return QStringLiteral("Riesgo. ") + Texto_Origen(*origen_, QStringLiteral("vuelva a simular")) + "\n" +
+    return QStringLiteral("Riesgo. ") + Texto_Origen(*origen_, QString::fromUtf8(kQueHacerRiesgo)) + "\n" +
            estado_resultados_ + "\n\n" + Q(Con_Tabuladores(Texto_Resumen_Riesgo(*resumen_))) + "\n" +
            Q(Con_Tabuladores(Texto_Recupero_Riesgo(*resumen_)));
 }

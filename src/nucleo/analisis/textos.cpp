@@ -50,6 +50,11 @@ std::string Texto_Tasa(const Valor& v) {
     return v.tipo == TipoValor::Numero ? Formatear(v.numero * 100, kMascaraNumero) + " %" : Texto_Del_Error(v);
 }
 
+std::string Texto_Desactualizado(std::string_view que_hacer) {
+    return "Desactualizado: el caso cambió después de este cálculo; " + std::string(que_hacer) +
+           " para verlo con los datos nuevos.";
+}
+
 std::string Texto_Cambio(double porcentaje) {
     const std::string t = Texto_Corto(std::fabs(porcentaje));
     if (porcentaje > 0) return "+" + t + " %";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/analisis/estudio.h"
@@ -23,6 +24,14 @@ std::string Con_Tabuladores(const TablaTexto& tabla);
 std::string Texto_Importe(const Valor& v);     // "$ 1.234,57", o el error
 std::string Texto_Tasa(const Valor& v);        // "16,53 %" (de 0,1653), o el error
 std::string Texto_Cambio(double porcentaje);  // "-30 %", "0 %", "+30 %"
+
+// Lo que pone al día los resultados de cada estudio, para el aviso de abajo.
+inline constexpr const char* kQueHacerRiesgo = "vuelva a simular";
+inline constexpr const char* kQueHacerAnalisis = "vuelva a abrir el análisis";
+// El aviso de unos resultados calculados antes de un cambio del caso:
+// "Desactualizado: el caso cambió después de este cálculo; vuelva a simular
+// para verlo con los datos nuevos." (`que_hacer`: "vuelva a simular").
+std::string Texto_Desactualizado(std::string_view que_hacer);
 
 // Inversión, TIR, VAN, recupero, máxima exposición (año y monto) y renta anual
 // equivalente: una fila por cifra, sin y con financiamiento.

@@ -45,6 +45,26 @@ const DefCampo* Vecino(const DefCampo& def, int paso) {
     return &def > pagina.data() ? &def - 1 : nullptr;
 }
 
+// Las dos formas del signo menos: la del teclado y la de la tipografía (U+2212).
+bool Empieza_Con_Menos(std::string_view t) { return t.starts_with('-') || t.starts_with("\xE2\x88\x92"); }
+
+// Lo pegado sin lo que rodea al número en las formas que muestra el programa:
+// los blancos de los lados (también los duros, U+00A0 y U+202F), el "$" de
+// adelante de un número llano y el "%" de atrás de un porcentaje, con los
+// blancos que los separan del número. `con_signo`: había "$" o "%".
+std::string_view Sin_Envoltura(std::string_view texto, TipoCampo tipo, bool& con_signo) {
+    std::string_view t = Recortar_Blancos(texto);
+    con_signo = false;
+    if (!Es_Porcentaje(tipo) && t.starts_with('$')) {
+        t = Recortar_Blancos(t.substr(1));
+        con_signo = true;
+    } else if (Es_Porcentaje(tipo) && t.ends_with('%')) {
+        t = Recortar_Blancos(t.substr(0, t.size() - 1));
+        con_signo = true;
+    }
+    return t;
+}
+
 }  // namespace
 
 const std::string kAvisoNegativo = "Este campo no admite números negativos.";
@@ -69,11 +89,14 @@ int Filtrar_Tecla(int codigo) {
     return 0;
 }
 
-std::optional<std::string> Texto_Pegado(const std::string& texto) {
+std::optional<std::string> Texto_Pegado(const std::string& texto, TipoCampo tipo) {
+    bool con_signo = false;
+    const std::string_view t = Sin_Envoltura(texto, tipo, con_signo);
     // Solo cifras de las de siempre: un byte fuera de ASCII es parte de otro carácter.
-    const std::string_view t = Recortar_Blancos(texto);
     for (char c : t)
         if ((c < '0' || c > '9') && c != ',' && c != '.') return std::nullopt;
+    // Un "$" o un "%" sin cifras no es un número.
+    if (con_signo && t.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
     return std::string(t);
 }
 
@@ -237,8 +260,10 @@ std::vector<std::string> Formulario::Huella() const {
 }
 
 void Formulario::Pegado_Rechazado(Campo& campo, const std::string& texto) {
-    const std::string_view t = Recortar_Blancos(texto);
-    vista_.Avisar_Campo(campo, t.starts_with('-') ? kAvisoNegativo : kAvisoCaracter);
+    // Un importe negativo del programa lleva el menos antes o después del "$".
+    std::string_view t = Recortar_Blancos(texto);
+    if (t.starts_with('$')) t = Recortar_Blancos(t.substr(1));
+    vista_.Avisar_Campo(campo, Empieza_Con_Menos(t) ? kAvisoNegativo : kAvisoCaracter);
 }
 
 void Formulario::Foco_Campo(char modo, Campo& campo) {

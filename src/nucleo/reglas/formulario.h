@@ -58,9 +58,14 @@ std::string Motivo_No_Numero_Campo(const std::string& texto);
 // decimal del teclado numérico llega ya como coma); letras, signos y blancos
 // se anulan (0).
 int Filtrar_Tecla(int codigo);
-// Un texto pegado: sin los blancos de los lados si está hecho solo de cifras,
-// comas y puntos; nullopt si trae cualquier otra cosa (letras, signo menos…).
-std::optional<std::string> Texto_Pegado(const std::string& texto);
+// Un texto pegado en un campo de esa clase (el texto entero que quedaría en la
+// caja): lo que entra, como si se lo escribiera, o nullopt si trae cualquier
+// otra cosa (letras, signo menos, blancos entre las cifras…). Entran las
+// cifras, las comas y los puntos, sin los blancos de los lados (también los
+// duros) y sin lo que rodea al número en las formas que muestra el programa:
+// el "$" de adelante en un número llano ("$ 1.500,00" da "1.500,00") y el "%"
+// de atrás en un porcentaje ("12,5 %" da "12,5").
+std::optional<std::string> Texto_Pegado(const std::string& texto, TipoCampo tipo);
 // Los avisos de lo que un campo no admite.
 extern const std::string kAvisoNegativo;
 extern const std::string kAvisoCaracter;
@@ -110,7 +115,8 @@ public:
     void Confirmar_Edicion();
     // Lo que se guardaría del caso, para saber si cambió algo.
     std::vector<std::string> Huella() const;
-    // Un texto pegado en el campo que no se puede admitir.
+    // Un texto pegado en el campo que no se puede admitir (Texto_Pegado): el
+    // aviso del signo menos o el de los caracteres.
     void Pegado_Rechazado(Campo& campo, const std::string& texto);
     // Envía un campo a su celda de Entrada; un índice que la página no tiene no escribe nada.
     void Enviar_Campo(int pagina, int indice);

@@ -61,11 +61,17 @@ TEST_F(Campos, LoPegadoPasaPorElMismoFiltro) {
     CajaCampo* caja = Caja(p, 0, 4);
     Tomar(caja);
     // Pegar (con el teclado, el menú o arrastrando) entra por el mismo camino
-    // que insert(): un número del programa entra entero, con su valor.
+    // que insert(): un número del programa entra entero, con su valor; un
+    // importe copiado de los resultados, sin su "$" ni sus blancos, con el
+    // cursor al final de lo que entró.
+    caja->insert(QString::fromUtf8("$\u00A01.500,00 "));
+    EXPECT_EQ(caja->text(), "1.500,00");
+    EXPECT_EQ(caja->cursorPosition(), 8);
+    caja->selectAll();
     caja->insert(QStringLiteral("1.234,50"));
     EXPECT_EQ(caja->text(), "1.234,50");
     // Lo que no es un número no entra ni se recorta a otro número.
-    for (const char* pegado : {"x-1.234,5 kg", "-7"}) {
+    for (const char* pegado : {"x-1.234,5 kg", "-7", "12,5 %"}) {
         caja->selectAll();
         caja->insert(QString::fromUtf8(pegado));
         EXPECT_EQ(caja->text(), "1.234,50") << pegado;

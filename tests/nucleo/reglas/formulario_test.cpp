@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,13 +84,51 @@ TEST(FiltroTeclas, DigitosComaPuntoRetrocesoEIntro) {
     for (auto [tecla, queda] : casos) EXPECT_EQ(Filtrar_Tecla(tecla), queda) << tecla;
 }
 
-TEST(FiltroTeclas, LoPegadoEntraEnteroONoEntra) {
-    const std::pair<const char*, std::optional<std::string>> casos[] = {
-        {"1.234,50", "1.234,50"}, {" 12,5\t", "12,5"},    {"-3", std::nullopt},
-        {"1e5", std::nullopt},    {"$ 100", std::nullopt}, {"12 %", std::nullopt},
-        {"１２", std::nullopt},  // cifras de ancho completo: no son las del programa
+TEST_F(Reglas, LoPegadoEntraConSuValorONoEntraConSuAviso) {
+    // Lo pegado es el texto entero que quedaría en la caja. Las formas que
+    // muestra el programa (y las de una planilla) entran como su número; lo
+    // demás no entra, con el aviso del signo menos o el de los caracteres.
+    const ClaveCampo llano{0, 0}, porcentaje{5, 36}, con_decimales{5, 35};
+    const std::string negativo = kAvisoNegativo, caracter = kAvisoCaracter;
+    const struct {
+        ClaveCampo campo;
+        const char* pegado;
+        std::optional<std::string> queda;
+        std::string aviso;  // si no entra
+    } casos[] = {
+        {llano, "1.234,50", "1.234,50", {}},
+        {llano, " 12,5\t", "12,5", {}},
+        {llano, "$ 1.500,00", "1.500,00", {}},
+        {llano, "$1.500,00", "1.500,00", {}},
+        {llano, " 1.500 ", "1.500", {}},
+        {llano, "\u00A0$\u00A01.500,00\u202F", "1.500,00", {}},  // espacios duros alrededor
+        {con_decimales, "12,5 %", "12,5", {}},
+        {con_decimales, "12,5%", "12,5", {}},
+        {porcentaje, "\u00A020\u202F%\n", "20", {}},
+        {llano, "-3", std::nullopt, negativo},
+        {llano, "\u2212$ 303.391,82", std::nullopt, negativo},  // un VAN negativo de los resultados
+        {llano, "-$ 5", std::nullopt, negativo},
+        {llano, "$ -5", std::nullopt, negativo},
+        {con_decimales, "-12,5 %", std::nullopt, negativo},
+        {llano, "1e5", std::nullopt, caracter},
+        {llano, "12,5 %", std::nullopt, caracter},  // un porcentaje no es un número llano
+        {con_decimales, "$ 12,5", std::nullopt, caracter},
+        {llano, "1.500,00 $", std::nullopt, caracter},
+        {llano, "US$ 5", std::nullopt, caracter},
+        {llano, "$ 1 500", std::nullopt, caracter},  // blancos entre las cifras
+        {llano, "$", std::nullopt, caracter},
+        {con_decimales, "12 %%", std::nullopt, caracter},
+        {con_decimales, "% 12", std::nullopt, caracter},
+        {llano, "１２", std::nullopt, caracter},  // cifras de ancho completo: no son las del programa
     };
-    for (const auto& [pegado, queda] : casos) EXPECT_EQ(Texto_Pegado(pegado), queda) << pegado;
+    for (const auto& c : casos) {
+        Campo& campo = C(c.campo.pagina, c.campo.indice);
+        EXPECT_EQ(Texto_Pegado(c.pegado, campo.Tipo()), c.queda) << c.pegado;
+        if (c.queda) continue;
+        vista.avisos.clear();
+        formulario.Pegado_Rechazado(campo, c.pegado);
+        EXPECT_EQ(vista.avisos, std::vector<std::string>{c.aviso}) << c.pegado;
+    }
 }
 
 TEST_F(Reglas, LasDosFormasDelTextoDeCadaClase) {
