@@ -125,7 +125,9 @@ async function Abrir_Caso(id) {
   estado.registro = registro;
   estado.nucleo.Abrir_Modelo();
   const cambios = estado.reglas.Llenar_Con_Caso(registro.caso);
-  estado.huella = estado.reglas.Huella();
+  // Corregido al abrirlo (fuera de las reglas de los campos): lo que se ve no
+  // es lo guardado, y dejar el caso pregunta.
+  estado.huella = cambios.corregido ? null : estado.reglas.Huella();
   $('vista-casos').hidden = true;
   $('vista-caso').hidden = false;
   $('acciones-caso').hidden = false;

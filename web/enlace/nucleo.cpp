@@ -417,7 +417,12 @@ std::string Nucleo::Llenar_Con_Caso(const std::string& texto) {
     formulario_.reset();
     caso_ = std::move(caso);
     caso_nuevo_ = false;
-    return Evento(-1, 0, [](Formulario&, Campo*, json&) { return true; });
+    // Un caso guardado fuera de las reglas de los campos se abre corregido:
+    // la página lo cuenta como cambiado.
+    return Evento(-1, 0, [](Formulario& f, Campo*, json& extra) {
+        extra["corregido"] = f.Corregido_Al_Abrir();
+        return true;
+    });
 }
 
 std::string Nucleo::Caso_Actual() {
@@ -445,9 +450,11 @@ std::string Nucleo::Texto_Archivo_Casos(const std::string& pedido) const {
     return Responder([&] {
         const json j = json::parse(pedido);
         // Se leen como un archivo, con sus reglas y sus mensajes: lo que se
-        // escribe se vuelve a leer.
+        // escribe se vuelve a leer. Los casos guardados salen como están, aunque
+        // no cumplan las reglas entre campos (un respaldo no deja ninguno
+        // afuera); importarlos lo dirá.
         const json archivo = {{"formato", kFormatoCasos}, {"casos", j.at("casos")}};
-        return json{{"texto", Texto_Casos(Leer_Texto_Casos(archivo.dump(), "casos"))}};
+        return json{{"texto", Texto_Casos(Leer_Texto_Casos(archivo.dump(), "casos", ReglasEntreCampos::Dejar_Pasar))}};
     });
 }
 

@@ -113,3 +113,40 @@ test('un archivo que no se puede leer da el mensaje del programa, y uno malo no 
                   { message: 'vacío.cereza: el archivo no tiene casos.' });
   });
 });
+
+// Un caso fuera de las reglas entre campos (el destino suma 150 %): importarlo
+// se rechaza igual en la página y en cereza-modelo; guardado así (una base
+// vieja), se abre corregido al máximo restante, con el aviso que nombra el
+// campo, y cuenta como cambiado.
+test('un caso fuera de las reglas entre campos no se importa y se abre corregido', () => {
+  Con_Carpeta((carpeta, escribir) => {
+    const archivo = path.join(carpeta, 'ejemplo.cereza');
+    Nativo('--db', base_nativa, '--exportar-casos', '1', archivo);
+    const [ejemplo] = nucleo.Leer_Archivo_Casos(readFileSync(archivo, 'utf8')).casos;
+    const malo = structuredClone(ejemplo);
+    Object.assign(malo.paginas[5], { 'Entrada!C166': '90', 'Entrada!C167': '50', 'Entrada!C168': '10' });
+    const texto = nucleo.Texto_Archivo_Casos({ casos: [ejemplo, malo] }).texto;
+    const ruta = escribir('malo.cereza', texto);
+    let mensaje = '';
+    assert.throws(() => nucleo.Leer_Archivo_Casos(texto, ruta), (e) => {
+      mensaje = e.message;
+      return e.message.includes('caso 2 (número 1) «') &&
+        e.message.includes('Costos operativos, Destino de la producción: Mercado interno 90 % + Exportación 50 % + Industria 10 % = 150 %.');
+    });
+    let nativo = '';
+    try {
+      Nativo('--db', path.join(carpeta, 'ninguna.db'), '--importar-casos', ruta);
+    } catch (e) {
+      nativo = String(e.stderr);
+    }
+    assert.ok(nativo.includes(mensaje), `el mismo mensaje:\n  web:    ${mensaje}\n  nativo: ${nativo}`);
+
+    nucleo.Abrir_Modelo();
+    const abierto = nucleo.Llenar_Con_Caso(malo);
+    assert.equal(abierto.corregido, true);
+    assert.ok(abierto.mensaje.includes('Costos operativos, «Exportación»: ' +
+      'El porcentaje no puede superar el 100%, por favor revise los valores\r\nMáximo restante es 10%'), abierto.mensaje);
+    assert.equal(nucleo.Caso_Actual().paginas[5]['Entrada!C167'], '10');
+    assert.equal(nucleo.Llenar_Con_Caso(ejemplo).corregido, false);
+  });
+});

@@ -391,13 +391,15 @@ test('un caso abierto muestra cada campo como la ventana y avisa lo que las regl
     assert.ok(web.every((l) => !l.includes('#')), web.join('\n'));
     assert.deepEqual([web], Indicadores_Nativos([editado]));
 
-    // Un destino de la producción que pasa de 100: se avisa al abrirlo y queda vacío.
+    // Un destino de la producción que pasa de 100: se avisa al abrirlo,
+    // nombrando el campo, que toma el máximo restante; el caso queda cambiado.
     const malo = structuredClone(ejemplo);
     malo.paginas[5]['Entrada!C168'] = '90';
     const m = otro.Llenar_Con_Caso(malo);
-    assert.match(m.mensaje, /^El porcentaje no puede superar el 100%/);
+    assert.match(m.mensaje, /^Costos operativos, «Industria»: El porcentaje no puede superar el 100%.*\r\nMáximo restante es 10%/);
     assert.deepEqual(m.mensaje_campo, Clave(5, 38));
-    assert.equal(m.campos.find((x) => x.pagina === 5 && x.indice === 38).texto, '0 %');
+    assert.equal(m.campos.find((x) => x.pagina === 5 && x.indice === 38).texto, '10 %');
+    assert.equal(m.corregido, true);
     assert.throws(() => otro.Llenar_Con_Caso({ ...ejemplo, tasa_descuento: '150' }), /un porcentaje no puede superar el 100%/);
 
     // Un caso escrito por la línea de órdenes es el que muestra después el formulario.

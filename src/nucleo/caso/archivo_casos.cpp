@@ -242,7 +242,7 @@ Caso Leer_Texto_Caso(std::string_view texto, std::string_view origen) {
     return Leer_Caso(Leer_Json(texto, lugar), lector);
 }
 
-std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view origen) {
+std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view origen, ReglasEntreCampos reglas) {
     const std::string archivo = Limpiar_Ruta(origen);
     if (texto.size() > kMaximoArchivoCasos)
         throw ErrorArchivoCasos(archivo + ": el archivo pasa de 1 MiB; no es un archivo de casos.");
@@ -267,7 +267,8 @@ std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view orig
         // Las reglas entre campos (las sumas de un grupo, los plazos de un
         // préstamo) también: un caso que no las cumple no entra, y con él
         // ninguno del archivo.
-        if (const std::string falla = Falla_Reglas(caso); !falla.empty()) {
+        if (const std::string falla = reglas == ReglasEntreCampos::Controlar ? Falla_Reglas(caso) : std::string();
+            !falla.empty()) {
             del_caso.Entrar(" " + Citar(caso.nombre));
             del_caso.Fallar(falla);
         }

@@ -38,7 +38,12 @@ std::string Texto_Casos(const std::vector<Caso>& casos);
 // cumpla el formato lanza ErrorArchivoCasos. `origen` nombra el texto en los
 // mensajes (el archivo). Acepta la marca de orden de bytes UTF-8 al principio
 // y los saltos de línea CR LF, como los demás archivos de texto del programa.
-std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view origen);
+// Las reglas entre campos (las sumas de un grupo, los plazos de un préstamo)
+// también: un caso que no las cumple no se importa. Quien solo convierte casos
+// que ya tiene (para escribirlos tal como están guardados) las deja pasar.
+enum class ReglasEntreCampos { Controlar, Dejar_Pasar };
+std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view origen,
+                                   ReglasEntreCampos reglas = ReglasEntreCampos::Controlar);
 
 // Un caso solo, como va en la lista «casos» del archivo: su texto JSON (en
 // una línea) y su lectura, con las mismas reglas y mensajes que el archivo

@@ -187,6 +187,10 @@ void Formulario::Llenar_Con_Caso(const Caso& guardado) {
     valores.reserve(campos_.size());
     for (const auto& c : campos_) {
         Campo& campo = *c;
+        // El aviso antes del cambio que lo explica, como al escribir: la
+        // pantalla lo pone junto al campo que cambia después.
+        for (const Correccion& correccion : correcciones)
+            if (correccion.campo == &campo.Def()) vista_.Mensaje_Critico(Mensaje_Correccion(correccion));
         const std::string texto = caso.Texto(campo.Pagina(), campo.Indice());
         campo.Definir_Texto(En_Blanco(texto) ? std::string("0") : texto);
         auto v = Valor_De(campo, campo.Texto());
@@ -200,7 +204,6 @@ void Formulario::Llenar_Con_Caso(const Caso& guardado) {
         campo.Definir_Resaltado(false);
     }
     llenando_ = false;
-    for (const Correccion& c : correcciones) vista_.Mensaje_Critico(Mensaje_Correccion(c));
     {
         Lote lote(modelo_);
         for (const auto& [def, valor] : valores) Escribir_Campo(modelo_, *def, valor);
