@@ -143,7 +143,8 @@ public:
     // Las simulaciones `desde` … `hasta` − 1 de una corrida de riesgo:
     // {"simulaciones": N, "semilla": S, "desde": a, "hasta": b, "config": "clave=valor…"}
     // (sin desde y hasta, la corrida entera; config, opcional, como el archivo
-    // de --riesgo-config). Varios tramos juntos en orden son la corrida entera.
+    // de --riesgo-config) sobre las opciones de partida del caso
+    // (Opciones_Riesgo_Caso). Varios tramos juntos en orden son la corrida entera.
     std::string Simular(const std::string& pedido) const;
     // El resumen de una corrida: {"van": […], "tir": […], "recupero": […]}
     // (null donde no hay número), con el VAN del caso que tiene el modelo.
@@ -156,7 +157,7 @@ public:
     std::string Comparar_Casos(const std::string& pedido) const;
     // El informe del caso (corre los estudios y el riesgo), como lo imprime el
     // programa: {"nombre", "numero", "fecha": [año, mes, día], "simulaciones",
-    // "semilla", "ajustes": {id: settings.xml de cada gráfico}} →
+    // "semilla", "config", "ajustes": {id: settings.xml de cada gráfico}} →
     // {"html", "hojas", "archivos": [{"nombre", "texto", "copia_de"}…]}
     // (copia_de: la ruta en la carpeta de los gráficos).
     std::string Armar_Informe(const std::string& pedido);
