@@ -547,11 +547,13 @@ std::string Nucleo::Caso_De_Entradas(const std::string& contenido, const std::st
 
 std::string Nucleo::Leer_Indicadores() {
     return Responder([&] {
-        CajasIndicadores cajas;
+        CajasIndicadores cajas, ordenes;
         const Cifras cifras = Calcular_Indicadores(*libro_, cajas);
         const CajasIndicadores ayudas = Ayudas_Indicadores(cifras);
-        // La página muestra un error del modelo como $ 0,00; se da también el error
-        // (error_modelo), como lo dice cereza-modelo --caso.
+        // La página muestra un error del modelo como $ 0,00 y lo que no hay con
+        // palabras («Sin TIR»); se da también el error (error_modelo) y el
+        // texto como lo escribe cereza-modelo --caso (ordenes).
+        Calcular_Indicadores(*libro_, ordenes, SinValor::Error_Modelo);
         std::array<Valor, kCajasIndicadores> valores{};
         valores[1] = cifras.inversion;
         valores[2] = cifras.sin.tir;
@@ -565,7 +567,8 @@ std::string Nucleo::Leer_Indicadores() {
             json caja = {{"caja", i.caja},
                          {"rotulo", i.rotulo},
                          {"texto", cajas[static_cast<std::size_t>(i.caja)]},
-                         {"ayuda", ayudas[static_cast<std::size_t>(i.caja)]}};
+                         {"ayuda", ayudas[static_cast<std::size_t>(i.caja)]},
+                         {"ordenes", ordenes[static_cast<std::size_t>(i.caja)]}};
             const Valor& v = valores[static_cast<std::size_t>(i.caja)];
             if (v.es_error()) caja["error_modelo"] = libro_->Texto_Valor(v);
             lista.push_back(caja);

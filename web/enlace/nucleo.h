@@ -115,7 +115,9 @@ public:
     // De {"casos": [objetos de caso…]}, {"texto": el archivo}.
     std::string Texto_Archivo_Casos(const std::string& casos) const;
 
-    // Las casillas de la página "Resultados" con los textos del programa.
+    // Las casillas de la página "Resultados" con los textos del programa:
+    // {"cajas": [{"caja", "rotulo", "texto", "ayuda" (por qué no hay valor),
+    // "ordenes" (como lo escribe cereza-modelo --caso), "error_modelo"}…], "nota_tasa"}.
     std::string Leer_Indicadores();
     // La celda "Hoja!Ref": su valor como lo lee el libro y su texto con formato.
     std::string Leer_Celda(const std::string& celda);

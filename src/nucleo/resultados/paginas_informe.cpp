@@ -230,28 +230,28 @@ std::string Minusculas_Inicio(std::string t) {
 }
 
 // Las ayudas de la tabla (por qué una celda no tiene valor) como notas, una
-// por texto distinto: "Sin TIR: …". Con `por_columna`, una ayuda que no vale
-// para todas las columnas dice las suyas ("Sin TIR (con financiamiento): …").
+// por texto distinto, con lo que dice la primera celda que la lleva: "Sin
+// TIR. …" (la de un rótulo, sola). Con `por_columna`, una ayuda que no vale
+// para todas las columnas dice las suyas ("Sin TIR (con financiamiento). …").
 Bloque Con_Ayudas(Bloque contenido, const TablaTexto& t, bool por_columna = false) {
     struct Nota {
-        std::string celda, ayuda;
+        std::string ayuda, celda;
         std::vector<std::string> columnas;
     };
     std::vector<Nota> notas;
     for (const TablaTexto::Ayuda& a : t.ayudas) {
-        const std::string& celda = t.filas[a.fila][a.columna];
-        auto n = std::find_if(notas.begin(), notas.end(), [&](const Nota& x) { return x.celda == celda && x.ayuda == a.texto; });
-        if (n == notas.end()) n = notas.insert(notas.end(), {celda, a.texto, {}});
-        n->columnas.push_back(t.encabezados[a.columna]);
+        auto n = std::find_if(notas.begin(), notas.end(), [&](const Nota& x) { return x.ayuda == a.texto; });
+        if (n == notas.end()) n = notas.insert(notas.end(), {a.texto, a.columna > 0 ? t.filas[a.fila][a.columna] : "", {}});
+        if (a.columna > 0) n->columnas.push_back(t.encabezados[a.columna]);
     }
     for (const Nota& n : notas) {
         std::string nota = n.celda;
-        if (por_columna && n.columnas.size() + 1 < t.encabezados.size()) {
+        if (por_columna && !n.columnas.empty() && n.columnas.size() + 1 < t.encabezados.size()) {
             std::string columnas;
             for (const std::string& c : n.columnas) columnas += (columnas.empty() ? "" : " y ") + Minusculas_Inicio(c);
             nota += " (" + columnas + ")";
         }
-        contenido = Con_Nota(std::move(contenido), nota + ": " + n.ayuda);
+        contenido = Con_Nota(std::move(contenido), nota.empty() ? n.ayuda : nota + ". " + n.ayuda);
     }
     return contenido;
 }

@@ -184,10 +184,10 @@ TEST(SinTir, CadaTextoDelNucleoLoDiceYExplicaPorQue) {
              std::string("<td>Tasa Interna de Retorno</td><td>Sin TIR</td><td>Sin TIR</td>"),
              std::string("<td>Año de recupero de la inversión</td><td>No se recupera en 20 años</td><td>No se "
                          "recupera en 20 años</td>"),
-             "<p class=\"nota\">Sin TIR: " + sin_signo + "</p>",
-             "<p class=\"nota\">No se recupera en 20 años: " + std::string(kAyudaNoSeRecupera) + "</p>",
+             "<p class=\"nota\">Sin TIR. " + sin_signo + "</p>",
+             "<p class=\"nota\">No se recupera en 20 años. " + std::string(kAyudaNoSeRecupera) + "</p>",
              std::string("<td>Media</td><td>-$ "),
-             "Sin TIR: " + Ayuda_Sin_Tir(SinTir::Sin_Decidir) + "</p>",
+             "Sin TIR. " + Ayuda_Sin_Tir(SinTir::Sin_Decidir) + "</p>",
          })
         EXPECT_TRUE(Contiene(html, parte)) << parte;
     EXPECT_FALSE(Contiene(html, "#NUM!"));
