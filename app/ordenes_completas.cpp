@@ -90,20 +90,11 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
         avisar(QString::fromStdString("El caso " + numero + " no cumple una regla de los campos; se calcula como está "
                                       "guardado. " + falla));
     Escribir_Caso(libro, *lectura.caso);
+    // La página muestra un error del modelo como $ 0,00 y una TIR que no hay
+    // con palabras; aquí se dice el error, como en --comparar: un VAN de 0
+    // sería un resultado falso, y los scripts leen "#NUM!".
     CajasIndicadores cajas;
-    const Cifras cifras = Calcular_Indicadores(libro, cajas);
-    // La página muestra un error del modelo como $ 0,00; aquí se dice el error,
-    // como en --comparar: un VAN de 0 sería un resultado falso.
-    const auto error = [&](int caja, const Valor& v, std::string (*texto)(const Valor&)) {
-        if (v.es_error()) cajas[static_cast<std::size_t>(caja)] = texto(v);
-    };
-    error(1, cifras.inversion, Texto_Importe);
-    error(2, cifras.sin.tir, Texto_Tasa);
-    error(3, cifras.sin.van, Texto_Importe);
-    error(4, cifras.con.tir, Texto_Tasa);
-    error(5, cifras.con.van, Texto_Importe);
-    error(12, cifras.sin.renta_anual, Texto_Importe);
-    error(13, cifras.con.renta_anual, Texto_Importe);
+    Calcular_Indicadores(libro, cajas, SinValor::Error_Modelo);
     salida << "Caso\t" << n << ' ' << lectura.caso->nombre << '\n';
     for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja] << '\n';
     return *lectura.caso;
@@ -136,6 +127,31 @@ std::map<std::string, std::string> Leer_Ajustes_Informe(const std::string& base)
     return ajustes;
 }
 
+// Los ajustes de los gráficos del informe, como los pide Armar_Informe.
+AjustesGrafico Ajustes_Informe(const std::map<std::string, std::string>& ajustes) {
+    return [&ajustes](const std::string& id) -> std::optional<std::string> {
+        const auto it = ajustes.find(id);
+        return it == ajustes.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+}
+
+// El informe sin imprimir, en `carpeta` (se crea si falta): la página y los
+// archivos de sus gráficos, como los arma el núcleo.
+void Escribir_Carpeta_Informe(Libro& libro, const std::string& carpeta, const std::string& base,
+                              const PedidoInforme& pedido, std::ostream& salida) {
+    const QString destino = QFileInfo(QString::fromLocal8Bit(carpeta.c_str())).absoluteFilePath();
+    const std::map<std::string, std::string> ajustes = Leer_Ajustes_Informe(base);
+    if (!QDir().mkpath(destino))
+        throw ErrorOrden("No se puede crear la carpeta del informe: " + QDir::toNativeSeparators(destino).toStdString());
+    try {
+        const InformeArmado armado = Armar_Informe(libro, pedido, Ajustes_Informe(ajustes), Carpeta_Graficos(), destino);
+        salida << "Informe\t" << QDir::toNativeSeparators(armado.pagina).toStdString() << '\t' << armado.hojas
+               << " páginas\n";
+    } catch (const ErrorInforme& e) {
+        throw ErrorOrden(e.mensaje());
+    }
+}
+
 // El informe: la página se arma aquí y la imprime cereza-informe (que carga el
 // navegador), de la misma carpeta que este programa.
 void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::string& base, PedidoInforme pedido,
@@ -157,13 +173,7 @@ void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::s
     } anotada{Anotar_Temporal(QFile::encodeName(carpeta.path()).toStdString(), true)};
     InformeArmado armado;
     try {
-        armado = Armar_Informe(
-            libro, pedido,
-            [&](const std::string& id) -> std::optional<std::string> {
-                const auto it = ajustes.find(id);
-                return it == ajustes.end() ? std::nullopt : std::optional<std::string>(it->second);
-            },
-            Carpeta_Graficos(), carpeta.path());
+        armado = Armar_Informe(libro, pedido, Ajustes_Informe(ajustes), Carpeta_Graficos(), carpeta.path());
     } catch (const ErrorInforme& e) {
         throw ErrorOrden(e.mensaje());
     }
@@ -447,18 +457,11 @@ public:
     }
     void Escribir_Informe(Libro& libro, const std::string& archivo, const std::string& base,
                           const PedidoInformeLinea& linea, std::ostream& salida) override {
-        PedidoInforme pedido;
-        if (linea.nombre_entradas.empty() && caso_) {
-            pedido.nombre = caso_->nombre;
-            pedido.numero = caso_->numero;
-            pedido.caso = caso_;
-        } else {
-            pedido.nombre = linea.nombre_entradas;
-        }
-        pedido.fecha = Fecha_Informe(QDate::currentDate());
-        pedido.analisis = linea.analisis;
-        pedido.riesgo = linea.riesgo;
-        Escribir_Informe_Pdf(libro, archivo, base, std::move(pedido), salida);
+        Escribir_Informe_Pdf(libro, archivo, base, Pedido_Informe(linea), salida);
+    }
+    void Escribir_Informe_Html(Libro& libro, const std::string& carpeta, const std::string& base,
+                               const PedidoInformeLinea& linea, std::ostream& salida) override {
+        Escribir_Carpeta_Informe(libro, carpeta, base, Pedido_Informe(linea), salida);
     }
     void Escribir_Grafico(Libro& libro, const std::string& id, const std::string& base, const std::string& carpeta,
                           std::ostream& salida) override {
@@ -467,7 +470,8 @@ public:
     void Exportar_Planilla(Libro& libro, const std::string& archivo) override { Exportar_Xlsx(libro, archivo); }
     void Comparar(const std::string& lista, const std::string& base, std::ostream& salida,
                   std::ostream& errores) override {
-        salida << Texto_Comparacion(Comparar_Casos(Leer_Para_Comparar(lista, base, errores)), false);
+        salida << Texto_Comparacion(Comparar_Casos(Leer_Para_Comparar(lista, base, errores)), false,
+                                    SinValor::Error_Modelo);
     }
     void Exportar_Comparacion(const std::string& lista, const std::string& base, const std::string& archivo) override {
         // Los avisos ya salieron con --comparar.
@@ -492,6 +496,21 @@ public:
     }
 
 private:
+    PedidoInforme Pedido_Informe(const PedidoInformeLinea& linea) const {
+        PedidoInforme pedido;
+        if (linea.nombre_entradas.empty() && caso_) {
+            pedido.nombre = caso_->nombre;
+            pedido.numero = caso_->numero;
+            pedido.caso = caso_;
+        } else {
+            pedido.nombre = linea.nombre_entradas;
+        }
+        pedido.fecha = Fecha_Informe(QDate::currentDate());
+        pedido.analisis = linea.analisis;
+        pedido.riesgo = linea.riesgo;
+        return pedido;
+    }
+
     std::optional<Caso> caso_;  // el del último --caso
 };
 

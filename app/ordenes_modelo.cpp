@@ -49,6 +49,8 @@ constexpr const char* kUso =
     "  --riesgo-csv ARCHIVO     con --riesgo, además el VAN y la TIR de cada simulación\n"
     "  --informe ARCHIVO        escribe el informe del caso en PDF (A4): indicadores, gráficos, flujo de\n"
     "                           fondos, sensibilidad, riesgo (con --riesgo-config y --semilla) y datos\n"
+    "  --informe-html CARPETA   el mismo informe sin imprimir: informe.html y los archivos de sus\n"
+    "                           gráficos, en CARPETA (se crea si no existe)\n"
     "  --comparar 1,4,7         compara de 2 a 8 casos guardados: indicadores y datos que cambian;\n"
     "                           un --xlsx justo después escribe la comparación como planilla\n"
     "  --copiar-casos DESDE HASTA [--casos 1,3,5]\n"
@@ -177,15 +179,14 @@ void Comprobar_Opciones_Riesgo(const std::vector<std::string>& argumentos) {
     if (hay("--riesgo-csv") && !hay("--riesgo"))
         throw std::invalid_argument("--riesgo-csv escribe las simulaciones de --riesgo; sin --riesgo no hay nada que escribir.");
     for (const char* opcion : {"--semilla", "--riesgo-config"})
-        if (hay(opcion) && !hay("--riesgo") && !hay("--informe"))
+        if (hay(opcion) && !hay("--riesgo") && !hay("--informe") && !hay("--informe-html"))
             throw std::invalid_argument(std::string(opcion) + " es de --riesgo o --informe; sin ellos no se usa.");
 }
 
-// Las distribuciones y la semilla de la línea (--riesgo-config, --semilla);
-// las simulaciones, las de siempre.
+// Las opciones de partida del caso, con las distribuciones y la semilla de la
+// línea (--riesgo-config, --semilla) encima.
 OpcionesRiesgo Opciones_Riesgo(const Libro& libro, const PedidoRiesgo& pedido) {
-    OpcionesRiesgo opciones;
-    opciones.helada.con_antiheladas = Tiene_Antiheladas(libro);
+    OpcionesRiesgo opciones = Opciones_Riesgo_Caso(libro);
     if (pedido.config) {
         const std::string texto = Leer_Config(*pedido.config);
         try {
@@ -247,7 +248,7 @@ void Correr_Riesgo(const Libro& libro, int simulaciones, const PedidoRiesgo& ped
     const Valor van = libro.Valor_Celda(libro.Buscar_Hoja("cash flow"), {18, 3});
     const ResumenRiesgo r = Resumir(s, van.tipo == TipoValor::Numero ? van.numero : std::nan(""));
     salida << "Semilla\t" << opciones.semilla << '\n'
-           << Con_Tabuladores(Texto_Resumen_Riesgo(r)) << '\n'
+           << Con_Tabuladores(Texto_Resumen_Riesgo(r, SinValor::Error_Modelo)) << '\n'
            << Con_Tabuladores(Texto_Recupero_Riesgo(r));
     if (csv) {
         csv->Escribir(Csv_Simulaciones(s));
@@ -264,7 +265,7 @@ void Mostrar_Sensibilidad(const Libro& libro, const OpcionesAnalisis& opciones, 
     Estudio estudio(libro);
     const TablaSensibilidad tabla = Calcular_Tabla(estudio, opciones.precio, opciones.rendimiento);
     salida << Con_Tabuladores(Texto_Tabla(tabla, false)) << '\n'
-           << Con_Tabuladores(Texto_Tabla(tabla, true)) << '\n'
+           << Con_Tabuladores(Texto_Tabla(tabla, true, SinValor::Error_Modelo)) << '\n'
            << Con_Tabuladores(Texto_Tornado(Calcular_Tornado(estudio, opciones.variacion)));
 }
 
@@ -284,7 +285,7 @@ bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos) {
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& a = argumentos[i];
         if (a == "--caso" || a == "--grafico" || a == "--xlsx" || a == "--comparar" || a == "--informe" ||
-            a == "--copiar-casos" || a == "--exportar-casos" || a == "--importar-casos")
+            a == "--informe-html" || a == "--copiar-casos" || a == "--exportar-casos" || a == "--importar-casos")
             return true;
         // El caso de un archivo .cereza se arma con la biblioteca de casos.
         if (a == "--input" && i + 1 < argumentos.size() && Es_Archivo_De_Casos(argumentos[i + 1])) return true;
@@ -378,12 +379,13 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 const std::string& v = valor();
                 simulaciones = Leer_Simulaciones(v);
                 Correr_Riesgo(libro(), *simulaciones, riesgo, salida, errores);
-            } else if (opcion == "--informe") {
+            } else if (opcion == "--informe" || opcion == "--informe-html") {
                 const std::string& v = valor();
                 Comprobar("--amplitud y --paso", Validar_Recorrido(estudios.precio));
                 PedidoInformeLinea pedido{nombre_entradas, estudios, Opciones_Riesgo(libro(), riesgo)};
                 if (simulaciones) pedido.riesgo.simulaciones = *simulaciones;
-                completa().Escribir_Informe(libro(), v, base, pedido, salida);
+                if (opcion == "--informe") completa().Escribir_Informe(libro(), v, base, pedido, salida);
+                else completa().Escribir_Informe_Html(libro(), v, base, pedido, salida);
             } else if (opcion == "--semilla" || opcion == "--riesgo-config" || opcion == "--riesgo-csv") {
                 valor();  // las toma --riesgo, vengan antes o después
             } else if (opcion == "--copiar-casos") {

@@ -47,6 +47,10 @@ public:
     // El informe en PDF del caso que tiene el libro (ver PedidoInformeLinea).
     virtual void Escribir_Informe(Libro& libro, const std::string& archivo, const std::string& base,
                                   const PedidoInformeLinea& pedido, std::ostream& salida) = 0;
+    // El mismo informe sin imprimir: la carpeta con informe.html y los archivos
+    // de sus gráficos (la crea si no existe).
+    virtual void Escribir_Informe_Html(Libro& libro, const std::string& carpeta, const std::string& base,
+                                       const PedidoInformeLinea& pedido, std::ostream& salida) = 0;
     // Copia los casos de `lista` ("1,3,5"; vacía: todos) de la base `desde` a
     // la base `hasta` (archivos o direcciones de servidor) con números nuevos, y
     // muestra cuál quedó con qué número.

@@ -17,7 +17,7 @@ void BM_Informe_Armar_Hojas(benchmark::State& state) {
     cereza::PedidoInforme pedido;
     pedido.nombre = "Ejemplo";
     pedido.fecha = {2026, 12, 14};
-    pedido.riesgo.helada.con_antiheladas = cereza::Tiene_Antiheladas(*libro);
+    // Las opciones de riesgo, las de partida del caso (sin pedido.riesgo).
     int hojas = 0;
     for (auto _ : state) {
         const cereza::InformeArmado armado = cereza::Armar_Informe(

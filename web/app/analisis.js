@@ -71,6 +71,8 @@ export function Armar_Analisis(sec, estado) {
       const d = Elemento('div', { className: 'indicador' });
       d.append(Elemento('div', { className: 'rotulo', textContent: c.rotulo }),
         Elemento('div', { className: 'valor', textContent: c.texto }));
+      // Por qué no hay valor («Sin TIR», «No se recupera en 20 años»).
+      if (c.ayuda) d.title = c.ayuda;
       cajas.append(d);
     }
     equilibrio.textContent = '';

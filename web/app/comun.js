@@ -69,6 +69,11 @@ export function Tabla(tabla, nombre, titulo = '') {
     for (const v of fila) tr.append(Elemento('td', { textContent: v }));
     tbody.append(tr);
   }
+  // Por qué una celda no tiene valor («Sin TIR»), al dejar el puntero encima.
+  for (const a of tabla.ayudas ?? []) {
+    const celda = tbody.rows[a.fila]?.cells[a.columna];
+    if (celda) celda.title = a.texto;
+  }
   t.append(thead, tbody);
   envoltura.append(t);
   const b = Elemento('button', { type: 'button', textContent: 'Exportar CSV' });

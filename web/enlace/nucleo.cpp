@@ -60,7 +60,26 @@ double Numero_De(const json& j) {
 }
 
 json Texto_Tabla(const TablaTexto& t) {
-    return {{"encabezados", t.encabezados}, {"filas", t.filas}, {"texto", Con_Tabuladores(t)}};
+    json ayudas = json::array();
+    for (const TablaTexto::Ayuda& a : t.ayudas)
+        ayudas.push_back({{"fila", a.fila}, {"columna", a.columna}, {"texto", a.texto}});
+    return {{"encabezados", t.encabezados}, {"filas", t.filas}, {"ayudas", ayudas}, {"texto", Con_Tabuladores(t)}};
+}
+
+// Las opciones de riesgo de un pedido: las de partida del caso, con las
+// líneas de "config" encima y después "simulaciones" y "semilla".
+OpcionesRiesgo Opciones_Riesgo(const Libro& libro, const json& j) {
+    OpcionesRiesgo o = Opciones_Riesgo_Caso(libro);
+    if (j.contains("config")) Leer_Config_Riesgo(j.at("config").get<std::string>(), o);
+    o.simulaciones = j.value("simulaciones", o.simulaciones);
+    // La semilla llega como número de JavaScript: entera y hasta 2^53, que guarda exacto.
+    if (j.contains("semilla")) {
+        const double s = j.at("semilla").get<double>();
+        if (!(s >= 0 && s <= static_cast<double>(kMaximaSemilla) && s == std::floor(s)))
+            throw std::invalid_argument("La semilla es un número entero de 0 a 9.007.199.254.740.992.");
+        o.semilla = static_cast<std::uint64_t>(s);
+    }
+    return o;
 }
 
 // Un valor de celda: número, rótulo, error o vacío.
@@ -542,10 +561,13 @@ std::string Nucleo::Caso_De_Entradas(const std::string& contenido, const std::st
 
 std::string Nucleo::Leer_Indicadores() {
     return Responder([&] {
-        CajasIndicadores cajas;
+        CajasIndicadores cajas, ordenes;
         const Cifras cifras = Calcular_Indicadores(*libro_, cajas);
-        // La página muestra un error del modelo como $ 0,00; se da también el error
-        // (error_modelo), como lo dice cereza-modelo --caso.
+        const CajasIndicadores ayudas = Ayudas_Indicadores(cifras);
+        // La página muestra un error del modelo como $ 0,00 y lo que no hay con
+        // palabras («Sin TIR»); se da también el error (error_modelo) y el
+        // texto como lo escribe cereza-modelo --caso (ordenes).
+        Calcular_Indicadores(*libro_, ordenes, SinValor::Error_Modelo);
         std::array<Valor, kCajasIndicadores> valores{};
         valores[1] = cifras.inversion;
         valores[2] = cifras.sin.tir;
@@ -556,7 +578,11 @@ std::string Nucleo::Leer_Indicadores() {
         valores[13] = cifras.con.renta_anual;
         json lista = json::array();
         for (const Indicador& i : kIndicadores) {
-            json caja = {{"caja", i.caja}, {"rotulo", i.rotulo}, {"texto", cajas[static_cast<std::size_t>(i.caja)]}};
+            json caja = {{"caja", i.caja},
+                         {"rotulo", i.rotulo},
+                         {"texto", cajas[static_cast<std::size_t>(i.caja)]},
+                         {"ayuda", ayudas[static_cast<std::size_t>(i.caja)]},
+                         {"ordenes", ordenes[static_cast<std::size_t>(i.caja)]}};
             const Valor& v = valores[static_cast<std::size_t>(i.caja)];
             if (v.es_error()) caja["error_modelo"] = libro_->Texto_Valor(v);
             lista.push_back(caja);
@@ -761,17 +787,7 @@ std::string Nucleo::Calcular_Tornado(double variacion) const {
 std::string Nucleo::Simular(const std::string& pedido) const {
     return Responder([&] {
         const json j = json::parse(pedido);
-        OpcionesRiesgo o;
-        o.helada.con_antiheladas = Tiene_Antiheladas(*libro_);
-        if (j.contains("config")) Leer_Config_Riesgo(j.at("config").get<std::string>(), o);
-        o.simulaciones = j.value("simulaciones", o.simulaciones);
-        // La semilla llega como número de JavaScript: entera y hasta 2^53, que guarda exacto.
-        if (j.contains("semilla")) {
-            const double s = j.at("semilla").get<double>();
-            if (!(s >= 0 && s <= static_cast<double>(kMaximaSemilla) && s == std::floor(s)))
-                throw std::invalid_argument("La semilla es un número entero de 0 a 9.007.199.254.740.992.");
-            o.semilla = static_cast<std::uint64_t>(s);
-        }
+        const OpcionesRiesgo o = Opciones_Riesgo(*libro_, j);
         const int desde = j.value("desde", 0), hasta = j.value("hasta", o.simulaciones);
         const Simulaciones s = Simular_Tramo(*libro_, o, desde, hasta);
         json van = json::array(), tir = json::array();
@@ -830,8 +846,7 @@ std::string Nucleo::Armar_Informe(const std::string& pedido) {
             p.fecha = {f.at(0).get<int>(), f.at(1).get<int>(), f.at(2).get<int>()};
         }
         p.caso = caso_;
-        p.riesgo.simulaciones = j.value("simulaciones", p.riesgo.simulaciones);
-        p.riesgo.semilla = j.value("semilla", p.riesgo.semilla);
+        p.riesgo = Opciones_Riesgo(*libro_, j);
         // Los ajustes de cada gráfico los trae la página (sus settings.xml).
         const json ajustes = j.value("ajustes", json::object());
         const AjustesGrafico leer = [&](const std::string& id) -> std::optional<std::string> {

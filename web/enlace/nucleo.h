@@ -120,7 +120,9 @@ public:
     // De {"casos": [objetos de caso…]}, {"texto": el archivo}.
     std::string Texto_Archivo_Casos(const std::string& casos) const;
 
-    // Las casillas de la página "Resultados" con los textos del programa.
+    // Las casillas de la página "Resultados" con los textos del programa:
+    // {"cajas": [{"caja", "rotulo", "texto", "ayuda" (por qué no hay valor),
+    // "ordenes" (como lo escribe cereza-modelo --caso), "error_modelo"}…], "nota_tasa"}.
     std::string Leer_Indicadores();
     // La celda "Hoja!Ref": su valor como lo lee el libro y su texto con formato.
     std::string Leer_Celda(const std::string& celda);
@@ -150,7 +152,8 @@ public:
     // Las simulaciones `desde` … `hasta` − 1 de una corrida de riesgo:
     // {"simulaciones": N, "semilla": S, "desde": a, "hasta": b, "config": "clave=valor…"}
     // (sin desde y hasta, la corrida entera; config, opcional, como el archivo
-    // de --riesgo-config). Varios tramos juntos en orden son la corrida entera.
+    // de --riesgo-config) sobre las opciones de partida del caso
+    // (Opciones_Riesgo_Caso). Varios tramos juntos en orden son la corrida entera.
     std::string Simular(const std::string& pedido) const;
     // El resumen de una corrida: {"van": […], "tir": […], "recupero": […]}
     // (null donde no hay número), con el VAN del caso que tiene el modelo.
@@ -163,7 +166,7 @@ public:
     std::string Comparar_Casos(const std::string& pedido) const;
     // El informe del caso (corre los estudios y el riesgo), como lo imprime el
     // programa: {"nombre", "numero", "fecha": [año, mes, día], "simulaciones",
-    // "semilla", "ajustes": {id: settings.xml de cada gráfico}} →
+    // "semilla", "config", "ajustes": {id: settings.xml de cada gráfico}} →
     // {"html", "hojas", "archivos": [{"nombre", "texto", "copia_de"}…]}
     // (copia_de: la ruta en la carpeta de los gráficos).
     std::string Armar_Informe(const std::string& pedido);

@@ -409,3 +409,71 @@ test('Manual abre en otra pestaña la página del navegador, con sus imágenes, 
   assert.equal(await pagina.locator('#campo-0-0').inputValue(), '5,00');
   await contexto.close();
 });
+
+// Un caso que no vende nada (los tres precios en 0) no tiene TIR ni recupero:
+// Resultados, Análisis y la comparación lo dicen con las palabras del núcleo,
+// y el porqué al dejar el puntero encima (las mismas que da el núcleo en Node).
+test('sin TIR ni recupero: cada página lo dice con palabras y su porqué', async () => {
+  const { Abrir_Nucleo } = await import(new URL('nucleo.mjs', `file://${CARPETA}/`).href);
+  const nucleo = await Abrir_Nucleo();
+  const texto = await readFile(path.join(CARPETA, 'ejemplos/monte-3ha-vastel.txt'), 'utf8');
+  const caso = nucleo.Caso_De_Entradas(texto, 'ejemplo');
+  for (const i of [5, 6, 7]) caso.textos[0][i] = '0';
+  nucleo.Escribir_Caso(caso);
+  const ayuda = Object.fromEntries(nucleo.Leer_Indicadores().cajas.map((c) => [c.caja, c.ayuda]));
+  const grilla_nucleo = nucleo.Calcular_Sensibilidad({});
+  const ayuda_grilla = grilla_nucleo.tir.ayudas.find((a) => a.fila === 0 && a.columna === 1).texto;
+  assert.match(ayuda[2], /nunca cambia de signo/);
+  assert.match(ayuda[6], /no llega a ser positivo/);
+
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  for (const i of [5, 6, 7]) await Escribir(pagina, 0, i, '0');
+  await pagina.locator('#guardar').click();
+  await pagina.waitForFunction(() => !document.getElementById('nombre-caso').textContent.endsWith('*'));
+  const Celda = async (celda) => ({ texto: (await celda.textContent()).trim(), ayuda: await celda.getAttribute('title') });
+
+  await pagina.locator('#solapa-7').click();
+  // Una casilla: el texto de su valor y la ayuda de la casilla entera.
+  const Casilla = async (caja) => ({ texto: (await caja.locator('.valor').textContent()).trim(),
+                                     ayuda: await caja.getAttribute('title') });
+  const resultados = {};
+  for (const c of [2, 4, 6, 7]) resultados[c] = await Casilla(pagina.locator(`#indicador-${c}`));
+  await pagina.locator('#solapa-8').click();
+  const grilla = pagina.locator('#pagina-8 table', { has: pagina.locator('th', { hasText: 'TIR: rendimiento' }) });
+  await grilla.waitFor();
+  const analisis_tir = await Celda(grilla.locator('tbody tr').first().locator('td').nth(1));
+  const analisis_indicador = await Casilla(pagina.locator('#pagina-8 .indicador', { hasText: 'TIR sin financiamiento' }));
+
+  // La comparación con una copia: las dos columnas sin TIR.
+  await pagina.locator('#volver').click();
+  const ejemplo = (await pagina.locator('#lista-casos .titulo').allTextContents())[0];
+  await pagina.getByRole('button', { name: `Duplicar ${ejemplo}` }).click();
+  await pagina.waitForFunction(() => document.querySelectorAll('#lista-casos .elegir').length === 2);
+  await pagina.getByLabel(`Elegir ${ejemplo} para comparar`).check();
+  await pagina.getByLabel(`Elegir ${ejemplo} (copia) para comparar`).check();
+  await pagina.locator('#comparar').click();
+  const fila = pagina.locator('#comparacion table tbody tr', { has: pagina.locator('td', { hasText: /^TIR sin financiamiento$/ }) });
+  await fila.waitFor();
+  const comparada = await Celda(fila.locator('td').nth(1));
+  const recupero = await Celda(pagina.locator('#comparacion table tbody tr',
+    { has: pagina.locator('td', { hasText: /^Recupero inversión sin financiamiento$/ }) }).locator('td').nth(2));
+
+  const esperados = [
+    ['Resultados: TIR sin financiamiento', resultados[2], 'Sin TIR', ayuda[2]],
+    ['Resultados: TIR con financiamiento', resultados[4], 'Sin TIR', ayuda[4]],
+    ['Resultados: recupero sin financiamiento', resultados[6], 'No se recupera en 20 años', ayuda[6]],
+    ['Resultados: recupero con financiamiento', resultados[7], 'No se recupera en 20 años', ayuda[7]],
+    ['Análisis: TIR sin financiamiento', analisis_indicador, 'Sin TIR', ayuda[2]],
+    ['Análisis: grilla de la TIR', analisis_tir, 'Sin TIR', ayuda_grilla],
+    ['Comparación: TIR sin financiamiento', comparada, 'Sin TIR', ayuda[2]],
+    ['Comparación: recupero sin financiamiento', recupero, 'No se recupera en 20 años', ayuda[6]],
+  ];
+  for (const [donde, visto, texto_esperado, ayuda_esperada] of esperados) {
+    assert.equal(visto.texto, texto_esperado, donde);
+    assert.equal(visto.ayuda, ayuda_esperada, donde);
+  }
+  nucleo.Cerrar();
+  await contexto.close();
+});

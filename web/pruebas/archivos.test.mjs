@@ -81,7 +81,7 @@ test('un archivo que escribe la página se importa en cereza-modelo con los mism
       const que = `${casos[k].nombre} (${casos[k].metodo_preplantacion}, maquinaria propia ${casos[k].maquinaria_propia})`;
       const [titulo, ...indicadores] = Nativo('--db', base, '--caso', numero).trimEnd().split('\n');
       assert.equal(titulo, `Caso\t${numero} ${casos[k].nombre}`);
-      assert.deepEqual(nucleo.Leer_Indicadores().cajas.map((c) => `${c.rotulo}\t${c.error_modelo ?? c.texto}`),
+      assert.deepEqual(nucleo.Leer_Indicadores().cajas.map((c) => `${c.rotulo}\t${c.ordenes}`),
                        indicadores, que);
       Igual_Volcado(nucleo.Volcar(), Volcado_Nativo(base, numero), que);
     });

@@ -7,8 +7,8 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const carpeta_web = process.env.CEREZA_WEB ?? path.join(raiz, 'build-web', 'sitio');
-const carpeta_nativo = process.env.CEREZA_NATIVO ?? path.join(raiz, 'build');
+export const carpeta_web = process.env.CEREZA_WEB ?? path.join(raiz, 'build-web', 'sitio');
+export const carpeta_nativo = process.env.CEREZA_NATIVO ?? path.join(raiz, 'build');
 
 export const ruta_ejemplo = path.join(raiz, 'data/ejemplos/monte-3ha-vastel.txt');
 export const texto_ejemplo = readFileSync(ruta_ejemplo, 'utf8');
@@ -62,4 +62,39 @@ export function Diferencias(a, b, cuantas = 5) {
   for (let i = 0; i < Math.max(la.length, lb.length) && salida.length < cuantas; ++i)
     if (la[i] !== lb[i]) salida.push(`línea ${i + 1}:\n  web:    ${la[i]}\n  nativo: ${lb[i]}`);
   return salida.join('\n');
+}
+
+// El número de un texto guardado: "1.234,56" o "12,5".
+const Numero = (texto) => Number(texto.replace(/\./g, '').replace(',', '.'));
+
+// "1.234,56" de 123456 centavos.
+function Texto_Centavos(centavos) {
+  const entero = Math.trunc(centavos / 100).toString().replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  return `${entero},${String(centavos % 100).padStart(2, '0')}`;
+}
+
+// Un caso al azar alrededor del ejemplo (algunos campos en 0, otros lejos),
+// con sus textos guardados y las líneas Hoja!Ref=valor que dan al modelo lo
+// mismo que Escribir_Caso con esos textos. `catalogo` es el de Catalogo().
+export function Caso_Al_Azar(azar, ejemplo, catalogo) {
+  const caso = { nombre: 'al azar', textos: ejemplo.textos.map((p) => [...p]),
+                 maquinaria_propia: azar() < 0.5, metodo: Math.floor(azar() * 3) - 1 };
+  const lineas = [];
+  for (const c of catalogo.campos) {
+    const base = Numero(ejemplo.textos[c.pagina][c.indice] || '0');
+    const r = azar();
+    let valor = r < 0.1 ? 0 : r < 0.3 ? azar() * (c.tipo === '' ? 5000 : 100) : base * (0.5 + azar());
+    let texto, al_modelo;
+    if (c.tipo === '') {
+      texto = Texto_Centavos(Math.round(valor * 100));
+      al_modelo = Numero(texto);
+    } else {
+      valor = Math.min(100, c.tipo === '%' ? Math.round(valor) : Math.round(valor * 10) / 10);
+      texto = String(valor).replace('.', ',');
+      al_modelo = valor / 100;
+    }
+    caso.textos[c.pagina][c.indice] = texto;
+    lineas.push(`Entrada!${c.celda}=${String(al_modelo).replace('.', ',')}`);
+  }
+  return { caso, lineas };
 }

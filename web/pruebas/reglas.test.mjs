@@ -343,7 +343,7 @@ test('las reglas de la ventana, desde la página, y los indicadores del caso que
 });
 
 // Los indicadores de la página: un error del modelo, como lo dice cereza-modelo.
-const Indicadores = (n) => n.Leer_Indicadores().cajas.map((c) => `${c.rotulo}\t${c.error_modelo ?? c.texto}`);
+const Indicadores = (n) => n.Leer_Indicadores().cajas.map((c) => `${c.rotulo}\t${c.ordenes}`);
 
 // Los casos, importados en una copia de la base, y los indicadores de cada uno en cereza-modelo.
 function Indicadores_Nativos(casos) {

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { before, test } from 'node:test';
 
-import { Abrir, Azar, base_nativa, Con_Carpeta, Diferencias, Nativo, ruta_ejemplo, texto_ejemplo } from './comun.mjs';
+import { Abrir, Azar, base_nativa, Caso_Al_Azar, Con_Carpeta, Diferencias, Nativo, ruta_ejemplo, texto_ejemplo } from './comun.mjs';
 
 let nucleo, catalogo;
 before(async () => {
@@ -42,41 +42,6 @@ test('medir el recálculo deja cada celda como estaba', () => {
   assert.throws(() => nucleo.Medir_Recalculo(0), /al menos 1/);
 });
 
-// El número de un texto guardado: "1.234,56" o "12,5".
-const Numero = (texto) => Number(texto.replace(/\./g, '').replace(',', '.'));
-
-// "1.234,56" de 123456 centavos.
-function Texto_Centavos(centavos) {
-  const entero = Math.trunc(centavos / 100).toString().replace(/\B(?=(\d{3})+(?!\d))/g, '.');
-  return `${entero},${String(centavos % 100).padStart(2, '0')}`;
-}
-
-// Un caso al azar alrededor del ejemplo (algunos campos en 0, otros lejos),
-// con sus textos guardados y las líneas Hoja!Ref=valor que dan al modelo lo
-// mismo que Escribir_Caso con esos textos.
-function Caso_Al_Azar(azar, ejemplo) {
-  const caso = { nombre: 'al azar', textos: ejemplo.textos.map((p) => [...p]),
-                 maquinaria_propia: azar() < 0.5, metodo: Math.floor(azar() * 3) - 1 };
-  const lineas = [];
-  for (const c of catalogo.campos) {
-    const base = Numero(ejemplo.textos[c.pagina][c.indice] || '0');
-    const r = azar();
-    let valor = r < 0.1 ? 0 : r < 0.3 ? azar() * (c.tipo === '' ? 5000 : 100) : base * (0.5 + azar());
-    let texto, al_modelo;
-    if (c.tipo === '') {
-      texto = Texto_Centavos(Math.round(valor * 100));
-      al_modelo = Numero(texto);
-    } else {
-      valor = Math.min(100, c.tipo === '%' ? Math.round(valor) : Math.round(valor * 10) / 10);
-      texto = String(valor).replace('.', ',');
-      al_modelo = valor / 100;
-    }
-    caso.textos[c.pagina][c.indice] = texto;
-    lineas.push(`Entrada!${c.celda}=${String(al_modelo).replace('.', ',')}`);
-  }
-  return { caso, lineas };
-}
-
 test('diez casos al azar dan el volcado de --input con sus valores', () => {
   nucleo.Abrir_Modelo();
   const ejemplo = nucleo.Caso_De_Entradas(texto_ejemplo, 'ejemplo');
@@ -84,7 +49,7 @@ test('diez casos al azar dan el volcado de --input con sus valores', () => {
   const volcado_ejemplo = nucleo.Volcar();
   Con_Carpeta((carpeta, escribir) => {
     for (let n = 1; n <= 10; ++n) {
-      const { caso, lineas } = Caso_Al_Azar(Azar(n), ejemplo);
+      const { caso, lineas } = Caso_Al_Azar(Azar(n), ejemplo, catalogo);
       nucleo.Escribir_Caso(caso);
       // Las derivadas (costo de la maquinaria propia, de la preplantación)
       // las calcula el modelo: pasan con el valor que quedó en su celda (C23

@@ -641,7 +641,11 @@ void Pagina_Resultados(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
             const Indicador& ind = indicadores[k];
             const int indice = con ? ind.con : ind.sin;
             a.p_.salidas[indice] = Nueva_Salida(indice, ind.al);
-            if (ind.explicacion) a.p_.salidas[indice]->setToolTip(Texto(ind.explicacion));
+            if (ind.explicacion) {
+                // La ventana vuelve a ella cuando la caja no tiene nada que explicar.
+                a.p_.salidas[indice]->setProperty("explicacion", Texto(ind.explicacion));
+                a.p_.salidas[indice]->setToolTip(Texto(ind.explicacion));
+            }
             g->addWidget(Nuevo_Rotulo(Texto(ind.rotulo)), (k / 2) * 2, k % 2);
             g->addWidget(a.p_.salidas[indice], (k / 2) * 2 + 1, k % 2);
         }

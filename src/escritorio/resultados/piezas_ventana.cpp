@@ -194,6 +194,12 @@ void Llenar_Tabla_Texto(QTableWidget* t, const TablaTexto& texto) {
         }
     }
     t->setVerticalHeaderLabels(filas);
+    // Por qué una celda no tiene valor ("Sin TIR"), al dejar el puntero encima.
+    for (const TablaTexto::Ayuda& a : texto.ayudas) {
+        const int f = static_cast<int>(a.fila), c = static_cast<int>(a.columna) - 1;
+        QTableWidgetItem* item = c < 0 ? t->verticalHeaderItem(f) : t->item(f, c);
+        if (item) item->setToolTip(Q(a.texto));
+    }
     Ajustar_Columnas(t);
 }
 

@@ -283,7 +283,10 @@ void VentanaAnalisis::Mostrar_Sensibilidad() {
                 QFont negrita = item->font();
                 negrita.setBold(true);
                 item->setFont(negrita);
-                item->setToolTip(QStringLiteral("El caso, sin cambios"));
+                // Junto a la ayuda de la celda, si la tiene ("Sin TIR").
+                const QString ayuda = item->toolTip();
+                item->setToolTip(QStringLiteral("El caso, sin cambios") +
+                                 (ayuda.isEmpty() ? QString() : QStringLiteral(". ") + ayuda));
             }
         }
     }

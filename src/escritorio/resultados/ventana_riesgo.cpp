@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -139,6 +140,7 @@ VentanaRiesgo::VentanaRiesgo(Libro& modelo, QString carpeta_riesgo, std::functio
     reloj_->setInterval(50);
     connect(reloj_, &QTimer::timeout, this, &VentanaRiesgo::Revisar_Corrida);
     resize(1000, 760);
+    Seguir_Caso();
 }
 
 VentanaRiesgo::~VentanaRiesgo() {
@@ -237,7 +239,7 @@ QWidget* VentanaRiesgo::Pagina_Opciones() {
     antiheladas_->setObjectName(QStringLiteral("con_antiheladas"));
     connect(antiheladas_, &QCheckBox::toggled, this, [this](bool si) {
         opciones_.helada.con_antiheladas = si;
-        antiheladas_tocada_ = true;
+        partida_tocada_ = true;
     });
     equipo->addWidget(antiheladas_);
     equipo->addWidget(Nuevo_Campo(QStringLiteral("factor_antiheladas"), &opciones_.helada.factor_antiheladas, 44));
@@ -261,18 +263,29 @@ void VentanaRiesgo::Abrir(QWidget* sobre) {
     // guardado le pudo dar número o nombre nuevos.
     if (origen_) origen_->caso = caso;
     Mostrar_Origen();
-    if (!antiheladas_tocada_) {
-        // De partida, lo que tiene el caso; el usuario puede cambiarlo.
-        antiheladas_->setChecked(Tiene_Antiheladas(modelo_));
-        antiheladas_tocada_ = false;
-    }
+    Seguir_Caso();
     if (!isVisible()) Ubicar_Ventana(this, sobre);
     show();
     raise();
     activateWindow();
 }
 
+OpcionesRiesgo VentanaRiesgo::Opciones() const {
+    OpcionesRiesgo o = opciones_;
+    if (!partida_tocada_) Poner_Partida_Del_Caso(o, modelo_);
+    return o;
+}
+
+void VentanaRiesgo::Seguir_Caso() {
+    if (partida_tocada_) return;
+    // De partida, lo que dice el núcleo para el caso; el usuario puede cambiarlo.
+    Poner_Partida_Del_Caso(opciones_, modelo_);
+    const QSignalBlocker callada(antiheladas_);  // no es el usuario quien la marca
+    antiheladas_->setChecked(opciones_.helada.con_antiheladas);
+}
+
 void VentanaRiesgo::Caso_Cambiado() {
+    Seguir_Caso();
     if (Corriendo()) cambio_en_corrida_ = true;  // corre con los datos de antes
     if (!origen_ || origen_->desactualizado) return;
     origen_->desactualizado = true;
@@ -295,8 +308,8 @@ void VentanaRiesgo::Olvidar_Caso() {
     tabla_recupero_->setRowCount(0);
     tabla_recupero_->setColumnCount(0);
     if (navegador_) navegador_->setHtml(QString());
-    // El equipo antiheladas de partida vuelve a ser el del caso que se abra.
-    antiheladas_tocada_ = false;
+    // Lo que sale del caso vuelve a ser lo del caso que se abra.
+    partida_tocada_ = false;
     Mostrar_Origen();
 }
 
@@ -339,6 +352,7 @@ bool VentanaRiesgo::Simular() {
         aviso = "La cantidad de simulaciones tiene que ser un número entero entre 100 y 1.000.000.";
     else if (semilla_ != std::floor(semilla_) || semilla_ < 0 || semilla_ > 9.007199254740992e15)
         aviso = "La semilla es un número entero desde 0.";
+    Seguir_Caso();
     opciones_.simulaciones = static_cast<int>(std::clamp(simulaciones_, 0.0, 2e9));
     opciones_.semilla = static_cast<std::uint64_t>(std::max(0.0, semilla_));
     if (aviso.empty()) aviso = Validar_Riesgo(opciones_);

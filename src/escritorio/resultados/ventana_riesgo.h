@@ -52,7 +52,9 @@ public:
     // Espera a que termine la corrida en curso (para las pruebas).
     void Esperar();
 
-    const OpcionesRiesgo& Opciones() const { return opciones_; }
+    // Las opciones de los campos; lo que sale del caso (Poner_Partida_Del_Caso)
+    // lo sigue mientras el usuario no lo cambie.
+    OpcionesRiesgo Opciones() const;
     const std::optional<ResumenRiesgo>& Resumen() const { return resumen_; }
     QLabel* Aviso() const { return aviso_; }
     QLabel* Estado() const { return estado_; }
@@ -80,6 +82,8 @@ private:
     // Un pedido rechazado: el aviso en su línea, y el estado vuelve a hablar
     // de lo que se muestra (no de una corrida cancelada antes).
     void Rechazar(const QString& aviso);
+    // Los campos que salen del caso, al día con él si el usuario no los tocó.
+    void Seguir_Caso();
     void Dibujar();
     void Copiar();
 
@@ -88,7 +92,7 @@ private:
     std::function<CasoVisto()> caso_visto_;
     OpcionesRiesgo opciones_;
     double simulaciones_ = 10000, semilla_ = 1;
-    bool antiheladas_tocada_ = false;
+    bool partida_tocada_ = false;  // el usuario cambió lo que de partida sale del caso
 
     struct CampoNumero {
         QLineEdit* caja;

@@ -445,8 +445,16 @@ void VentanaCaso::Avisar_Campo(Campo& campo, const std::string& texto) {
 void VentanaCaso::Mostrar_Indicadores() {
     formulario_->Ocultar_Ayuda();
     const Cifras cifras = Calcular_Indicadores(Modelo(), indicadores_);
-    for (int i = 1; i < kCajasIndicadores; ++i)
-        if (paginas_.salidas[i]) paginas_.salidas[i]->setText(QString::fromStdString(indicadores_[static_cast<std::size_t>(i)]));
+    const CajasIndicadores ayudas = Ayudas_Indicadores(cifras);
+    for (int i = 1; i < kCajasIndicadores; ++i) {
+        QLineEdit* salida = paginas_.salidas[i];
+        if (!salida) continue;
+        const auto k = static_cast<std::size_t>(i);
+        salida->setText(QString::fromStdString(indicadores_[k]));
+        // Por qué no hay valor; si lo hay, lo que la caja explica siempre.
+        salida->setToolTip(ayudas[k].empty() ? salida->property("explicacion").toString()
+                                             : QString::fromStdString(ayudas[k]));
+    }
     if (paginas_.nota_tasa) paginas_.nota_tasa->setText(QString::fromStdString(Nota_Tasa(cifras.tasa)));
 }
 
@@ -480,8 +488,8 @@ void VentanaCaso::Generar_Informe() {
     pedido.caso = formulario_->Caso_Actual();
     // Los estudios con las opciones que el usuario eligió en sus ventanas, si las abrió.
     if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) pedido.analisis = analisis->Opciones();
+    // Sin la ventana, las de partida del caso (las pone el informe).
     if (VentanaRiesgo* riesgo = sesion_.Riesgo_Creada()) pedido.riesgo = riesgo->Opciones();
-    else pedido.riesgo.helada.con_antiheladas = Tiene_Antiheladas(Modelo());
 
     Hacer_Informe(this, Modelo(), std::move(pedido),
                   [](const std::string& id) -> std::optional<std::string> {

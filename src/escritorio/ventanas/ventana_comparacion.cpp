@@ -157,6 +157,7 @@ void VentanaComparacion::Llenar_Tabla() {
         Texto(fila, 0, Q(i.rotulo), false);
         for (int k = 0; k < casos; ++k) {
             QTableWidgetItem* item = Texto(fila, k + 1, Q(i.textos[static_cast<std::size_t>(k)]), true);
+            item->setToolTip(Q(i.ayudas[static_cast<std::size_t>(k)]));  // por qué no hay valor ("Sin TIR")
             if (i.mejores[static_cast<std::size_t>(k)]) {
                 QFont negrita = item->font();
                 negrita.setBold(true);

@@ -26,8 +26,19 @@ AniosSerie Anios_Serie(const std::vector<double>& acumulado);
 // que `van`: el VAN repartido en partes iguales (a tasa 0, van / anios).
 double Renta_Anual_Equivalente(double van, double tasa, int anios);
 
+// Por qué el modelo no da TIR ("#NUM!"): lo dicen los flujos de la fila que
+// toma IRR. `Hay` si la TIR es un número; `Sin_Decidir` si no se miraron los
+// flujos (una simulación de riesgo, por ejemplo).
+enum class SinTir { Hay, Error_En_Flujo, Sin_Cambio_De_Signo, Sin_Tasa, Sin_Decidir };
+// El motivo de `tir` con esos flujos (los años 0 a 20, en orden; los que no
+// son números ni errores no cuentan, como en IRR).
+SinTir Motivo_Sin_Tir(const Valor& tir, const std::vector<Valor>& flujos);
+// Lee los flujos de la fila `fila` de la hoja `hoja` (columnas C a W) y dice el motivo.
+SinTir Motivo_Sin_Tir(const Libro& modelo, int hoja, int fila, const Valor& tir);
+
 struct CifrasFlujo {
     Valor tir;  // número, o el error del modelo (#NUM! cuando no hay tasa)
+    SinTir sin_tir = SinTir::Hay;
     Valor van;
     AniosSerie anios;
     Valor renta_anual;  // error si el VAN lo es

@@ -45,26 +45,40 @@ std::vector<bool> Mejores(const std::vector<Valor>& valores, bool mayor, double 
 enum class Sentido { Mayor, Menor, Ninguno };
 constexpr double kInfinito = std::numeric_limits<double>::infinity();
 
+// El texto de un valor de la fila. Lo que no tiene valor: con palabras, lo
+// que dice `vacio` (una TIR que no hay, «Sin TIR»); con Error_Modelo, el
+// error del modelo o nada.
+std::string Texto_Valor(IndicadorComparado::Clase clase, const Valor& v, SinValor sin_valor, const std::string& vacio) {
+    if (sin_valor == SinValor::Palabras && v.tipo != TipoValor::Numero && !vacio.empty()) return vacio;
+    switch (clase) {
+        case IndicadorComparado::Clase::Importe: return v.tipo == TipoValor::Vacio ? std::string() : Texto_Importe(v);
+        case IndicadorComparado::Clase::Tasa: return Texto_Tasa(v);
+        case IndicadorComparado::Clase::Anio:
+            // Los años son enteros (Anio).
+            return v.tipo == TipoValor::Numero ? "Año " + std::to_string(static_cast<long long>(v.numero))
+                                               : std::string();
+    }
+    return {};
+}
+
+// Lo que dice, con palabras, un caso sin valor en la fila, y por qué.
+struct SinValorFila {
+    std::string texto, ayuda;
+};
+
 // `sin_valor`: cómo cuenta, para elegir el mejor, un caso sin valor (un error
-// del modelo, un recupero que no llega, una exposición que no hay).
+// del modelo, un recupero que no llega, una exposición que no hay). `vacio`
+// dice qué se escribe en un caso sin valor, con palabras (nada: el error).
 void Agregar_Indicador(Comparacion& c, const char* rotulo, IndicadorComparado::Clase clase, Sentido sentido,
-                       const std::function<Valor(const Cifras&)>& leer, std::optional<double> sin_valor = {}) {
-    IndicadorComparado fila{rotulo, clase, {}, {}, {}};
+                       const std::function<Valor(const Cifras&)>& leer, std::optional<double> sin_valor = {},
+                       const std::function<SinValorFila(const Cifras&)>& vacio = {}) {
+    IndicadorComparado fila{rotulo, clase, {}, {}, {}, {}};
     for (const CasoComparado& caso : c.casos) {
         const Valor v = leer(caso.cifras);
+        const SinValorFila sin = vacio && v.tipo != TipoValor::Numero ? vacio(caso.cifras) : SinValorFila{};
         fila.valores.push_back(v);
-        switch (clase) {
-            case IndicadorComparado::Clase::Importe:
-                fila.textos.push_back(v.tipo == TipoValor::Vacio ? std::string() : Texto_Importe(v));
-                break;
-            case IndicadorComparado::Clase::Tasa: fila.textos.push_back(Texto_Tasa(v)); break;
-            case IndicadorComparado::Clase::Anio:
-                // Los años son enteros (Anio).
-                fila.textos.push_back(v.tipo == TipoValor::Numero
-                                          ? "Año " + std::to_string(static_cast<long long>(v.numero))
-                                          : std::string());
-                break;
-        }
+        fila.textos.push_back(Texto_Valor(clase, v, SinValor::Palabras, sin.texto));
+        fila.ayudas.push_back(sin.ayuda);
     }
     const bool mayor = sentido == Sentido::Mayor;
     fila.mejores = sentido == Sentido::Ninguno
@@ -88,12 +102,17 @@ void Armar_Indicadores(Comparacion& c) {
              "Máxima exposición con financiamiento", "Monto de la máxima exposición con financiamiento",
              "Renta anual equivalente con financiamiento", ""}};
         const auto& r = rotulos[con];
-        Agregar_Indicador(c, r[0], K::Tasa, Sentido::Mayor, [&](const Cifras& x) { return parte(x).tir; });
+        const auto sin_exposicion = [](const Cifras&) { return SinValorFila{kSinExposicion, kAyudaSinExposicion}; };
+        Agregar_Indicador(
+            c, r[0], K::Tasa, Sentido::Mayor, [&](const Cifras& x) { return parte(x).tir; }, {},
+            [&](const Cifras& x) { return SinValorFila{kSinTir, Ayuda_Sin_Tir(parte(x).sin_tir)}; });
         Agregar_Indicador(c, r[1], K::Importe, descontado, [&](const Cifras& x) { return parte(x).van; });
-        Agregar_Indicador(c, r[2], K::Anio, Sentido::Menor,
-                          [&](const Cifras& x) { return Anio(parte(x).anios.recupero); });
-        Agregar_Indicador(c, r[3], K::Anio, Sentido::Ninguno,
-                          [&](const Cifras& x) { return Anio(parte(x).anios.maxima_exposicion); });
+        Agregar_Indicador(
+            c, r[2], K::Anio, Sentido::Menor, [&](const Cifras& x) { return Anio(parte(x).anios.recupero); }, {},
+            [](const Cifras&) { return SinValorFila{kNoSeRecupera, kAyudaNoSeRecupera}; });
+        Agregar_Indicador(
+            c, r[3], K::Anio, Sentido::Ninguno,
+            [&](const Cifras& x) { return Anio(parte(x).anios.maxima_exposicion); }, {}, sin_exposicion);
         // Lo que se llega a deber: cuanto menos negativo, mejor; no deber nada es 0.
         Agregar_Indicador(
             c, r[4], K::Importe, Sentido::Mayor,
@@ -101,7 +120,7 @@ void Armar_Indicadores(Comparacion& c) {
                 const AniosSerie& a = parte(x).anios;
                 return a.maxima_exposicion >= 0 ? Valor::Numero(a.monto_exposicion) : Valor{};
             },
-            0.0);
+            0.0, sin_exposicion);
         Agregar_Indicador(c, r[5], K::Importe, descontado, [&](const Cifras& x) { return parte(x).renta_anual; });
     }
 }
@@ -146,6 +165,10 @@ void Armar_Datos(Comparacion& c, const std::vector<Caso>& casos) {
 
 }  // namespace
 
+std::string IndicadorComparado::Texto(std::size_t k, SinValor sin_valor) const {
+    return sin_valor == SinValor::Palabras ? textos[k] : Texto_Valor(clase, valores[k], sin_valor, {});
+}
+
 std::size_t Comparacion::Distintos() const {
     return static_cast<std::size_t>(std::count_if(datos.begin(), datos.end(), [](const DatoComparado& d) { return d.distinto; }));
 }
@@ -168,13 +191,16 @@ Comparacion Comparar_Casos(const std::vector<Caso>& casos) {
     return c;
 }
 
-TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos) {
+TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos, SinValor sin_valor) {
     TablaTexto t;
     t.encabezados.push_back("Indicador");
     for (const CasoComparado& caso : c.casos) t.encabezados.push_back(caso.nombre);
     for (const IndicadorComparado& i : c.indicadores) {
         std::vector<std::string> fila{i.rotulo};
-        fila.insert(fila.end(), i.textos.begin(), i.textos.end());
+        for (std::size_t k = 0; k < i.valores.size(); ++k) {
+            fila.push_back(i.Texto(k, sin_valor));
+            if (sin_valor == SinValor::Palabras) t.Ayudar(t.filas.size(), k + 1, i.ayudas[k]);
+        }
         t.filas.push_back(std::move(fila));
     }
     t.filas.push_back({kTituloDatosComparados});
@@ -200,9 +226,10 @@ std::string Aviso_Comparacion(const Comparacion& c) {
     return aviso;
 }
 
-std::string Texto_Comparacion(const Comparacion& c, bool todos_los_datos) {
+std::string Texto_Comparacion(const Comparacion& c, bool todos_los_datos, SinValor sin_valor) {
     const std::string aviso = Aviso_Comparacion(c);
-    return (aviso.empty() ? std::string() : aviso + "\n") + Con_Tabuladores(Tabla_Comparacion(c, todos_los_datos));
+    return (aviso.empty() ? std::string() : aviso + "\n") +
+           Con_Tabuladores(Tabla_Comparacion(c, todos_los_datos, sin_valor));
 }
 
 std::vector<std::int64_t> Leer_Lista_Casos(std::string_view texto) {

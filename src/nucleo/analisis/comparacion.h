@@ -34,7 +34,10 @@ struct IndicadorComparado {
     enum class Clase { Importe, Tasa, Anio } clase;
     std::vector<Valor> valores;  // un año es un número; sin año, vacío
     std::vector<std::string> textos;  // en la notación del programa, con la máscara de su casilla
+    std::vector<std::string> ayudas;  // por qué un caso no tiene valor (SinValor::Palabras); vacía si lo tiene
     std::vector<bool> mejores;   // ninguno si todos son iguales o la fila no tiene mejor
+    // El texto del caso k; con SinValor::Palabras, el de `textos`.
+    std::string Texto(std::size_t k, SinValor sin_valor) const;
 };
 
 // Un dato de entrada: su página, su rótulo y su valor en cada caso.
@@ -63,9 +66,10 @@ Comparacion Comparar_Casos(const std::vector<Caso>& casos);
 
 // La tabla de la comparación: una columna de rótulos y una por caso; primero
 // los indicadores, después la fila "Lo que cambia entre los casos" y los datos
-// (solo los distintos, o todos).
+// (solo los distintos, o todos). Lo que el modelo no da, según `sin_valor`.
 inline constexpr const char* kTituloDatosComparados = "Lo que cambia entre los casos";
-TablaTexto Tabla_Comparacion(const Comparacion& comparacion, bool todos_los_datos);
+TablaTexto Tabla_Comparacion(const Comparacion& comparacion, bool todos_los_datos,
+                             SinValor sin_valor = SinValor::Palabras);
 
 // Lo que se dice arriba de la tabla cuando los casos no se comparan a la misma tasa.
 inline constexpr const char* kAvisoTasasDistintas =
@@ -74,7 +78,8 @@ inline constexpr const char* kAvisoTasasDistintas =
 // cumplen una regla de los campos), en una línea; vacío si no hay.
 std::string Aviso_Comparacion(const Comparacion& comparacion);
 // La tabla con tabuladores, con su aviso (si hay) en la primera línea.
-std::string Texto_Comparacion(const Comparacion& comparacion, bool todos_los_datos);
+std::string Texto_Comparacion(const Comparacion& comparacion, bool todos_los_datos,
+                              SinValor sin_valor = SinValor::Palabras);
 
 // "1,4,7" → {1, 4, 7}; vacío si el texto no es una lista de números de caso.
 std::vector<std::int64_t> Leer_Lista_Casos(std::string_view texto);

@@ -90,6 +90,7 @@ void Estudio::Volver_Al_Caso() {
 
 Valor Estudio::Van() const { return libro_.Valor_Celda(hoja_flujo_, {18, 3}); }  // C18
 Valor Estudio::Tir() const { return libro_.Valor_Celda(hoja_flujo_, {17, 3}); }  // C17
+SinTir Estudio::Motivo_Sin_Tir() const { return cereza::Motivo_Sin_Tir(libro_, hoja_flujo_, 13, Tir()); }  // IRR(C13:W13)
 
 // --- Punto de equilibrio ---
 
@@ -238,6 +239,7 @@ TablaSensibilidad Calcular_Tabla(Estudio& estudio, const Recorrido& precio, cons
             estudio.Probar_Factores(kPreciosFruta, 1 + p / 100, rendimiento_maximo, 1 + y / 100);
             t.van.push_back(estudio.Van());
             t.tir.push_back(estudio.Tir());
+            t.sin_tir.push_back(estudio.Motivo_Sin_Tir());
         }
     }
     estudio.Volver_Al_Caso();

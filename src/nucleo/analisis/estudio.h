@@ -44,6 +44,8 @@ public:
     // VAN y TIR sin financiamiento del libro tal como quedó con la última prueba.
     Valor Van() const;
     Valor Tir() const;
+    // Por qué no hay TIR sin financiamiento (Hay si la hay).
+    SinTir Motivo_Sin_Tir() const;
     Cifras Cifras_Actuales() const { return Leer_Cifras(libro_); }
 
     // Cuántas veces se recalculó el libro (una por prueba) y cuántas celdas se escribieron.
@@ -111,10 +113,12 @@ struct TablaSensibilidad {
     std::vector<double> precios;       // cambios de todos los precios, en % (columnas)
     std::vector<double> rendimientos;  // cambios del rendimiento máximo, en % (filas)
     std::vector<Valor> van, tir;       // por filas: [fila * precios.size() + columna]
+    std::vector<SinTir> sin_tir;       // por qué no hay TIR, en el mismo orden
     int fila_base = 0, columna_base = 0;
     double tasa = 0;  // la tasa de descuento, para comparar la TIR
     const Valor& Van(int fila, int columna) const { return van[Indice(fila, columna)]; }
     const Valor& Tir(int fila, int columna) const { return tir[Indice(fila, columna)]; }
+    SinTir Sin_Tir(int fila, int columna) const { return sin_tir[Indice(fila, columna)]; }
     std::size_t Indice(int fila, int columna) const {
         return static_cast<std::size_t>(fila) * precios.size() + static_cast<std::size_t>(columna);
     }

@@ -176,6 +176,16 @@ bool Tiene_Antiheladas(const Libro& modelo) {
     return v.tipo == TipoValor::Numero && v.numero > 0;
 }
 
+void Poner_Partida_Del_Caso(OpcionesRiesgo& opciones, const Libro& modelo) {
+    opciones.helada.con_antiheladas = Tiene_Antiheladas(modelo);
+}
+
+OpcionesRiesgo Opciones_Riesgo_Caso(const Libro& modelo) {
+    OpcionesRiesgo opciones;
+    Poner_Partida_Del_Caso(opciones, modelo);
+    return opciones;
+}
+
 Simulaciones Simular(const Libro& modelo, const OpcionesRiesgo& o, int hilos, std::atomic<int>* hechas,
                      const std::atomic<bool>* cancelar) {
     if (const std::string aviso = Validar_Riesgo(o); !aviso.empty()) throw std::invalid_argument(aviso);

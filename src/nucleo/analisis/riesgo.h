@@ -64,9 +64,17 @@ constexpr std::uint64_t kMaximaSemilla = std::uint64_t{1} << 53;
 // si se puede correr.
 std::string Validar_Riesgo(const OpcionesRiesgo& opciones);
 
-// Si el caso tiene equipo antiheladas (su inversión no es 0): el valor de
-// partida de la casilla "con equipo antiheladas".
+// Si el caso tiene equipo antiheladas (su inversión no es 0).
 bool Tiene_Antiheladas(const Libro& modelo);
+
+// Las opciones de partida de una simulación del caso que tiene `modelo`: las
+// de siempre, con lo que depende del caso (el equipo antiheladas, si el caso
+// lo tiene) puesto por Poner_Partida_Del_Caso. De ellas parten la ventana y
+// la página de riesgo, los dos informes y cereza-modelo.
+OpcionesRiesgo Opciones_Riesgo_Caso(const Libro& modelo);
+// Pone en `opciones` solo lo que de partida sale del caso; lo demás queda
+// como está (lo que el usuario eligió).
+void Poner_Partida_Del_Caso(OpcionesRiesgo& opciones, const Libro& modelo);
 
 // Lo que dio cada simulación, por su número.
 struct Simulaciones {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/tir.h"
 
 namespace cereza {
 
@@ -20,6 +21,13 @@ std::string Texto_Numero(double x) { return Formatear(x, kMascaraNumero); }
 
 std::string Texto_Anio(int anio) { return anio >= 0 ? "Año " + std::to_string(anio) : std::string(); }
 
+// Un límite de la búsqueda de IRR, en %: "-99,9999 %", "1.000 %".
+std::string Limite_Tir(double tasa) {
+    std::string t = Formatear(tasa * 100, "#,##0.####");
+    if (!t.empty() && t.back() == ',') t.pop_back();
+    return t + " %";
+}
+
 std::string Texto_Valor_Unidad(double x, const std::string& unidad) {
     if (unidad == "%") return Texto_Numero(x) + " %";
     if (unidad == "$ / kg") return Formatear(x, kMascaraImporte) + " / kg";
@@ -27,6 +35,24 @@ std::string Texto_Valor_Unidad(double x, const std::string& unidad) {
 }
 
 }  // namespace
+
+void TablaTexto::Ayudar(std::size_t fila, std::size_t columna, std::string texto) {
+    if (!texto.empty()) ayudas.push_back({fila, columna, std::move(texto)});
+}
+
+std::string Ayuda_Sin_Tir(SinTir motivo) {
+    const std::string tramo = "entre " + Limite_Tir(kTirMinima) + " y " + Limite_Tir(kTirMaxima);
+    switch (motivo) {
+        case SinTir::Hay: return {};
+        case SinTir::Error_En_Flujo: return "El flujo de fondos tiene errores del modelo: revise los datos del caso.";
+        case SinTir::Sin_Cambio_De_Signo:
+            return "El flujo de fondos nunca cambia de signo: ninguna tasa hace el VAN igual a 0.";
+        case SinTir::Sin_Tasa:
+            return "El flujo cambia de signo, pero ninguna tasa " + tramo + " hace el VAN igual a 0.";
+        case SinTir::Sin_Decidir: break;
+    }
+    return "El flujo nunca cambia de signo, o ninguna tasa " + tramo + " hace el VAN igual a 0.";
+}
 
 std::string Con_Tabuladores(const TablaTexto& tabla) {
     std::string texto;
@@ -55,6 +81,19 @@ std::string Texto_Desactualizado(std::string_view que_hacer) {
            " para verlo con los datos nuevos.";
 }
 
+std::string Texto_Tir(const Valor& tir, SinValor sin_valor) {
+    if (tir.tipo != TipoValor::Numero && sin_valor == SinValor::Palabras) return kSinTir;
+    return Texto_Tasa(tir);
+}
+
+std::string Texto_Recupero(int anio, SinValor sin_valor) {
+    return anio >= 0 || sin_valor == SinValor::Error_Modelo ? Texto_Anio(anio) : kNoSeRecupera;
+}
+
+std::string Texto_Exposicion(int anio, SinValor sin_valor) {
+    return anio >= 0 || sin_valor == SinValor::Error_Modelo ? Texto_Anio(anio) : kSinExposicion;
+}
+
 std::string Texto_Cambio(double porcentaje) {
     const std::string t = Texto_Corto(std::fabs(porcentaje));
     if (porcentaje > 0) return "+" + t + " %";
@@ -66,18 +105,27 @@ TablaTexto Texto_Cifras(const Cifras& c) {
     TablaTexto t;
     t.encabezados = {"Indicador", "Sin financiamiento", "Con financiamiento"};
     t.filas.push_back({"Inversión total", Texto_Importe(c.inversion), Texto_Importe(c.inversion)});
-    t.filas.push_back({"TIR", Texto_Tasa(c.sin.tir), Texto_Tasa(c.con.tir)});
+    t.filas.push_back({"TIR", Texto_Tir(c.sin.tir), Texto_Tir(c.con.tir)});
     t.filas.push_back({"Valor Actual Neto", Texto_Importe(c.sin.van), Texto_Importe(c.con.van)});
     t.filas.push_back(
-        {"Recupero inversión", Texto_Anio(c.sin.anios.recupero), Texto_Anio(c.con.anios.recupero)});
-    t.filas.push_back({"Máxima exposición", Texto_Anio(c.sin.anios.maxima_exposicion),
-                       Texto_Anio(c.con.anios.maxima_exposicion)});
+        {"Recupero inversión", Texto_Recupero(c.sin.anios.recupero), Texto_Recupero(c.con.anios.recupero)});
+    t.filas.push_back({"Máxima exposición", Texto_Exposicion(c.sin.anios.maxima_exposicion),
+                       Texto_Exposicion(c.con.anios.maxima_exposicion)});
     auto Monto = [](const AniosSerie& a) {
-        return a.maxima_exposicion >= 0 ? Formatear(a.monto_exposicion, kMascaraImporte) : std::string();
+        return a.maxima_exposicion >= 0 ? Formatear(a.monto_exposicion, kMascaraImporte) : std::string(kSinExposicion);
     };
     t.filas.push_back({"Monto de la máxima exposición", Monto(c.sin.anios), Monto(c.con.anios)});
     t.filas.push_back(
         {"Renta anual equivalente", Texto_Importe(c.sin.renta_anual), Texto_Importe(c.con.renta_anual)});
+    for (std::size_t k = 1; k <= 2; ++k) {
+        const CifrasFlujo& f = k == 1 ? c.sin : c.con;
+        t.Ayudar(1, k, Ayuda_Sin_Tir(f.sin_tir));
+        if (f.anios.recupero < 0) t.Ayudar(3, k, kAyudaNoSeRecupera);
+        if (f.anios.maxima_exposicion < 0) {
+            t.Ayudar(4, k, kAyudaSinExposicion);
+            t.Ayudar(5, k, kAyudaSinExposicion);
+        }
+    }
     return t;
 }
 
@@ -101,7 +149,7 @@ TablaTexto Texto_Equilibrios(const std::vector<PuntoEquilibrio>& puntos) {
     return t;
 }
 
-TablaTexto Texto_Tabla(const TablaSensibilidad& tabla, bool tir) {
+TablaTexto Texto_Tabla(const TablaSensibilidad& tabla, bool tir, SinValor sin_valor) {
     TablaTexto t;
     t.encabezados.push_back(tir ? "TIR: rendimiento \\ precios" : "VAN: rendimiento \\ precios");
     for (double p : tabla.precios) t.encabezados.push_back(Texto_Cambio(p));
@@ -109,7 +157,8 @@ TablaTexto Texto_Tabla(const TablaSensibilidad& tabla, bool tir) {
         std::vector<std::string> fila{Texto_Cambio(tabla.rendimientos[f])};
         for (std::size_t c = 0; c < tabla.precios.size(); ++c) {
             const int fi = static_cast<int>(f), ci = static_cast<int>(c);
-            fila.push_back(tir ? Texto_Tasa(tabla.Tir(fi, ci)) : Texto_Importe(tabla.Van(fi, ci)));
+            fila.push_back(tir ? Texto_Tir(tabla.Tir(fi, ci), sin_valor) : Texto_Importe(tabla.Van(fi, ci)));
+            if (tir && sin_valor == SinValor::Palabras) t.Ayudar(f, c + 1, Ayuda_Sin_Tir(tabla.Sin_Tir(fi, ci)));
         }
         t.filas.push_back(std::move(fila));
     }
@@ -126,11 +175,16 @@ TablaTexto Texto_Tornado(const Tornado& tornado) {
     return t;
 }
 
-TablaTexto Texto_Resumen_Riesgo(const ResumenRiesgo& r) {
+TablaTexto Texto_Resumen_Riesgo(const ResumenRiesgo& r, SinValor sin_valor) {
     TablaTexto t;
     t.encabezados = {"Medida", "VAN sin financiamiento", "TIR sin financiamiento"};
     const auto importe = [](double x) { return std::isfinite(x) ? Formatear(x, kMascaraImporte) : std::string(); };
-    const auto tasa = [](double x) { return std::isfinite(x) ? Texto_Numero(x * 100) + " %" : std::string(); };
+    // Las medidas de la TIR son de las simulaciones que la tienen; si no la
+    // tiene ninguna, se dice.
+    const bool ninguna_tir = r.simulaciones > 0 && r.tir.cantidad == 0 && sin_valor == SinValor::Palabras;
+    const auto tasa = [&](double x) {
+        return std::isfinite(x) ? Texto_Numero(x * 100) + " %" : ninguna_tir ? std::string(kSinTir) : std::string();
+    };
     t.filas.push_back({"Simulaciones", Formatear(static_cast<double>(r.simulaciones), "#,##0"), ""});
     // Sin VAN (una tasa de descuento de -100 %, por ejemplo) no hay pérdida que
     // medir: un 0 % diría que el caso nunca pierde.
@@ -145,8 +199,12 @@ TablaTexto Texto_Resumen_Riesgo(const ResumenRiesgo& r) {
     t.filas.push_back({"P5", importe(r.van.p5), tasa(r.tir.p5)});
     t.filas.push_back({"P50 (mediana)", importe(r.van.p50), tasa(r.tir.p50)});
     t.filas.push_back({"P95", importe(r.van.p95), tasa(r.tir.p95)});
+    if (ninguna_tir)
+        for (std::size_t f = t.filas.size() - 5; f < t.filas.size(); ++f) t.Ayudar(f, 2, Ayuda_Sin_Tir(SinTir::Sin_Decidir));
     t.filas.push_back({"Simulaciones sin TIR (ningún descuento hace el VAN igual a 0)", "",
                        Formatear(static_cast<double>(r.tir_sin_valor), "#,##0")});
+    if (r.tir_sin_valor > 0 && sin_valor == SinValor::Palabras)
+        t.Ayudar(t.filas.size() - 1, 0, Ayuda_Sin_Tir(SinTir::Sin_Decidir));
     t.filas.push_back({"VAN del caso, sin sortear", importe(r.van_caso), ""});
     return t;
 }

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "nucleo/modelo/numeros.h"
+#include "nucleo/modelo/tir.h"
 #include "nucleo/modelo/valor_empacado.h"
 
 namespace cereza {
@@ -141,9 +142,10 @@ std::optional<double> Tir_Por_Particion(const std::vector<double>& flujos) {
         // Ahí 1 + r sale exacto (r está entre −1 y −0,5) y el descuento
         // 1/(1 + r) de 20 años llega a 10^120, lejos del límite del número; si
         // una serie larga se pasa, el tramo queda afuera por no ser finito.
+        // El primero es kTirMinima.
         for (int k = 40; k >= 1; --k) p.push_back(std::pow(10.0, -2.0 - k / 10.0) - 1.0);
         for (int i = -99; i < 100; ++i) p.push_back(i / 100.0);  // −99 % … 99 %, de a 1 %
-        for (int i = 10; i <= 100; ++i) p.push_back(i / 10.0);   // 100 % … 1000 %, de a 10 %
+        for (int i = 10; i <= kTirMaxima * 10; ++i) p.push_back(i / 10.0);  // 100 % … kTirMaxima, de a 10 %
         return p;
     }();
     std::vector<double> valores(puntos.size());
@@ -157,7 +159,7 @@ std::optional<double> Tir_Por_Particion(const std::vector<double>& flujos) {
         const double a = valores[i];
         if (!std::isfinite(a)) continue;
         if (a == 0.0) {
-            const double d = std::fabs(puntos[i] - 0.1);
+            const double d = std::fabs(puntos[i] - kTirInicial);
             if (!elegido || d < distancia) {
                 elegido = i;
                 exacto = true;
@@ -168,7 +170,7 @@ std::optional<double> Tir_Por_Particion(const std::vector<double>& flujos) {
         if (i + 1 == puntos.size()) break;
         const double b = valores[i + 1];
         if (!std::isfinite(b) || b == 0.0 || (a < 0) == (b < 0)) continue;
-        const double d = std::min(std::fabs(puntos[i] - 0.1), std::fabs(puntos[i + 1] - 0.1));
+        const double d = std::min(std::fabs(puntos[i] - kTirInicial), std::fabs(puntos[i + 1] - kTirInicial));
         if (!elegido || d < distancia) {
             elegido = i;
             exacto = false;
@@ -203,7 +205,7 @@ Valor Tir(const std::vector<double>& flujos) {
         negativo = negativo || v < 0;
     }
     if (!positivo || !negativo) return Valor::Error(CodigoError::Num);
-    double r = 0.1;
+    double r = kTirInicial;
     for (int iter = 0; iter < 100; ++iter) {
         const double x = 1.0 / (1.0 + r);
         double f = 0.0, df = 0.0, d = 1.0;

@@ -53,6 +53,7 @@ h2 { height: 9mm; margin: 0 0 3mm 0; padding-top: 2mm; box-sizing: border-box; f
      border-bottom: 0.3mm solid #c9b2b5; }
 h3 { height: 6mm; margin: 0 0 2mm 0; padding-top: 1.5mm; box-sizing: border-box; font-size: 8.5pt; color: #3a1016; }
 .nota { height: 4.6mm; margin: 0; color: #555; font-size: 7.5pt; white-space: nowrap; overflow: hidden; }
+.nota.larga { height: 9.2mm; white-space: normal; }
 table { border-collapse: collapse; width: 100%; table-layout: auto; }
 tr { height: 4.6mm; }
 th, td { padding: 0 1.6mm; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
@@ -214,9 +215,44 @@ Bloque Con_Subtitulo(const std::string& titulo, Bloque contenido) {
     return contenido;
 }
 
+// Una nota bajo el contenido; una que no entra en un renglón, en dos.
 Bloque Con_Nota(Bloque contenido, const std::string& nota) {
-    contenido.html += "<p class=\"nota\">" + H(nota) + "</p>";
-    contenido.alto += kFila;
+    const bool larga = Ancho_Texto(nota, 7.5, false) > kAnchoUtil;
+    contenido.html += (larga ? "<p class=\"nota larga\">" : "<p class=\"nota\">") + H(nota) + "</p>";
+    contenido.alto += larga ? 2 * kFila : kFila;
+    return contenido;
+}
+
+// "Sin financiamiento" → "sin financiamiento".
+std::string Minusculas_Inicio(std::string t) {
+    if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') t[0] = static_cast<char>(t[0] - 'A' + 'a');
+    return t;
+}
+
+// Las ayudas de la tabla (por qué una celda no tiene valor) como notas, una
+// por texto distinto, con lo que dice la primera celda que la lleva: "Sin
+// TIR. …" (la de un rótulo, sola). Con `por_columna`, una ayuda que no vale
+// para todas las columnas dice las suyas ("Sin TIR (con financiamiento). …").
+Bloque Con_Ayudas(Bloque contenido, const TablaTexto& t, bool por_columna = false) {
+    struct Nota {
+        std::string ayuda, celda;
+        std::vector<std::string> columnas;
+    };
+    std::vector<Nota> notas;
+    for (const TablaTexto::Ayuda& a : t.ayudas) {
+        auto n = std::find_if(notas.begin(), notas.end(), [&](const Nota& x) { return x.ayuda == a.texto; });
+        if (n == notas.end()) n = notas.insert(notas.end(), {a.texto, a.columna > 0 ? t.filas[a.fila][a.columna] : "", {}});
+        if (a.columna > 0) n->columnas.push_back(t.encabezados[a.columna]);
+    }
+    for (const Nota& n : notas) {
+        std::string nota = n.celda;
+        if (por_columna && !n.columnas.empty() && n.columnas.size() + 1 < t.encabezados.size()) {
+            std::string columnas;
+            for (const std::string& c : n.columnas) columnas += (columnas.empty() ? "" : " y ") + Minusculas_Inicio(c);
+            nota += " (" + columnas + ")";
+        }
+        contenido = Con_Nota(std::move(contenido), nota.empty() ? n.ayuda : nota + ". " + n.ayuda);
+    }
     return contenido;
 }
 
@@ -262,29 +298,34 @@ Bloque Portada(const PedidoInforme& p) {
     return b;
 }
 
-// Los indicadores con los textos de la página "Resultados"; una casilla vacía
-// dice por qué.
-Bloque Indicadores(Libro& modelo, const Cifras& cifras) {
+// Los indicadores con los textos de la página "Resultados"; lo que no tiene
+// valor lo dice con palabras, y la nota de abajo por qué.
+Bloque Indicadores(Libro& modelo) {
     CajasIndicadores cajas;
-    Calcular_Indicadores(modelo, cajas);
-    const auto caja = [&](int i, const char* si_vacia) {
-        const std::string& t = cajas[static_cast<std::size_t>(i)];
-        return t.empty() ? std::string(si_vacia) : t;
+    const Cifras cifras = Calcular_Indicadores(modelo, cajas);
+    const CajasIndicadores ayudas = Ayudas_Indicadores(cifras);
+    constexpr std::pair<const char*, std::pair<int, int>> kFilas[] = {
+        {"Inversión total", {1, 1}},
+        {"Tasa Interna de Retorno", {2, 4}},
+        {"Valor Actual Neto", {3, 5}},
+        {"Año de recupero de la inversión", {6, 7}},
+        {"Año de máxima exposición", {8, 9}},
+        {"Monto de la máxima exposición", {10, 11}},
+        {"Renta anual equivalente", {12, 13}},
     };
     TablaTexto t;
     t.encabezados = {"Indicador", "Sin financiamiento", "Con financiamiento"};
-    t.filas = {
-        {"Inversión total", caja(1, ""), caja(1, "")},
-        {"Tasa Interna de Retorno", caja(2, ""), caja(4, "")},
-        {"Valor Actual Neto", caja(3, ""), caja(5, "")},
-        {"Año de recupero de la inversión", caja(6, "No se recupera"), caja(7, "No se recupera")},
-        {"Año de máxima exposición", caja(8, "Sin exposición"), caja(9, "Sin exposición")},
-        {"Monto de la máxima exposición", caja(10, "Sin exposición"), caja(11, "Sin exposición")},
-        {"Renta anual equivalente", caja(12, ""), caja(13, "")},
-    };
-    return Seccion("Indicadores", Con_Nota(Tabla(t), "Tasa de descuento del VAN y de la renta anual: " +
-                                                         Texto_Tasa(Valor::Numero(cifras.tasa)) +
-                                                         ". Recupero y exposición: años 0 a 19 del flujo acumulado."));
+    for (const auto& [rotulo, casillas] : kFilas) {
+        const auto sin = static_cast<std::size_t>(casillas.first), con = static_cast<std::size_t>(casillas.second);
+        t.Ayudar(t.filas.size(), 1, ayudas[sin]);
+        t.Ayudar(t.filas.size(), 2, ayudas[con]);
+        t.filas.push_back({rotulo, cajas[sin], cajas[con]});
+    }
+    return Seccion("Indicadores",
+                   Con_Ayudas(Con_Nota(Tabla(t), "Tasa de descuento del VAN y de la renta anual: " +
+                                                     Texto_Tasa(Valor::Numero(cifras.tasa)) +
+                                                     ". Recupero y exposición: años 0 a 19 del flujo acumulado."),
+                              t, true));
 }
 
 Bloque Marco_Grafico(const std::string& id, const std::string& titulo, bool con_pagina) {
@@ -527,7 +568,7 @@ PaginasInforme Armar_Paginas_Informe(Libro& modelo, const PedidoInforme& pedido,
     PaginasInforme informe;
     Hojas hojas;
     hojas.Agregar(Portada(pedido));
-    hojas.Agregar(Indicadores(modelo, cifras));
+    hojas.Agregar(Indicadores(modelo));
     hojas.Agregar(Seccion("Punto de equilibrio",
                           Con_Nota(Tabla(Texto_Equilibrios(analisis.equilibrios), {}, {-1, -1}, 44),
                                    "Valor de cada variable con el que el VAN sin financiamiento es cero; "
@@ -563,8 +604,9 @@ PaginasInforme Armar_Paginas_Informe(Libro& modelo, const PedidoInforme& pedido,
                           Con_Subtitulo("VAN sin financiamiento por cambios de precio y rendimiento",
                                         Tabla(grilla_van, clase, base)),
                           true));
+    const TablaTexto grilla_tir = Texto_Tabla(tabla, true);
     hojas.Agregar(Con_Subtitulo("TIR sin financiamiento por cambios de precio y rendimiento",
-                                Tabla(Texto_Tabla(tabla, true), clase, base)));
+                                Con_Ayudas(Tabla(grilla_tir, clase, base), grilla_tir)));
     // El tornado como en la ventana de análisis: el gráfico y su tabla.
     Agregar_Grafico_Estudio(informe.archivos, "analisis", "tornado", Datos_Tornado(analisis.tornado));
     Bloque tornado = Marco_Grafico("tornado", "Tornado", true);
@@ -582,20 +624,23 @@ PaginasInforme Armar_Paginas_Informe(Libro& modelo, const PedidoInforme& pedido,
         aviso.alto = kFila;
         hojas.Agregar(Seccion("Riesgo", aviso, true));
     } else {
-        const std::string invalido = Validar_Riesgo(pedido.riesgo);
+        const OpcionesRiesgo riesgo = pedido.riesgo ? *pedido.riesgo : Opciones_Riesgo_Caso(modelo);
+        const std::string invalido = Validar_Riesgo(riesgo);
         if (!invalido.empty()) throw ErrorInforme(invalido);
-        const Simulaciones simulaciones = Simular(modelo, pedido.riesgo, 0, nullptr, pedido.cancelar);
+        const Simulaciones simulaciones = Simular(modelo, riesgo, 0, nullptr, pedido.cancelar);
         if (pedido.cancelar && pedido.cancelar->load()) throw ErrorInforme("Informe cancelado.");
         const ResumenRiesgo resumen = Resumir(simulaciones, cifras.sin.van.numero);
+        const TablaTexto texto_resumen = Texto_Resumen_Riesgo(resumen);
         hojas.Agregar(Seccion("Riesgo",
-                              Con_Nota(Tabla(Texto_Resumen_Riesgo(resumen)),
-                                       Formatear(pedido.riesgo.simulaciones, "#,##0") + " simulaciones con la semilla " +
-                                           std::to_string(pedido.riesgo.semilla) + "; distribuciones triangulares."),
+                              Con_Ayudas(Con_Nota(Tabla(texto_resumen),
+                                                  Formatear(riesgo.simulaciones, "#,##0") + " simulaciones con la semilla " +
+                                                      std::to_string(riesgo.semilla) + "; distribuciones triangulares."),
+                                         texto_resumen),
                               true));
         // El histograma del VAN, como en la ventana de riesgo.
         Agregar_Grafico_Estudio(informe.archivos, "riesgo", "riesgo", Datos_Riesgo(resumen));
         hojas.Agregar(Marco_Grafico("riesgo", "Distribución del VAN", true));
-        hojas.Agregar(Con_Subtitulo("Lo que se sorteó", Tabla(Distribuciones(pedido.riesgo))));
+        hojas.Agregar(Con_Subtitulo("Lo que se sorteó", Tabla(Distribuciones(riesgo))));
         hojas.Agregar(Con_Subtitulo("Probabilidad de haber recuperado la inversión",
                                     Tabla(Recupero_En_Dos_Tandas(resumen), "chica")));
     }

@@ -39,7 +39,8 @@ struct PedidoInforme {
     FechaInforme fecha;
     std::optional<Caso> caso;  // para la maquinaria propia y el método de preplantación
     OpcionesAnalisis analisis;
-    OpcionesRiesgo riesgo;
+    // Sin valor, las de partida del caso (Opciones_Riesgo_Caso).
+    std::optional<OpcionesRiesgo> riesgo;
     // Si se pone en true (desde otro hilo), el informe deja el trabajo cuanto
     // antes y lanza ErrorInforme.
     const std::atomic<bool>* cancelar = nullptr;

@@ -89,7 +89,8 @@ TEST(Informe, LaCarpetaLlevaLasPaginasYLasPiezasDeLosGraficos) {
     PedidoInforme pedido;
     pedido.nombre = "Ejemplo";
     pedido.fecha = Fecha_Informe(QDate(2026, 12, 14));
-    pedido.riesgo.simulaciones = 100;
+    pedido.riesgo = Opciones_Riesgo_Caso(*libro);
+    pedido.riesgo->simulaciones = 100;
     const AjustesGrafico ajustes = [](const std::string& id) {
         return id == "costos0" ? std::nullopt : std::optional<std::string>("<grafico/>");
     };

@@ -2,6 +2,8 @@
 // guardar, guardar con otro número, cerrar con cambios, un caso nuevo después
 // de otro, y los resultados que siguen al modelo. Se mira la base y el modelo.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -847,6 +849,86 @@ TEST_F(TrabajoEnElCaso, ElRiesgoDeUnCasoSinVanLoDice) {
     ASSERT_TRUE(riesgo.Resumen());
     EXPECT_EQ(riesgo.Tabla_Resumen()->verticalHeaderItem(1)->text(), "El caso no tiene VAN: revise sus datos");
     EXPECT_FALSE(riesgo.Texto_Copia().contains("Probabilidad de VAN negativo")) << riesgo.Texto_Copia().toStdString();
+}
+
+// El equipo antiheladas de partida es el que dice el núcleo para el caso, y
+// lo sigue cuando el caso cambia; una vez que el usuario lo elige, queda.
+TEST_F(TrabajoEnElCaso, ElRiesgoDePartidaSigueAlCasoHastaQueSeElige) {
+    VentanaCaso& p = Nuevo("Sin equipo");
+    p.Solapas()->setCurrentIndex(kPaginaResultados);
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("riesgo")));
+    VentanaRiesgo& riesgo = sesion->Ventana_Riesgo();
+    auto* casilla = riesgo.findChild<QCheckBox*>("con_antiheladas");
+    ASSERT_NE(casilla, nullptr);
+    const auto Partida = [&] { return Opciones_Riesgo_Caso(Modelo()).helada.con_antiheladas; };
+    EXPECT_FALSE(Partida());
+    EXPECT_FALSE(riesgo.Opciones().helada.con_antiheladas);
+    EXPECT_FALSE(casilla->isChecked());
+    Activa(&p);
+    Escribir(p, 3, 1, "1000");  // el piletón del equipo antiheladas
+    QApplication::processEvents();  // las ventanas de resultados siguen al modelo después
+    ASSERT_TRUE(Partida());
+    EXPECT_TRUE(riesgo.Opciones().helada.con_antiheladas);
+    EXPECT_TRUE(casilla->isChecked());
+    casilla->setChecked(false);  // lo elige el usuario
+    Escribir(p, 3, 2, "500");
+    QApplication::processEvents();
+    EXPECT_FALSE(riesgo.Opciones().helada.con_antiheladas);
+    EXPECT_FALSE(casilla->isChecked());
+}
+
+// Un caso que no vende nada (los tres precios en 0) no tiene TIR ni recupero:
+// las cajas de "Resultados", la tabla del análisis y el resumen del riesgo lo
+// dicen con las palabras del núcleo, y el porqué al dejar el puntero encima.
+TEST_F(TrabajoEnElCaso, SinTirNiRecuperoLoDiceConPalabras) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Sin precios");
+    Caso caso = *Leer_Caso_Guardado(1).caso;
+    for (ClaveCampo precio : kPreciosFruta) caso.Definir_Texto(precio.pagina, precio.indice, "0");
+    ASSERT_EQ(Guardar_Caso(caso, ModoGuardado::Sobrescribir).error, "");
+    lista->Llenar_Grilla();
+    ASSERT_TRUE(lista->Elegir_Caso("1"));
+    lista->Orden("op1");
+    VentanaCaso& p = Activa(sesion->Ventana_Caso());
+    p.Solapas()->setCurrentIndex(kPaginaResultados);
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("analisis")));
+    VentanaAnalisis* analisis = sesion->Analisis_Abierta();
+    ASSERT_NE(analisis, nullptr);
+    analisis->Indicador_Tabla()->setCurrentIndex(1);  // la grilla de la TIR
+    QTableWidget* grilla = analisis->Tabla_Sensibilidad();
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("riesgo")));
+    VentanaRiesgo& riesgo = sesion->Ventana_Riesgo();
+    riesgo.Campo("simulaciones")->setText("100");
+    emit riesgo.Campo("simulaciones")->editingFinished();
+    ASSERT_TRUE(riesgo.Simular());
+    riesgo.Esperar();
+
+    const QString sin_signo = QString::fromStdString(Ayuda_Sin_Tir(SinTir::Sin_Cambio_De_Signo));
+    const QString no_recupera = QString::fromUtf8(kAyudaNoSeRecupera);
+    const auto& salidas = p.Paginas_Caso().salidas;
+    const struct {
+        const char* donde;
+        QString texto, ayuda, esperado, ayuda_esperada;
+    } filas[] = {
+        {"TIR sin financiamiento", salidas[2]->text(), salidas[2]->toolTip(), kSinTir, sin_signo},
+        {"TIR con financiamiento", salidas[4]->text(), salidas[4]->toolTip(), kSinTir, sin_signo},
+        {"Recupero sin financiamiento", salidas[6]->text(), salidas[6]->toolTip(), kNoSeRecupera, no_recupera},
+        {"Recupero con financiamiento", salidas[7]->text(), salidas[7]->toolTip(), kNoSeRecupera, no_recupera},
+        {"Análisis: TIR", analisis->Tabla_Cifras()->item(1, 0)->text(), analisis->Tabla_Cifras()->item(1, 0)->toolTip(),
+         kSinTir, sin_signo},
+        {"Análisis: recupero", analisis->Tabla_Cifras()->item(3, 1)->text(),
+         analisis->Tabla_Cifras()->item(3, 1)->toolTip(), kNoSeRecupera, no_recupera},
+        {"Análisis: grilla de la TIR", grilla->item(0, 0)->text(), grilla->item(0, 0)->toolTip(), kSinTir, sin_signo},
+        {"Riesgo: media de la TIR", riesgo.Tabla_Resumen()->item(2, 1)->text(),
+         riesgo.Tabla_Resumen()->item(2, 1)->toolTip(), kSinTir,
+         QString::fromStdString(Ayuda_Sin_Tir(SinTir::Sin_Decidir))},
+    };
+    for (const auto& f : filas) {
+        EXPECT_EQ(f.texto, f.esperado) << f.donde;
+        EXPECT_EQ(f.ayuda, f.ayuda_esperada) << f.donde;
+    }
+    EXPECT_EQ(riesgo.Tabla_Resumen()->verticalHeaderItem(2)->text(), "Media");
+    // La caja que explica siempre lo suyo vuelve a eso cuando tiene valor.
+    EXPECT_TRUE(salidas[10]->toolTip().startsWith("Monto de la máxima exposición")) << salidas[10]->toolTip().toStdString();
 }
 
 // Los resultados de los estudios son de un caso: se muestran con su número,

@@ -8,6 +8,7 @@
 #include "nucleo/analisis/estudio.h"
 #include "nucleo/analisis/textos.h"
 #include "comun/modelo_ejemplo.h"
+#include "nucleo/modelo/cargador.h"
 #include "nucleo/modelo/modelo.h"
 #include "nucleo/modelo/puente.h"
 #include "nucleo/modelo/referencia.h"
@@ -101,6 +102,36 @@ TEST(Estudios, UnCasoQueCasiNoDevuelveNadaTieneTir) {
     ASSERT_EQ(tir.tipo, TipoValor::Numero);
     EXPECT_NEAR(tir.numero, -0.990994, 5e-7);
     EXPECT_EQ(Texto_Tabla(t, true).filas[static_cast<std::size_t>(t.fila_base)][1], "-99,10 %");
+}
+
+// Por qué no hay TIR, de los flujos que toma IRR (C1:W1; A1 es su TIR): un
+// error, ningún cambio de signo, o un cambio de signo sin tasa que anule el
+// VAN entre los límites de la búsqueda. La ayuda dice esos límites.
+TEST(Cifras, ElMotivoDeUnaTirQueNoHaySaleDeLosFlujos) {
+    const struct {
+        const char* flujos;
+        SinTir motivo;
+    } casos[] = {
+        {"C1 -100\nD1 110\n", SinTir::Hay},
+        {"C1 -100\nD1 =1/0\nE1 500\n", SinTir::Error_En_Flujo},
+        {"C1 -100\nD1 -5\nE1 0\n", SinTir::Sin_Cambio_De_Signo},
+        {"C1 0\nD1 0\n", SinTir::Sin_Cambio_De_Signo},
+        {"C1 40\nD1 7\n", SinTir::Sin_Cambio_De_Signo},
+        // 100 − 50/(1 + r) + 100/(1 + r)² nunca es 0: cambia dos veces de signo y no hay tasa.
+        {"C1 100\nD1 -50\nE1 100\n", SinTir::Sin_Tasa},
+    };
+    for (const auto& c : casos) {
+        // W1 en 0 no cambia el VAN: el rango llega a los 21 años.
+        auto libro = Crear_Libro(std::string("[h]\nA1 =IRR(C1:W1)\nW1 0\n") + c.flujos);
+        const Valor tir = libro->Valor_Celda(1, {1, 1});
+        EXPECT_EQ(tir.tipo == TipoValor::Numero, c.motivo == SinTir::Hay) << c.flujos;
+        EXPECT_EQ(Motivo_Sin_Tir(*libro, 1, 1, tir), c.motivo) << c.flujos;
+    }
+    EXPECT_EQ(Ayuda_Sin_Tir(SinTir::Hay), "");
+    EXPECT_EQ(Ayuda_Sin_Tir(SinTir::Sin_Tasa),
+              "El flujo cambia de signo, pero ninguna tasa entre -99,9999 % y 1.000 % hace el VAN igual a 0.");
+    EXPECT_EQ(Ayuda_Sin_Tir(SinTir::Sin_Cambio_De_Signo),
+              "El flujo de fondos nunca cambia de signo: ninguna tasa hace el VAN igual a 0.");
 }
 
 TEST(Estudios, ElPuntoSeEncuentraDesdeUnCasoQuePierde) {

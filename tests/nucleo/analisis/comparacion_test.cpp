@@ -87,8 +87,9 @@ TEST(Comparacion, LosMejoresDeCadaFila) {
         const IndicadorComparado& i = Indicador(comparacion, f.rotulo);
         EXPECT_EQ(i.mejores, f.mejores) << f.rotulo << ": " << Unir(i.textos);
     }
-    EXPECT_EQ(Indicador(comparacion, "Monto de la máxima exposición con financiamiento").textos[2], "")
-        << "sin exposición, la casilla queda vacía";
+    const IndicadorComparado& monto = Indicador(comparacion, "Monto de la máxima exposición con financiamiento");
+    EXPECT_EQ(monto.textos[2], kSinExposicion) << "sin exposición, la casilla lo dice";
+    EXPECT_EQ(monto.Texto(2, SinValor::Error_Modelo), "") << "cereza-modelo la deja vacía";
 }
 
 TEST(Comparacion, RotulosQueDistinguenCadaCampo) {

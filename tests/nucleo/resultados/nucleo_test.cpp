@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "nucleo/analisis/comparacion.h"
 #include "nucleo/caso/cadenas.h"
+#include "comun/caso_ejemplo.h"
 #include "comun/modelo_ejemplo.h"
 #include "nucleo/modelo/cargador.h"
 #include "nucleo/modelo/modelo.h"
@@ -63,7 +66,7 @@ TEST(Indicadores, AniosDeRecuperoYMaximaExposicion) {
     auto flujo = Crear_Libro("[cash flow]\nC14:V14 -5\nW14 10\nC23:V23 -5\nW23 -100\n");
     CajasIndicadores cajas;
     Calcular_Recupero_Y_Exposicion(*flujo, cajas);
-    EXPECT_EQ(cajas[6], "") << "recupero sin préstamos";
+    EXPECT_EQ(cajas[6], kNoSeRecupera) << "recupero sin préstamos";
     EXPECT_EQ(cajas[9], "Año 0") << "exposición con préstamos";
 }
 
@@ -81,9 +84,114 @@ TEST(Indicadores, DelCasoDeEjemploYDeUnModeloVacio) {
     auto vacio = Crear_Modelo();
     Calcular_Indicadores(*vacio, cajas);
     EXPECT_EQ(cajas[1], "$ 0,00") << "un error del modelo se muestra como 0";
-    EXPECT_EQ(cajas[2], ",00 %");
-    EXPECT_EQ(cajas[6], "") << "sin año que califique, la caja queda vacía: nunca el año del caso anterior";
+    EXPECT_EQ(cajas[2], kSinTir);
+    EXPECT_EQ(cajas[6], kNoSeRecupera) << "sin año que califique, la caja lo dice: nunca el año del caso anterior";
+    EXPECT_EQ(cajas[8], kSinExposicion);
+    // cereza-modelo dice el error del modelo y deja los años vacíos.
+    Calcular_Indicadores(*vacio, cajas, SinValor::Error_Modelo);
+    EXPECT_EQ(cajas[1], "#DIV/0!");
+    EXPECT_EQ(cajas[2], "#NUM!");
+    EXPECT_EQ(cajas[6], "");
     EXPECT_EQ(cajas[8], "");
+}
+
+// La ayuda de la celda (fila, columna) de la tabla; vacía si no tiene.
+std::string Ayuda_De(const TablaTexto& t, std::size_t fila, std::size_t columna) {
+    for (const TablaTexto::Ayuda& a : t.ayudas)
+        if (a.fila == fila && a.columna == columna) return a.texto;
+    return {};
+}
+
+// La fila de la tabla con ese rótulo.
+std::size_t Fila_De(const TablaTexto& t, const std::string& rotulo) {
+    for (std::size_t f = 0; f < t.filas.size(); ++f)
+        if (t.filas[f][0] == rotulo) return f;
+    ADD_FAILURE() << "no está la fila " << rotulo;
+    return 0;
+}
+
+// Un caso que no vende nada (los tres precios en 0): el flujo nunca es
+// positivo, no hay TIR ni recupero. Cada texto del núcleo lo dice con
+// palabras y explica por qué; lo que escribe cereza-modelo sigue diciendo el
+// error del modelo (o nada) para los scripts.
+TEST(SinTir, CadaTextoDelNucleoLoDiceYExplicaPorQue) {
+    Caso caso = Caso_Ejemplo("Sin precios");
+    for (ClaveCampo precio : kPreciosFruta) caso.Definir_Texto(precio.pagina, precio.indice, "0");
+    auto libro = Crear_Modelo();
+    Escribir_Caso(*libro, caso);
+
+    CajasIndicadores cajas, ordenes;
+    const CajasIndicadores ayudas = Ayudas_Indicadores(Calcular_Indicadores(*libro, cajas));
+    Calcular_Indicadores(*libro, ordenes, SinValor::Error_Modelo);
+    const Analisis analisis = Analizar(*libro, {});
+    const TablaTexto cifras = Texto_Cifras(analisis.cifras);
+    const TablaTexto grilla = Texto_Tabla(analisis.tabla, true);
+    const TablaTexto grilla_ordenes = Texto_Tabla(analisis.tabla, true, SinValor::Error_Modelo);
+    const std::size_t base_f = static_cast<std::size_t>(analisis.tabla.fila_base),
+                      base_c = static_cast<std::size_t>(analisis.tabla.columna_base) + 1;
+    const Comparacion comparacion = Comparar_Casos({caso, Caso_Ejemplo("Ejemplo")});
+    const TablaTexto comparada = Tabla_Comparacion(comparacion, false);
+    const TablaTexto comparada_ordenes = Tabla_Comparacion(comparacion, false, SinValor::Error_Modelo);
+    const std::size_t tir_comparada = Fila_De(comparada, "TIR sin financiamiento"),
+                      recupero_comparado = Fila_De(comparada, "Recupero inversión con financiamiento");
+    OpcionesRiesgo opciones = Opciones_Riesgo_Caso(*libro);
+    opciones.simulaciones = 100;
+    const ResumenRiesgo resumen = Resumir(Simular(*libro, opciones, 1), analisis.cifras.sin.van.numero);
+    const TablaTexto riesgo = Texto_Resumen_Riesgo(resumen);
+    const std::size_t media = Fila_De(riesgo, "Media");
+
+    const std::string sin_signo = Ayuda_Sin_Tir(SinTir::Sin_Cambio_De_Signo);
+    const std::string tir_ordenes = "#NUM!";
+    const struct {
+        const char* donde;
+        std::string texto, ayuda, en_ordenes;  // en_ordenes: lo de cereza-modelo (nullopt: no lo escribe)
+        std::string esperado, ayuda_esperada;
+        std::optional<std::string> ordenes_esperado;
+    } filas[] = {
+        {"Resultados, TIR sin", cajas[2], ayudas[2], ordenes[2], kSinTir, sin_signo, tir_ordenes},
+        {"Resultados, TIR con", cajas[4], ayudas[4], ordenes[4], kSinTir, sin_signo, tir_ordenes},
+        {"Resultados, recupero sin", cajas[6], ayudas[6], ordenes[6], kNoSeRecupera, kAyudaNoSeRecupera, ""},
+        {"Resultados, recupero con", cajas[7], ayudas[7], ordenes[7], kNoSeRecupera, kAyudaNoSeRecupera, ""},
+        {"Análisis, TIR", cifras.filas[1][2], Ayuda_De(cifras, 1, 2), "", kSinTir, sin_signo, std::nullopt},
+        {"Análisis, recupero", cifras.filas[3][1], Ayuda_De(cifras, 3, 1), "", kNoSeRecupera, kAyudaNoSeRecupera,
+         std::nullopt},
+        {"Análisis, grilla de la TIR", grilla.filas[base_f][base_c], Ayuda_De(grilla, base_f, base_c),
+         grilla_ordenes.filas[base_f][base_c], kSinTir, sin_signo, tir_ordenes},
+        {"Comparación, TIR", comparada.filas[tir_comparada][1], Ayuda_De(comparada, tir_comparada, 1),
+         comparada_ordenes.filas[tir_comparada][1], kSinTir, sin_signo, tir_ordenes},
+        {"Comparación, TIR del ejemplo", comparada.filas[tir_comparada][2], Ayuda_De(comparada, tir_comparada, 2),
+         comparada_ordenes.filas[tir_comparada][2], "16,53 %", "", "16,53 %"},
+        {"Comparación, recupero", comparada.filas[recupero_comparado][1],
+         Ayuda_De(comparada, recupero_comparado, 1), comparada_ordenes.filas[recupero_comparado][1], kNoSeRecupera,
+         kAyudaNoSeRecupera, ""},
+        {"Riesgo, media de la TIR", riesgo.filas[media][2], Ayuda_De(riesgo, media, 2),
+         Texto_Resumen_Riesgo(resumen, SinValor::Error_Modelo).filas[media][2], kSinTir,
+         Ayuda_Sin_Tir(SinTir::Sin_Decidir), ""},
+    };
+    for (const auto& f : filas) {
+        EXPECT_EQ(f.texto, f.esperado) << f.donde;
+        EXPECT_EQ(f.ayuda, f.ayuda_esperada) << f.donde;
+        if (f.ordenes_esperado) {
+            EXPECT_EQ(f.en_ordenes, *f.ordenes_esperado) << f.donde;
+        }
+    }
+
+    // El informe: las mismas palabras en sus tablas y el porqué en sus notas.
+    PedidoInforme pedido;
+    pedido.riesgo = opciones;
+    const std::string html = Armar_Paginas_Informe(*libro, pedido, {}).html;
+    for (const std::string& parte : {
+             std::string("<td>Tasa Interna de Retorno</td><td>Sin TIR</td><td>Sin TIR</td>"),
+             std::string("<td>Año de recupero de la inversión</td><td>No se recupera en 20 años</td><td>No se "
+                         "recupera en 20 años</td>"),
+             "<p class=\"nota\">Sin TIR. " + sin_signo + "</p>",
+             "<p class=\"nota\">No se recupera en 20 años. " + std::string(kAyudaNoSeRecupera) + "</p>",
+             std::string("<td>Media</td><td>-$ "),
+             "Sin TIR. " + Ayuda_Sin_Tir(SinTir::Sin_Decidir) + "</p>",
+         })
+        EXPECT_TRUE(Contiene(html, parte)) << parte;
+    EXPECT_FALSE(Contiene(html, "#NUM!"));
+    EXPECT_EQ(Cuenta(html, "<td class=\"base\">Sin TIR</td>"), 1u) << "la grilla de la TIR";
 }
 
 TEST(Resultados, ConTasaCeroElVanEsLaSumaDeLosFlujos) {
@@ -284,7 +392,8 @@ TEST(Informe, LosDatosDelCasoSonLosQueUsaSegunSusElecciones) {
         pedido.caso = Caso{};
         pedido.caso->metodo = e.metodo;
         pedido.caso->maquinaria_propia = e.propia;
-        pedido.riesgo.simulaciones = 100;
+        pedido.riesgo = Opciones_Riesgo_Caso(*libro);
+        pedido.riesgo->simulaciones = 100;
         const std::string html = Armar_Paginas_Informe(*libro, pedido, {}).html;
         const std::size_t desde = html.find("<h2>Datos del caso");
         ASSERT_NE(desde, std::string::npos);
@@ -300,7 +409,8 @@ TEST(Informe, CadaSeccionEmpiezaUnaHoja) {
     auto libro = Modelo_Con_Ejemplo();
     PedidoInforme pedido;
     pedido.fecha = {2026, 12, 14};
-    pedido.riesgo.simulaciones = 100;
+    pedido.riesgo = Opciones_Riesgo_Caso(*libro);
+    pedido.riesgo->simulaciones = 100;
     const PaginasInforme informe = Armar_Paginas_Informe(*libro, pedido, {});
     std::vector<std::string> hojas = Partir(informe.html, "<section class=\"hoja\">");
     hojas.erase(hojas.begin());  // la cabecera
@@ -337,7 +447,8 @@ TEST(Informe, LaPistaDelMarcoVaDebajoDeLasPlantas) {
         auto libro = Modelo_Con_Ejemplo();
         Asignar_Celda(*libro, std::string("Entrada!C6=") + plantas);
         PedidoInforme pedido;
-        pedido.riesgo.simulaciones = 100;
+        pedido.riesgo = Opciones_Riesgo_Caso(*libro);
+        pedido.riesgo->simulaciones = 100;
         const std::string html = Armar_Paginas_Informe(*libro, pedido, {}).html;
         const std::size_t fila = html.find("<span class=\"rotulo\">Plantas / ha</span>");
         ASSERT_NE(fila, std::string::npos);
@@ -358,7 +469,8 @@ TEST(Informe, PortadaYPieDicenElCasoYLaFecha) {
     pedido.nombre = " \u00a0Ñandú <&> 10%1 %2\t";
     pedido.numero = 42;
     pedido.fecha = {2026, 9, 5};
-    pedido.riesgo.simulaciones = 100;
+    pedido.riesgo = Opciones_Riesgo_Caso(*libro);
+    pedido.riesgo->simulaciones = 100;
     PaginasInforme informe = Armar_Paginas_Informe(*libro, pedido, {});
     EXPECT_TRUE(Contiene(informe.html, "<title>Informe: Ñandú &lt;&amp;&gt; 10%1 %2</title>"));
     EXPECT_TRUE(Contiene(informe.html, "<h1>Ñandú &lt;&amp;&gt; 10%1 %2</h1><div class=\"datos\">Caso Nº 42 · 5 de "
@@ -390,7 +502,8 @@ TEST(Informe, PortadaYPieDicenElCasoYLaFecha) {
 TEST(Informe, LosArchivosDeLosGraficos) {
     auto libro = Modelo_Con_Ejemplo();
     PedidoInforme pedido;
-    pedido.riesgo.simulaciones = 100;
+    pedido.riesgo = Opciones_Riesgo_Caso(*libro);
+    pedido.riesgo->simulaciones = 100;
     const PaginasInforme informe = Armar_Paginas_Informe(*libro, pedido, [](const std::string& id) {
         return id == "costos0" ? std::nullopt : std::optional<std::string>("<grafico id=\"" + id + "\"/>");
     });
