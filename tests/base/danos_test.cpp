@@ -83,6 +83,42 @@ protected:
     }
 };
 
+// Un caso guardado fuera de las reglas entre campos (una base vieja): --caso y
+// --comparar lo calculan como está guardado, y lo dicen; uno que las cumple, no.
+TEST_F(Danos, UnCasoFueraDeLasReglasSeCalculaComoEstaYSeDice) {
+    const QString archivo = Ruta("vieja.db");
+    Crear_Base(archivo);
+    Usar_Archivo_Base(archivo);
+    Conectar_Base();
+    QFile ejemplo(QStringLiteral(CEREZA_EJEMPLO));
+    ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+    Caso bueno = Caso_De_Entradas(ejemplo.readAll().toStdString(), "ejemplo");
+    bueno.nombre = "Bueno";
+    Caso viejo = bueno;
+    viejo.nombre = "Viejo";
+    viejo.Definir_Texto(5, 36, "90");
+    viejo.Definir_Texto(5, 37, "50");
+    viejo.Definir_Texto(5, 38, "10");
+    ASSERT_TRUE(Guardar_Casos_Nuevos({bueno, viejo}).error.isEmpty());
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+    const QString regla = QStringLiteral(
+        "Costos operativos, Destino de la producción: Mercado interno 90 % + Exportación 50 % + Industria 10 % = 150 %.");
+
+    auto [codigo, salida, errores] = Modelo({"--db", archivo, "--caso", "2"});
+    EXPECT_EQ(codigo, 0) << errores.toStdString();
+    EXPECT_TRUE(errores.contains("El caso 2 no cumple una regla de los campos; se calcula como está guardado. " + regla))
+        << errores.toStdString();
+    std::tie(codigo, salida, errores) = Modelo({"--db", archivo, "--caso", "1"});
+    EXPECT_EQ(codigo, 0);
+    EXPECT_FALSE(errores.contains("no cumple")) << errores.toStdString();
+    std::tie(codigo, salida, errores) = Modelo({"--db", archivo, "--comparar", "1,2"});
+    EXPECT_EQ(codigo, 0) << errores.toStdString();
+    EXPECT_TRUE(salida.startsWith("El caso 2 «Viejo» no cumple una regla de los campos y se compara como está "
+                                  "guardado: " + regla.chopped(1) + ". El porcentaje"))
+        << salida.toStdString();
+}
+
 // 512 casos con una hoja de `caso` dañada: la lista, --caso y --copiar-casos
 // dicen que la base está dañada; no se lista ni se copia una parte.
 TEST_F(Danos, UnaHojaDanadaDeCasoSeRechazaEnLaListaElCasoYLaCopia) {
