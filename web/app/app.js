@@ -332,10 +332,18 @@ function Entrada(c) {
   return e;
 }
 
+// La unidad del campo junto a su caja ("$/ha", "$/año", "%"…), la que da el
+// catálogo del núcleo; la caja la nombra como su descripción.
+function Unidad(c, e) {
+  const u = Elemento('span', { className: 'unidad', id: `unidad-${c.pagina}-${c.indice}`, textContent: c.unidad });
+  e.setAttribute('aria-describedby', u.id);
+  return u;
+}
+
 function Fila_Campo(c) {
   const fila = Elemento('div', { className: 'fila', id: `fila-${c.pagina}-${c.indice}` });
   const e = Entrada(c);
-  fila.append(Elemento('label', { htmlFor: e.id, textContent: c.titulo_completo }), e);
+  fila.append(Elemento('label', { htmlFor: e.id, textContent: c.titulo_completo }), e, Unidad(c, e));
   return fila;
 }
 
@@ -359,7 +367,9 @@ function Armar_Prestamos(sec, p, campos) {
       const td = Elemento('td');
       const e = Entrada(c);
       e.setAttribute('aria-label', c.titulo_completo);
-      td.append(e);
+      const caja = Elemento('div', { className: 'con-unidad' });
+      caja.append(e, Unidad(c, e));
+      td.append(caja);
       tr.append(td);
     }
     cuerpo.append(tr);

@@ -111,6 +111,7 @@ void Armar_Datos(Comparacion& c, const std::vector<Caso>& casos) {
         DatoComparado d;
         d.pagina = kTitulosPaginas[def.pagina];
         d.titulo = Titulo_Completo(def);
+        d.unidad = def.unidad;
         d.porcentaje = Es_Porcentaje(def.tipo);
         for (const Caso& caso : casos) {
             const std::string& texto = caso.Texto(def.pagina, def.indice);
@@ -123,9 +124,9 @@ void Armar_Datos(Comparacion& c, const std::vector<Caso>& casos) {
         c.datos.push_back(std::move(d));
     }
     // Las dos elecciones que no son campos, en la página que las muestra.
-    DatoComparado maquinaria{kTitulosPaginas[kPaginaMaquinariaPropia], "Utiliza maquinaria propia", {}, {}, false,
-                             false, false};
-    DatoComparado metodo{kTitulosPaginas[kPaginaMetodo], "Método de preplantación", {}, {}, false, false, false};
+    DatoComparado maquinaria{kTitulosPaginas[kPaginaMaquinariaPropia], "Utiliza maquinaria propia", "", {}, {},
+                             false, false, false};
+    DatoComparado metodo{kTitulosPaginas[kPaginaMetodo], "Método de preplantación", "", {}, {}, false, false, false};
     for (const Caso& caso : casos) {
         maquinaria.textos.push_back(caso.maquinaria_propia ? "Sí" : "No");
         maquinaria.valores.push_back(caso.maquinaria_propia ? 1 : 0);
@@ -167,10 +168,10 @@ Comparacion Comparar_Casos(const std::vector<Caso>& casos) {
 
 TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos) {
     TablaTexto t;
-    t.encabezados.push_back("Indicador");
+    t.encabezados = {"Indicador", "Unidad"};
     for (const CasoComparado& caso : c.casos) t.encabezados.push_back(caso.nombre);
     for (const IndicadorComparado& i : c.indicadores) {
-        std::vector<std::string> fila{i.rotulo};
+        std::vector<std::string> fila{i.rotulo, ""};
         fila.insert(fila.end(), i.textos.begin(), i.textos.end());
         t.filas.push_back(std::move(fila));
     }
@@ -178,7 +179,7 @@ TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos) {
     t.filas.back().resize(t.encabezados.size());
     for (const DatoComparado& d : c.datos) {
         if (!todos_los_datos && !d.distinto) continue;
-        std::vector<std::string> fila{d.pagina + ": " + d.titulo};
+        std::vector<std::string> fila{d.pagina + ": " + d.titulo, d.unidad};
         fila.insert(fila.end(), d.textos.begin(), d.textos.end());
         t.filas.push_back(std::move(fila));
     }
