@@ -318,7 +318,10 @@ function Casilla_Maquinaria() {
   casilla.append(ch, Elemento('label', { htmlFor: ch.id, textContent: 'Utiliza maquinaria propia' }));
   const costo = Elemento('output', { id: 'costo-maquinaria', className: 'salida' });
   const rotulo = Elemento('label', { htmlFor: costo.id, textContent: 'Costo maquinaria propia' });
-  fila.append(casilla, rotulo, costo);
+  // El costo propio es el de la hora de máquina: su unidad.
+  const [p, i] = estado.catalogo.hora_maquina_contratada;
+  const hora = estado.catalogo.campos.find((c) => c.pagina === p && c.indice === i);
+  fila.append(casilla, rotulo, costo, Elemento('span', { className: 'unidad', textContent: hora.unidad }));
   return fila;
 }
 

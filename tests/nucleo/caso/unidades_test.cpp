@@ -127,9 +127,9 @@ std::string Normalizar_Rotulo(std::string_view rotulo) {
 class Modelo_Leido {
 public:
     Modelo_Leido() : libro_(Crear_Modelo()) {
-        entrada_ = libro_->Buscar_Hoja("Entrada");
+        const int entrada = libro_->Buscar_Hoja("Entrada");
         for (int h = 1; h <= libro_->Cantidad_Hojas(); ++h) {
-            if (h == entrada_) continue;
+            if (h == entrada) continue;
             for (const VistaCelda& c : libro_->Celdas_Hoja(h)) {
                 contenidos_[{h, c.pos.fila, c.pos.columna}] = c.contenido;
                 if (c.es_formula && c.contenido.starts_with("=Entrada!"))
@@ -193,7 +193,6 @@ private:
     }
 
     std::unique_ptr<Libro> libro_;
-    int entrada_ = 0;
     std::map<std::array<int, 3>, std::string> contenidos_;
     std::map<std::string, Lugar, std::less<>> lectores_;
 };
@@ -210,7 +209,8 @@ enum class Tiempo {
 };
 
 const char* Texto(Tiempo t) {
-    constexpr const char* kTextos[] = {"no mueve el flujo", "una vez", "cada año", "con los kilos de cada año", "otro"};
+    constexpr const char* kTextos[] = {"nada", "una vez", "lo mismo cada año", "con los kilos de cada año",
+                                       "de otra manera"};
     return kTextos[static_cast<int>(t)];
 }
 
@@ -256,11 +256,9 @@ public:
         }
         m.tiempo = Clasificar(base, campo);
         if (m.tiempo == Tiempo::Cada_Anio)
-            m.por_anio = std::abs(base[10]) / std::pow(Superficie(), m.exponentes[kSuperficie]);
+            m.por_anio = std::abs(base[10]) / std::pow(kSuperficieBase, m.exponentes[kSuperficie]);
         return m;
     }
-
-    double Superficie() const { return kSuperficieBase; }
 
 private:
     // 24 ha: a esa superficie el modelo ya cuenta por hectárea lo que en un
@@ -465,7 +463,7 @@ private:
                               : anio != 0 || mes != 0 ? Tiempo::Cada_Anio
                                                       : Tiempo::Una_Vez;
         if (m.tiempo != tiempo)
-            return std::string("mueve el flujo ") + Texto(m.tiempo) + ", no " + Texto(tiempo);
+            return std::string("mueve el flujo: ") + Texto(m.tiempo) + "; su unidad dice: " + Texto(tiempo);
         for (int eje = 0; eje < kEjes; ++eje)
             if (m.exponentes[eje] != esperados[eje])
                 return std::string("lo que mueve no sigue a ") + kNombresEjes[eje] + " como dice la unidad (medido " +
