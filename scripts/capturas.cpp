@@ -97,14 +97,14 @@ int main(int argc, char** argv) {
             {
                 Formulario& formulario = ventana->Formulario_Caso();
                 Campo& surco = *formulario.Campo_En(kMetrosSurco);
-                const QString antes = surco.Texto();
+                const std::string antes = surco.Texto();
                 ventana->Solapas()->setCurrentIndex(0);
-                surco.Definir_Texto(QStringLiteral("4"));
-                formulario.Foco_Campo(QLatin1Char('L'), surco);
+                surco.Definir_Texto("4");
+                formulario.Foco_Campo('L', surco);
                 QApplication::processEvents();
                 guardar(ventana, "pagina-0-marco.png");
                 surco.Definir_Texto(antes);
-                formulario.Foco_Campo(QLatin1Char('L'), surco);
+                formulario.Foco_Campo('L', surco);
                 ventana->Marcar_Guardado();
             }
             ventana->Solapas()->setCurrentIndex(7);

@@ -159,14 +159,16 @@ TEST_F(Temporal, ComparaCasosGuardadosYEscribeSuPlanilla) {
     const auto r = Correr({"--db", base, "--comparar", "1,5,2", "--xlsx", planilla});
     ASSERT_EQ(r.codigo, 0) << r.errores;
     EXPECT_NE(r.errores.find("El caso 5 queda fuera: No existe el caso 5"), std::string::npos) << r.errores;
-    EXPECT_TRUE(r.salida.starts_with("Indicador\tEjemplo\tExportación a 8\nInversión total\t$ 288.580,33\t$ 288.580,33\n"))
+    EXPECT_TRUE(r.salida.starts_with(
+        "Indicador\tUnidad\tEjemplo\tExportación a 8\nInversión total\t\t$ 288.580,33\t$ 288.580,33\n"))
         << r.salida;
-    EXPECT_TRUE(r.salida.ends_with("Lo que cambia entre los casos\t\t\nDatos: Cereza exportación ($ / kg)\t7,00\t8,00\n"))
+    EXPECT_TRUE(r.salida.ends_with(
+        "Lo que cambia entre los casos\t\t\t\nDatos: Cereza exportación ($ / kg)\t$/kg\t7,00\t8,00\n"))
         << r.salida;
     const auto tasas = Correr({"--db", base, "--comparar", "1,3"});
     ASSERT_EQ(tasas.codigo, 0) << tasas.errores;
     EXPECT_TRUE(tasas.salida.starts_with("Los casos usan tasas de descuento distintas: el VAN no se compara a la misma "
-                                         "tasa\nIndicador\tEjemplo\tTasa 0\n"))
+                                         "tasa\nIndicador\tUnidad\tEjemplo\tTasa 0\n"))
         << tasas.salida;
     std::ifstream f(planilla, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(f)), {});

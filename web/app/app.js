@@ -324,7 +324,10 @@ function Casilla_Maquinaria() {
   casilla.append(ch, Elemento('label', { htmlFor: ch.id, textContent: 'Utiliza maquinaria propia' }));
   const costo = Elemento('output', { id: 'costo-maquinaria', className: 'salida' });
   const rotulo = Elemento('label', { htmlFor: costo.id, textContent: 'Costo maquinaria propia' });
-  fila.append(casilla, rotulo, costo);
+  // El costo propio es el de la hora de máquina: su unidad.
+  const [p, i] = estado.catalogo.hora_maquina_contratada;
+  const hora = estado.catalogo.campos.find((c) => c.pagina === p && c.indice === i);
+  fila.append(casilla, rotulo, costo, Elemento('span', { className: 'unidad', textContent: hora.unidad }));
   return fila;
 }
 
@@ -338,10 +341,18 @@ function Entrada(c) {
   return e;
 }
 
+// La unidad del campo junto a su caja ("$/ha", "$/año", "%"…), la que da el
+// catálogo del núcleo; la caja la nombra como su descripción.
+function Unidad(c, e) {
+  const u = Elemento('span', { className: 'unidad', id: `unidad-${c.pagina}-${c.indice}`, textContent: c.unidad });
+  e.setAttribute('aria-describedby', u.id);
+  return u;
+}
+
 function Fila_Campo(c) {
   const fila = Elemento('div', { className: 'fila', id: `fila-${c.pagina}-${c.indice}` });
   const e = Entrada(c);
-  fila.append(Elemento('label', { htmlFor: e.id, textContent: c.titulo_completo }), e);
+  fila.append(Elemento('label', { htmlFor: e.id, textContent: c.titulo_completo }), e, Unidad(c, e));
   return fila;
 }
 
@@ -365,7 +376,9 @@ function Armar_Prestamos(sec, p, campos) {
       const td = Elemento('td');
       const e = Entrada(c);
       e.setAttribute('aria-label', c.titulo_completo);
-      td.append(e);
+      const caja = Elemento('div', { className: 'con-unidad' });
+      caja.append(e, Unidad(c, e));
+      td.append(caja);
       tr.append(td);
     }
     cuerpo.append(tr);

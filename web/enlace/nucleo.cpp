@@ -670,6 +670,7 @@ std::string Nucleo::Catalogo() const {
                       {"inicial", d.inicial},
                       {"habilitado", d.habilitado},
                       {"celda", d.celda},
+                      {"unidad", d.unidad},
                       {"ayuda", d.ayuda},
                       {"maximo", Numero(d.Maximo())},
                       {"subpagina", Subpagina(d)}};

@@ -63,6 +63,25 @@ test('editar el ejemplo: 1.500 es mil quinientos, 0.75 se rechaza y los resultad
   await contexto.close();
 });
 
+test('cada caja muestra su unidad a la derecha: «Otros gastos» por año en cosecha y por kilo en comercialización', async () => {
+  const contexto = await navegador.newContext();
+  const pagina = await Abrir_App(contexto, servidor.url);
+  await Abrir_Ejemplo(pagina);
+  for (const [p, i, unidad] of [[5, 32, '$/año'], [5, 33, '$/kg'], [5, 28, '$/ha/año'], [2, 29, '$/m'], [6, 2, 'cuotas']]) {
+    await pagina.locator(`#solapa-${p}`).click();
+    const caja = pagina.locator(`#campo-${p}-${i}`);
+    const rotulo = pagina.locator(`#unidad-${p}-${i}`);
+    assert.equal(await rotulo.textContent(), unidad);
+    assert.ok(await rotulo.isVisible(), `${p},${i}: la unidad no se ve`);
+    assert.equal(await caja.getAttribute('aria-describedby'), `unidad-${p}-${i}`);
+    const c = await caja.boundingBox();
+    const u = await rotulo.boundingBox();
+    assert.ok(u.x >= c.x + c.width && u.x - (c.x + c.width) < 20, `${p},${i}: no está junto a la caja`);
+    assert.ok(Math.abs(u.y + u.height / 2 - (c.y + c.height / 2)) < c.height / 2, `${p},${i}: no está en su fila`);
+  }
+  await contexto.close();
+});
+
 test('un gráfico de los resultados se dibuja y su tabla se exporta', async () => {
   const contexto = await navegador.newContext();
   const pagina = await Abrir_App(contexto, servidor.url);
@@ -227,7 +246,8 @@ test('comparar dos casos: la tabla con una columna por caso y sus dos gráficos'
   const tabla = pagina.locator('#comparacion table');
   await tabla.waitFor();
   const encabezados = await tabla.locator('thead th').allTextContents();
-  assert.equal(encabezados.length, 3);
+  assert.equal(encabezados.length, 4);
+  assert.equal(encabezados[1], 'Unidad');
   assert.ok(encabezados.includes(`${ejemplo} (copia)`), encabezados.join(' | '));
   const filas_distintas = await tabla.locator('tbody tr').count();
   await pagina.getByLabel('Mostrar también los datos que no cambian').check();

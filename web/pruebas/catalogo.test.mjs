@@ -21,6 +21,9 @@ test('el catálogo: ocho páginas, cada campo con su celda propia y su página',
     assert.ok(c.pagina >= 0 && c.pagina < 8 && c.titulo && c.titulo_completo, JSON.stringify(c));
     assert.ok(['', '%', '%%'].includes(c.tipo));
     assert.equal(c.maximo, c.tipo === '' ? null : 100);
+    // La unidad que la página muestra junto a la caja: "%" es la de los porcentajes.
+    assert.ok(c.unidad && !c.unidad.includes(' '), JSON.stringify(c));
+    assert.equal(c.unidad === '%', c.tipo !== '', JSON.stringify(c));
   }
   assert.deepEqual(catalogo.indicadores.map((i) => i.caja), [1, 2, 3, 6, 8, 10, 12, 4, 5, 7, 9, 11, 13]);
 });

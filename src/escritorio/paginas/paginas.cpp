@@ -47,8 +47,18 @@ constexpr int kAlto = 20;
 constexpr int kMonto = 86;
 constexpr int kChico = 38;
 constexpr int kAnio = 44;     // cajas de la grilla de años
+constexpr int kRotuloAnios = 100;  // el rótulo de la grilla de años
 constexpr int kSalida = 100;  // cajas de los indicadores
 constexpr int kSinTope = 10000;
+
+// Las columnas de la grilla de un grupo: el rótulo, la caja angosta y su
+// unidad, la caja del monto y su unidad; lo que sobra de ancho, a la derecha.
+constexpr int kColRotulo = 0;
+constexpr int kColChico = 1;
+constexpr int kColUnidadChico = 2;
+constexpr int kColMonto = 3;
+constexpr int kColUnidad = 4;
+constexpr int kColSobra = 5;
 
 const char* const kTitulos[] = {" Datos",
                                 " Inversiones",
@@ -79,6 +89,20 @@ bool Contiene(const GrupoCampos& grupo, ClaveCampo clave) {
 QLabel* Nuevo_Rotulo(const QString& texto, QWidget* padre = nullptr) {
     auto* l = new QLabel(texto, padre);
     l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// La unidad de un campo, en gris junto a su caja: "$/ha", "$/año", "%"…
+QLabel* Nueva_Unidad(const DefCampo& def) {
+    auto* l = Nuevo_Rotulo(QString::fromUtf8(def.unidad));
+    l->setObjectName(QStringLiteral("unidad_%1_%2").arg(def.pagina).arg(def.indice));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(0x5a, 0x5a, 0x5a));
+    l->setPalette(p);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    l->setFont(f);
     return l;
 }
 
@@ -113,14 +137,15 @@ struct Grupo {
     QGroupBox* caja = nullptr;
     QGridLayout* grilla = nullptr;
     std::vector<QLabel*> rotulos;  // los de la columna 0, para igualar anchos
+    std::vector<QLabel*> unidades_chicas, unidades;  // las de las dos columnas de unidades, ídem
     int fila = 0;
     bool pares = false;
 };
 
 QGridLayout* Nueva_Grilla(QWidget* dueno) {
     auto* g = new QGridLayout(dueno);
-    g->setContentsMargins(8, 4, 8, 6);
-    g->setHorizontalSpacing(6);
+    g->setContentsMargins(6, 4, 6, 6);
+    g->setHorizontalSpacing(4);
     g->setVerticalSpacing(2);
     return g;
 }
@@ -157,6 +182,17 @@ public:
         return caja;
     }
 
+    // La caja con su unidad a la derecha, pegadas: para las grillas, donde
+    // la unidad va en la misma celda que la caja.
+    QHBoxLayout* Caja_Con_Unidad(const DefCampo& def, int ancho, Qt::Alignment al = Qt::AlignRight | Qt::AlignVCenter) {
+        auto* par = new QHBoxLayout;
+        par->setSpacing(3);
+        par->addWidget(Caja(def, ancho, al));
+        par->addWidget(Nueva_Unidad(def));
+        par->addStretch(1);
+        return par;
+    }
+
     Grupo& Nuevo_Grupo(const QString& titulo) {
         Grupo& g = grupos_.emplace_back();
         g.caja = new QGroupBox(titulo);
@@ -170,11 +206,15 @@ public:
         Q_ASSERT(tramo.size() == 1 || tramo.size() == 2);
         Rotulo(g, Texto(tramo.front().titulo));
         if (tramo.size() == 2) {
-            g.grilla->addWidget(Caja(tramo.front(), kChico), g.fila, 1);
+            g.grilla->addWidget(Caja(tramo.front(), kChico), g.fila, kColChico);
+            g.unidades_chicas.push_back(Nueva_Unidad(tramo.front()));
+            g.grilla->addWidget(g.unidades_chicas.back(), g.fila, kColUnidadChico);
             g.pares = true;
         }
-        g.grilla->addWidget(Caja(tramo.back(), kMonto), g.fila, 2, Qt::AlignLeft);
-        g.grilla->setColumnStretch(3, 1);  // lo que sobra de ancho, a la derecha de las cajas
+        g.grilla->addWidget(Caja(tramo.back(), kMonto), g.fila, kColMonto, Qt::AlignLeft);
+        g.unidades.push_back(Nueva_Unidad(tramo.back()));
+        g.grilla->addWidget(g.unidades.back(), g.fila, kColUnidad);
+        g.grilla->setColumnStretch(kColSobra, 1);  // lo que sobra de ancho, a la derecha de las cajas
         ++g.fila;
     }
 
@@ -202,13 +242,13 @@ public:
 
     void Rotulo(Grupo& g, const QString& texto) {
         auto* l = Nuevo_Rotulo(texto);
-        g.grilla->addWidget(l, g.fila, 0);
+        g.grilla->addWidget(l, g.fila, kColRotulo);
         g.rotulos.push_back(l);
     }
 
     void Encabezado(Grupo& g, const QString& chico, const QString& monto) {
-        g.grilla->addWidget(Nuevo_Encabezado(chico), g.fila, 1);
-        g.grilla->addWidget(Nuevo_Encabezado(monto), g.fila, 2);
+        g.grilla->addWidget(Nuevo_Encabezado(chico), g.fila, kColChico);
+        g.grilla->addWidget(Nuevo_Encabezado(monto), g.fila, kColMonto);
         ++g.fila;
     }
 
@@ -242,16 +282,23 @@ public:
 
     // Los rótulos de una columna comparten ancho, para que las cajas queden a
     // plomo de arriba abajo; los que pasan del tope se parten en renglones.
+    // Las unidades, igual: las cajas de montos siguen a plomo.
     static void Igualar(const std::vector<Grupo*>& grupos, int tope) {
-        int ancho = 0;
+        int ancho = 0, unidad_chica = 0, unidad = 0;
         bool pares = false;
         for (const Grupo* g : grupos) {
             for (const QLabel* l : g->rotulos) ancho = std::max(ancho, std::min(tope, l->sizeHint().width()));
+            for (const QLabel* l : g->unidades_chicas) unidad_chica = std::max(unidad_chica, l->sizeHint().width());
+            for (const QLabel* l : g->unidades) unidad = std::max(unidad, l->sizeHint().width());
             pares = pares || g->pares;
         }
         for (Grupo* g : grupos) {
             for (QLabel* l : g->rotulos) Fijar_Ancho(l, ancho);
-            if (pares) g->grilla->setColumnMinimumWidth(1, kChico);
+            if (pares) {
+                g->grilla->setColumnMinimumWidth(kColChico, kChico);
+                g->grilla->setColumnMinimumWidth(kColUnidadChico, unidad_chica);
+            }
+            g->grilla->setColumnMinimumWidth(kColUnidad, unidad);
         }
     }
 
@@ -337,8 +384,8 @@ void Armar_Pista_Marco(Armador& a, Grupo& g) {
     usar->setFocusPolicy(Qt::NoFocus);
     usar->setFixedSize(plantas->width(), kAlto);
     usar->setToolTip(QStringLiteral("Poner esas plantas en \"Plantas / ha\""));
-    g.grilla->addWidget(pista, fila + 1, 0);
-    g.grilla->addWidget(usar, fila + 1, 2, Qt::AlignLeft | Qt::AlignTop);
+    g.grilla->addWidget(pista, fila + 1, kColRotulo);
+    g.grilla->addWidget(usar, fila + 1, kColMonto, Qt::AlignLeft | Qt::AlignTop);
     pista->hide();
     usar->hide();
     QObject::connect(usar, &QPushButton::clicked, [&f = a.f_] { f.Usar_Marco(); });
@@ -348,6 +395,7 @@ void Armar_Pista_Marco(Armador& a, Grupo& g) {
 
 void Pagina_Datos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     std::vector<Grupo*> grupos;
+    Grupo* maquinaria = nullptr;
     for (const GrupoCampos& grupo : Grupos_Pagina(pagina)) {
         Grupo& g = a.Grupo_Con_Filas(grupo);
         grupos.push_back(&g);
@@ -356,7 +404,7 @@ void Pagina_Datos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
         // Debajo de la hora contratada, la casilla y el costo de la maquinaria propia.
         auto* ch = new QCheckBox(QStringLiteral("Utiliza maquinaria propia"));
         ch->setObjectName(QStringLiteral("casilla_maquinaria"));
-        g.grilla->addWidget(ch, g.fila++, 0);
+        g.grilla->addWidget(ch, g.fila++, kColRotulo, 1, kColSobra);
         a.Rotulo(g, QStringLiteral("Costo maquinaria propia"));
         auto* lb = new QLabel;
         lb->setObjectName(QStringLiteral("rotulo_costo_maquinaria"));
@@ -364,12 +412,26 @@ void Pagina_Datos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
         lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lb->setMargin(2);
         lb->setFixedSize(kMonto, kAlto);
-        g.grilla->addWidget(lb, g.fila++, 2, Qt::AlignLeft);
+        g.grilla->addWidget(lb, g.fila, kColMonto, Qt::AlignLeft);
+        // El costo propio es lo que entra en la hora de máquina: la misma unidad.
+        auto* unidad = Nueva_Unidad(*Buscar_Campo(kHoraMaquinaContratada));
+        unidad->setObjectName(QStringLiteral("unidad_costo_maquinaria"));
+        g.grilla->addWidget(unidad, g.fila++, kColUnidad);
         a.p_.casilla_maquinaria = ch;
         a.p_.rotulo_costo_maquinaria = lb;
+        maquinaria = &g;
     }
-    // La columna derecha no llega a la esquina de la ayuda: el rótulo más largo se parte.
-    cuerpo->addLayout(a.Columnas(grupos, {{3}, {1, 150}}));
+    // Las dos columnas no llegan a la esquina de la ayuda: los rótulos más
+    // largos se parten en renglones.
+    cuerpo->addLayout(a.Columnas(grupos, {{3, 100}, {1, 150}}));
+    // La casilla, más ancha que los rótulos, pasa también por las columnas de
+    // la caja angosta, que en esta página están vacías: la grilla les da su
+    // espacio, y los rótulos de su grupo lo devuelven para que las cajas sigan
+    // a plomo con las de los otros grupos.
+    if (maquinaria) {
+        const int devolver = 2 * maquinaria->grilla->horizontalSpacing();
+        for (QLabel* l : maquinaria->rotulos) Armador::Fijar_Ancho(l, l->width() - devolver);
+    }
 }
 
 // "Inversiones en chacra": porcentaje de uso y monto de cada bien.
@@ -523,7 +585,9 @@ void Pagina_Operativos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     const auto grupos = Grupos_Pagina(pagina);
     const GrupoCampos& anios = grupos.front();
     Grupo& produccion = a.Nuevo_Grupo(Texto(anios.titulo));
+    // El rótulo en renglones angostos: le deja el ancho a la unidad de cada caja.
     auto* rotulo = Nuevo_Rotulo(Texto(anios.campos.front().titulo));
+    Armador::Fijar_Ancho(rotulo, kRotuloAnios);
     produccion.grilla->addWidget(rotulo, 0, 0, 4, 1, Qt::AlignVCenter);
     for (std::size_t k = 0; k < anios.campos.size(); ++k) {
         const int anio = static_cast<int>(k) + 1;
@@ -531,14 +595,15 @@ void Pagina_Operativos(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
         const int col = 1 + static_cast<int>(k % kAniosPorRenglon);
         auto* lb = Nuevo_Encabezado(anio == 1 ? QStringLiteral("Año1") : QStringLiteral("Año %1").arg(anio));
         lb->setObjectName(QStringLiteral("lb_año_%1").arg(anio));
-        produccion.grilla->addWidget(lb, fila, col);
-        produccion.grilla->addWidget(a.Caja(anios.campos[k], kAnio, Qt::AlignHCenter), fila + 1, col);
+        lb->setFixedWidth(kAnio);  // sobre la caja, no sobre la caja y su unidad
+        produccion.grilla->addWidget(lb, fila, col, Qt::AlignLeft | Qt::AlignBottom);
+        produccion.grilla->addLayout(a.Caja_Con_Unidad(anios.campos[k], kAnio, Qt::AlignHCenter), fila + 1, col);
     }
     produccion.grilla->setColumnStretch(kAniosPorRenglon + 1, 1);
     cuerpo->addWidget(produccion.caja);
 
     const auto g = a.Grupos_Con_Filas(std::span(grupos).subspan(1));
-    cuerpo->addLayout(a.Columnas(g, {{3, 134}, {3, 134}, {2}}), 1);
+    cuerpo->addLayout(a.Columnas(g, {{3, 100}, {3, 100}, {2, 112}}), 1);
 }
 
 void Pagina_Financieros(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
@@ -555,7 +620,7 @@ void Pagina_Financieros(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
         ++r;
         fin.grilla->addWidget(Nuevo_Rotulo(Texto(prestamo.front().titulo)), r, 0);
         for (int c = 0; c < 4; ++c)
-            fin.grilla->addWidget(a.Caja(prestamo[static_cast<std::size_t>(c)], anchos[c]), r, c + 1);
+            fin.grilla->addLayout(a.Caja_Con_Unidad(prestamo[static_cast<std::size_t>(c)], anchos[c]), r, c + 1);
     }
     fin.grilla->setColumnStretch(5, 1);
     auto* arriba = new QHBoxLayout;
@@ -593,7 +658,7 @@ void Pagina_Resultados(Armador& a, int pagina, QWidget*, QVBoxLayout* cuerpo) {
     const auto campos = Campos_Pagina(pagina);
     Q_ASSERT(campos.size() == 1);
     tasa->addWidget(Nuevo_Rotulo(Texto(campos.front().titulo)), 0, 0, 1, 2);
-    tasa->addWidget(a.Caja(campos.front(), 60), 1, 0, 1, 2, Qt::AlignLeft);
+    tasa->addLayout(a.Caja_Con_Unidad(campos.front(), 60), 1, 0, 1, 2, Qt::AlignLeft);
     tasa->addWidget(Nuevo_Rotulo(QStringLiteral(" ")), 2, 0);  // la fila de los rótulos de abajo
     a.p_.salidas[1] = Nueva_Salida(1, Qt::AlignRight);
     tasa->addWidget(Nuevo_Rotulo(QStringLiteral("Inversión total")), 3, 0);

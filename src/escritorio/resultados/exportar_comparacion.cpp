@@ -82,22 +82,26 @@ const char* Formato_Indicador(IndicadorComparado::Clase clase) {
 void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
     lxw_worksheet* hoja = workbook_add_worksheet(p.Libro(), "Comparación");
     lxw_format* negrita = p.Formato("", true);
+    // Los rótulos, la unidad de cada dato y una columna por caso.
+    constexpr lxw_col_t kPrimerCaso = 2;
     worksheet_set_column(hoja, 0, 0, 48, nullptr);
-    worksheet_set_column(hoja, 1, static_cast<lxw_col_t>(c.casos.size()), 20, nullptr);
+    worksheet_set_column(hoja, 1, 1, 10, nullptr);
+    worksheet_set_column(hoja, kPrimerCaso, static_cast<lxw_col_t>(kPrimerCaso + c.casos.size() - 1), 20, nullptr);
     // El aviso de las tasas distintas va arriba de la tabla, con una fila en blanco.
     const std::string aviso = Aviso_Comparacion(c);
     const lxw_row_t arriba = aviso.empty() ? 0 : 2;
     if (!aviso.empty()) worksheet_write_string(hoja, 0, 0, aviso.c_str(), negrita);
     worksheet_write_string(hoja, arriba, 0, "Indicador", negrita);
+    worksheet_write_string(hoja, arriba, 1, "Unidad", negrita);
     for (std::size_t k = 0; k < c.casos.size(); ++k)
-        worksheet_write_string(hoja, arriba, static_cast<lxw_col_t>(k + 1), c.casos[k].nombre.c_str(),
+        worksheet_write_string(hoja, arriba, static_cast<lxw_col_t>(kPrimerCaso + k), c.casos[k].nombre.c_str(),
                                negrita);
     lxw_row_t fila = arriba + 1;
     for (const IndicadorComparado& i : c.indicadores) {
         worksheet_write_string(hoja, fila, 0, i.rotulo.c_str(), nullptr);
         for (std::size_t k = 0; k < i.valores.size(); ++k) {
             const Valor& v = i.valores[k];
-            const auto col = static_cast<lxw_col_t>(k + 1);
+            const auto col = static_cast<lxw_col_t>(kPrimerCaso + k);
             lxw_format* f = p.Formato(Formato_Indicador(i.clase), i.mejores[k]);
             if (v.tipo == TipoValor::Numero) worksheet_write_number(hoja, fila, col, v.numero, f);
             else if (!i.textos[k].empty())
@@ -112,8 +116,9 @@ void Escribir_Hojas(Planilla& p, const Comparacion& c, bool todos) {
     for (const DatoComparado& d : c.datos) {
         if (!todos && !d.distinto) continue;
         worksheet_write_string(hoja, fila, 0, (d.pagina + ": " + d.titulo).c_str(), nullptr);
+        if (!d.unidad.empty()) worksheet_write_string(hoja, fila, 1, d.unidad.c_str(), nullptr);
         for (std::size_t k = 0; k < d.valores.size(); ++k) {
-            const auto col = static_cast<lxw_col_t>(k + 1);
+            const auto col = static_cast<lxw_col_t>(kPrimerCaso + k);
             if (d.numerico)
                 worksheet_write_number(hoja, fila, col, d.valores[k], p.Formato(d.porcentaje ? "0.00%" : "#,##0.00"));
             else

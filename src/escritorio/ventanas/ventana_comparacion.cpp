@@ -132,13 +132,15 @@ TablaTexto VentanaComparacion::Tabla_Vista() const { return Tabla_Comparacion(co
 
 void VentanaComparacion::Llenar_Tabla() {
     const int casos = static_cast<int>(comparacion_.casos.size());
+    // Los rótulos, la unidad de cada dato y una columna por caso.
+    constexpr int kPrimerCaso = 2;
     tabla_->clear();
-    tabla_->setColumnCount(casos + 1);
-    QStringList encabezados{QStringLiteral("Indicador")};
+    tabla_->setColumnCount(casos + kPrimerCaso);
+    QStringList encabezados{QStringLiteral("Indicador"), QStringLiteral("Unidad")};
     for (const CasoComparado& c : comparacion_.casos) encabezados << Q(c.nombre);
     tabla_->setHorizontalHeaderLabels(encabezados);
     for (int k = 0; k < casos; ++k)
-        tabla_->horizontalHeaderItem(k + 1)->setToolTip(
+        tabla_->horizontalHeaderItem(k + kPrimerCaso)->setToolTip(
             QStringLiteral("Caso %1").arg(comparacion_.casos[static_cast<std::size_t>(k)].numero));
     const bool todos = todos_->isChecked();
     int filas = static_cast<int>(comparacion_.indicadores.size()) + 1;
@@ -156,7 +158,7 @@ void VentanaComparacion::Llenar_Tabla() {
     for (const IndicadorComparado& i : comparacion_.indicadores) {
         Texto(fila, 0, Q(i.rotulo), false);
         for (int k = 0; k < casos; ++k) {
-            QTableWidgetItem* item = Texto(fila, k + 1, Q(i.textos[static_cast<std::size_t>(k)]), true);
+            QTableWidgetItem* item = Texto(fila, k + kPrimerCaso, Q(i.textos[static_cast<std::size_t>(k)]), true);
             item->setToolTip(Q(i.ayudas[static_cast<std::size_t>(k)]));  // por qué no hay valor ("Sin TIR")
             if (i.mejores[static_cast<std::size_t>(k)]) {
                 QFont negrita = item->font();
@@ -173,16 +175,17 @@ void VentanaComparacion::Llenar_Tabla() {
     negrita.setBold(true);
     seccion->setFont(negrita);
     seccion->setBackground(kSeccion);
-    tabla_->setSpan(fila, 0, 1, casos + 1);
+    tabla_->setSpan(fila, 0, 1, casos + kPrimerCaso);
     ++fila;
     if (sin_diferencias) {
         Texto(fila, 0, QStringLiteral("Ningún dato cambia entre los casos."), false);
-        tabla_->setSpan(fila, 0, 1, casos + 1);
+        tabla_->setSpan(fila, 0, 1, casos + kPrimerCaso);
     }
     for (const DatoComparado& d : comparacion_.datos) {
         if (!todos && !d.distinto) continue;
         Texto(fila, 0, Q(d.pagina + ": " + d.titulo), false);
-        for (int k = 0; k < casos; ++k) Texto(fila, k + 1, Q(d.textos[static_cast<std::size_t>(k)]), true);
+        Texto(fila, 1, Q(d.unidad), false);
+        for (int k = 0; k < casos; ++k) Texto(fila, k + kPrimerCaso, Q(d.textos[static_cast<std::size_t>(k)]), true);
         ++fila;
     }
     tabla_->resizeColumnsToContents();

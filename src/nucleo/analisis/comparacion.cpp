@@ -132,6 +132,7 @@ void Armar_Datos(Comparacion& c, const std::vector<Caso>& casos) {
         DatoComparado d;
         d.pagina = kTitulosPaginas[def.pagina];
         d.titulo = Titulo_Completo(def);
+        d.unidad = def.unidad;
         d.porcentaje = Es_Porcentaje(def.tipo);
         for (const Caso& caso : casos) {
             const std::string& texto = caso.Texto(def.pagina, def.indice);
@@ -144,9 +145,9 @@ void Armar_Datos(Comparacion& c, const std::vector<Caso>& casos) {
         c.datos.push_back(std::move(d));
     }
     // Las dos elecciones que no son campos, en la página que las muestra.
-    DatoComparado maquinaria{kTitulosPaginas[kPaginaMaquinariaPropia], "Utiliza maquinaria propia", {}, {}, false,
-                             false, false};
-    DatoComparado metodo{kTitulosPaginas[kPaginaMetodo], "Método de preplantación", {}, {}, false, false, false};
+    DatoComparado maquinaria{kTitulosPaginas[kPaginaMaquinariaPropia], "Utiliza maquinaria propia", "", {}, {},
+                             false, false, false};
+    DatoComparado metodo{kTitulosPaginas[kPaginaMetodo], "Método de preplantación", "", {}, {}, false, false, false};
     for (const Caso& caso : casos) {
         maquinaria.textos.push_back(caso.maquinaria_propia ? "Sí" : "No");
         maquinaria.valores.push_back(caso.maquinaria_propia ? 1 : 0);
@@ -193,13 +194,13 @@ Comparacion Comparar_Casos(const std::vector<Caso>& casos) {
 
 TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos, SinValor sin_valor) {
     TablaTexto t;
-    t.encabezados.push_back("Indicador");
+    t.encabezados = {"Indicador", "Unidad"};
     for (const CasoComparado& caso : c.casos) t.encabezados.push_back(caso.nombre);
     for (const IndicadorComparado& i : c.indicadores) {
-        std::vector<std::string> fila{i.rotulo};
+        std::vector<std::string> fila{i.rotulo, ""};
         for (std::size_t k = 0; k < i.valores.size(); ++k) {
             fila.push_back(i.Texto(k, sin_valor));
-            if (sin_valor == SinValor::Palabras) t.Ayudar(t.filas.size(), k + 1, i.ayudas[k]);
+            if (sin_valor == SinValor::Palabras) t.Ayudar(t.filas.size(), k + 2, i.ayudas[k]);
         }
         t.filas.push_back(std::move(fila));
     }
@@ -207,7 +208,7 @@ TablaTexto Tabla_Comparacion(const Comparacion& c, bool todos_los_datos, SinValo
     t.filas.back().resize(t.encabezados.size());
     for (const DatoComparado& d : c.datos) {
         if (!todos_los_datos && !d.distinto) continue;
-        std::vector<std::string> fila{d.pagina + ": " + d.titulo};
+        std::vector<std::string> fila{d.pagina + ": " + d.titulo, d.unidad};
         fila.insert(fila.end(), d.textos.begin(), d.textos.end());
         t.filas.push_back(std::move(fila));
     }

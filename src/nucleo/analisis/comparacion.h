@@ -43,6 +43,7 @@ struct IndicadorComparado {
 // Un dato de entrada: su página, su rótulo y su valor en cada caso.
 struct DatoComparado {
     std::string pagina, titulo;
+    std::string unidad;  // la del campo ("$/ha", "%"…); vacía en las elecciones
     std::vector<std::string> textos;  // como lo muestra la ventana del caso
     std::vector<double> valores;  // para la planilla; los porcentajes en tanto por uno
     bool porcentaje = false;
@@ -64,9 +65,10 @@ struct Comparacion {
 // modelo recién armado. No toca el modelo del programa.
 Comparacion Comparar_Casos(const std::vector<Caso>& casos);
 
-// La tabla de la comparación: una columna de rótulos y una por caso; primero
-// los indicadores, después la fila "Lo que cambia entre los casos" y los datos
-// (solo los distintos, o todos). Lo que el modelo no da, según `sin_valor`.
+// La tabla de la comparación: una columna de rótulos, la de las unidades de
+// los datos y una por caso; primero los indicadores (sin unidad: la dice su
+// valor), después la fila "Lo que cambia entre los casos" y los datos (solo
+// los distintos, o todos). Lo que el modelo no da, según `sin_valor`.
 inline constexpr const char* kTituloDatosComparados = "Lo que cambia entre los casos";
 TablaTexto Tabla_Comparacion(const Comparacion& comparacion, bool todos_los_datos,
                              SinValor sin_valor = SinValor::Palabras);

@@ -1,9 +1,9 @@
 // El catálogo de los campos de entrada de la ventana principal: cada campo por
 // su página e índice, con su título, su grupo, su clase, su texto y estado
-// iniciales, la celda de Entrada que alimenta y su texto de ayuda; y, junto a
-// ellos, las reglas de los campos como datos: el tope de cada clase, los
-// grupos que suman hasta un tope, los plazos de los préstamos, qué elección
-// habilita a qué campo y qué campo toma el foco al entrar a cada página. Es la
+// iniciales, la celda de Entrada que alimenta, su unidad y su texto de ayuda;
+// y, junto a ellos, las reglas de los campos como datos: el tope de cada
+// clase, los grupos que suman hasta un tope, los plazos de los préstamos, qué
+// elección habilita a qué campo y qué campo toma el foco al entrar a cada página. Es la
 // única fuente para las páginas, las reglas de edición, el envío al modelo, el
 // guardado y la carga.
 #pragma once
@@ -45,6 +45,12 @@ struct DefCampo {
     const char* inicial;  // texto al crear la ventana ("" casi siempre)
     bool habilitado;      // estado al crear la ventana
     const char* celda;    // referencia A1 en Entrada (hoja 13)
+    // La unidad de lo que se escribe en la caja, corta, como se muestra junto
+    // a ella y en el informe: "$/ha", "$/kg", "$/año", "kg/planta", "%"… Sale
+    // de lo que el modelo hace con la celda (multiplicar por la superficie,
+    // las plantas, los kilos de cada año, los metros…); "$" es un importe
+    // total que entra una vez.
+    const char* unidad;
     const char* ayuda;    // texto de ayuda al tomar el foco ("" si no tiene)
 
     // El mayor valor que admite, en unidades de pantalla (kSinMaximo si ninguno).

@@ -73,6 +73,8 @@ td.base { font-weight: bold; background: #f8eff0; }
 .renglon { height: 4.6mm; line-height: 4.6mm; display: flex; border-bottom: 0.2mm solid #eee2e4; }
 .renglon .rotulo { flex: 1 1 auto; min-width: 0; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
 .renglon .valor { flex: 0 0 auto; padding-left: 2mm; text-align: right; white-space: nowrap; }
+.renglon .unidad { flex: 0 0 13mm; padding-left: 1.5mm; color: #555; font-size: 7pt; white-space: nowrap;
+                   overflow: hidden; }
 .renglon.pagina { font-weight: bold; color: #7a1f2b; border-bottom: 0.3mm solid #c9b2b5; }
 .renglon.grupo { font-style: italic; color: #3a1016; border-bottom: 0; }
 .renglon.vacio { border-bottom: 0; }
@@ -444,9 +446,10 @@ TablaTexto Recupero_En_Dos_Tandas(const ResumenRiesgo& r) {
 }
 
 // Los datos cargados, distintos de cero, página por página y grupo por grupo,
-// con sus máscaras; en renglones que llenan dos columnas por hoja.
+// con sus máscaras y sus unidades; en renglones que llenan dos columnas por hoja.
 struct Renglon {
     std::string clase, rotulo, valor;
+    std::string unidad{};  // la del campo, junto al valor ("$/ha", "%"…)
 };
 
 // ¿Usa el caso este campo? Uno que la ventana deshabilita con las elecciones
@@ -490,7 +493,7 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
                 if (!posicion) continue;
                 const Valor v = modelo.Valor_Celda(entrada, *posicion);
                 if (v.tipo != TipoValor::Numero || v.numero == 0) continue;
-                grupo.push_back({{}, Titulo_Completo(c), Texto_Pantalla(c, v.numero)});
+                grupo.push_back({{}, Titulo_Completo(c), Texto_Pantalla(c, v.numero), c.unidad});
             }
             if (grupo.empty()) continue;
             const std::string titulo(Recortar_Blancos(g.titulo));
@@ -504,8 +507,10 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
     if (caso) {
         renglones.push_back({"pagina", "Elecciones", {}});
         renglones.push_back({{}, "Utiliza maquinaria propia", caso->maquinaria_propia ? "Sí" : "No"});
+        // El costo propio es el de la hora de máquina: su unidad.
         if (caso->maquinaria_propia)
-            renglones.push_back({{}, "Costo maquinaria propia", Costo_Maquinaria_Propia(modelo)});
+            renglones.push_back({{}, "Costo maquinaria propia", Costo_Maquinaria_Propia(modelo),
+                                 Buscar_Campo(kHoraMaquinaContratada)->unidad});
         const char* metodo = caso->metodo == 0   ? "Pre plantación Round Up"
                              : caso->metodo == 1 ? "Pre plantación verdeo"
                                                  : "Sin elegir";
@@ -517,8 +522,11 @@ std::vector<Renglon> Renglones_Datos(Libro& modelo, const std::optional<Caso>& c
 
 std::string Html_Renglon(const Renglon& r) {
     const std::string clase = r.clase.empty() ? "renglon" : "renglon " + r.clase;
+    // Los renglones de datos llevan la columna de la unidad aunque esté vacía:
+    // así los valores quedan a plomo.
+    const std::string unidad = r.clase.empty() ? "<span class=\"unidad\">" + H(r.unidad) + "</span>" : "";
     return "<div class=\"" + clase + "\"><span class=\"rotulo\">" + H(r.rotulo) + "</span><span class=\"valor\">" +
-           H(r.valor) + "</span></div>";
+           H(r.valor) + "</span>" + unidad + "</div>";
 }
 
 // Las hojas de los datos: cada columna se llena de arriba abajo; el título de

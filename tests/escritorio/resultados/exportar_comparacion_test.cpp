@@ -25,8 +25,24 @@ QString Hoja_Planilla(const QString& ruta, int hoja) {
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
+// El texto de una celda de texto de la hoja: el índice de <c r="..." t="s"><v>n</v> en sharedStrings.xml.
+QString Texto_Celda_Planilla(const QString& ruta, const QString& hoja, const char* celda) {
+    const auto m = QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*t=\"s\"[^>]*><v>(\\d+)</v>").arg(celda)).match(hoja);
+    if (!m.hasMatch()) return {};
+    QProcess unzip;
+    unzip.start("unzip", {"-p", ruta, "xl/sharedStrings.xml"});
+    unzip.waitForFinished();
+    const QString compartidos = QString::fromUtf8(unzip.readAllStandardOutput());
+    QStringList textos;
+    for (const auto& t : QRegularExpression(QStringLiteral("<si><t[^>]*>([^<]*)</t></si>")).globalMatch(compartidos))
+        textos << t.captured(1);
+    const int i = m.captured(1).toInt();
+    return i < textos.size() ? textos[i] : QString();
+}
+
 // En la planilla, la casilla vacía del caso sin exposición lleva la marca del
-// mejor, como la inversión más baja (fila 2, la primera).
+// mejor, como la inversión más baja (fila 2, la primera; los casos desde la
+// columna C, después de la unidad).
 TEST(Comparacion, LaPlanillaMarcaLosMejores) {
     Caso a = Ejemplo("A"), b = Ejemplo("Terreno más caro"), c = Ejemplo("Con un préstamo que lo cubre");
     b.Definir_Texto(1, 0, "100000");  // Emplazamiento (terreno); el ejemplo no lo cobra
@@ -47,9 +63,9 @@ TEST(Comparacion, LaPlanillaMarcaLosMejores) {
         const auto m = QRegularExpression(QStringLiteral("<c r=\"%1\" s=\"(\\d+)\"").arg(celda)).match(hoja);
         return m.hasMatch() ? m.captured(1) : QString();
     };
-    EXPECT_FALSE(Estilo("B2").isEmpty());
-    EXPECT_NE(Estilo("B2"), Estilo("C2"));
-    EXPECT_EQ(Estilo(QStringLiteral("D%1").arg(fila)), Estilo("B2"));
+    EXPECT_FALSE(Estilo("C2").isEmpty());
+    EXPECT_NE(Estilo("C2"), Estilo("D2"));
+    EXPECT_EQ(Estilo(QStringLiteral("E%1").arg(fila)), Estilo("C2"));
 }
 
 // A tasas de descuento distintas el aviso va arriba de la tabla también en el
@@ -72,7 +88,7 @@ TEST(Comparacion, TasasDistintasEnCsvYPlanilla) {
     const QString planilla = dir.filePath("c.xlsx");
     Exportar_Comparacion_Xlsx(c, false, planilla);
     const QString hoja = Hoja_Planilla(planilla, 1);
-    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="B6" s="\d+"><v>222978\.238)"))) << "la tabla, dos filas más abajo";
+    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="C6" s="\d+"><v>222978\.238)"))) << "la tabla, dos filas más abajo";
     QProcess unzip;
     unzip.start("unzip", {"-p", planilla, "xl/sharedStrings.xml"});
     unzip.waitForFinished();
@@ -88,9 +104,13 @@ TEST(Comparacion, PlanillaConNumerosYCsvConLaTabla) {
     Exportar_Comparacion_Xlsx(c, false, planilla);
     const QString hoja = Hoja_Planilla(planilla, 1);
     ASSERT_FALSE(hoja.isEmpty()) << "unzip no pudo leer la planilla";
-    // El VAN del ejemplo (fila 4, columna B) es un número, no un texto.
-    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="B4" s="\d+"><v>222978\.238)"))) << hoja.toStdString();
-    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="C17" s="\d+"><v>8</v>)"))) << "el precio que cambia";
+    // El VAN del ejemplo (fila 4, columna C) es un número, no un texto.
+    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="C4" s="\d+"><v>222978\.238)"))) << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains(QRegularExpression(R"(<c r="D17" s="\d+"><v>8</v>)"))) << "el precio que cambia";
+    // La columna B: su título y la unidad del dato que cambia.
+    EXPECT_EQ(Texto_Celda_Planilla(planilla, hoja, "B1"), "Unidad");
+    EXPECT_EQ(Texto_Celda_Planilla(planilla, hoja, "B17"), "$/kg");
+    EXPECT_EQ(Texto_Celda_Planilla(planilla, hoja, "B4"), "") << "los indicadores, sin unidad";
     EXPECT_TRUE(Hoja_Planilla(planilla, 2).contains(QRegularExpression(R"(<c r="B2" s="\d+"><v>-288580\.3)")))
         << "el beneficio acumulado del año 0";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"comparacion.xlsx"})
@@ -103,10 +123,10 @@ TEST(Comparacion, PlanillaConNumerosYCsvConLaTabla) {
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "con la marca de UTF-8";
     const QString texto = QString::fromUtf8(bytes.mid(3));
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Indicador;Ejemplo;\"Otro; con \"\"comillas\"\"\"\r\n")))
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Indicador;Unidad;Ejemplo;\"Otro; con \"\"comillas\"\"\"\r\n")))
         << texto.left(80).toStdString();
-    EXPECT_TRUE(texto.contains("Valor Actual Neto sin financiamiento;$ 222.978,24;"));
-    EXPECT_TRUE(texto.endsWith("Datos: Cereza exportación ($ / kg);7,00;8,00\r\n")) << texto.right(120).toStdString();
+    EXPECT_TRUE(texto.contains("Valor Actual Neto sin financiamiento;;$ 222.978,24;"));
+    EXPECT_TRUE(texto.endsWith("Datos: Cereza exportación ($ / kg);$/kg;7,00;8,00\r\n")) << texto.right(120).toStdString();
 
     EXPECT_THROW(Exportar_Comparacion_Xlsx(c, false, dir.filePath("no/existe/c.xlsx")), ErrorExportacion);
 }

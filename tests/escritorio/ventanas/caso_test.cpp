@@ -726,6 +726,40 @@ TEST_F(TrabajoEnElCaso, UnCasoGuardadoFueraDeLasReglasSeCorrigeAlAbrirYQuedaConC
     EXPECT_EQ(Leer_Caso_Guardado(1).caso->Texto(5, 37), "50") << "lo guardado sigue igual";
 }
 
+// Cada caja de entrada lleva su unidad a la derecha, en la misma fila, y la
+// unidad entra en su página sin quedar debajo del recuadro de la ayuda.
+TEST_F(TrabajoEnElCaso, CadaCajaMuestraSuUnidadYEntraEnLaPagina) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    QTabWidget* internas = p.Paginas_Caso().subpaginas_inversiones;
+    for (const DefCampo& def : Catalogo()) {
+        p.Solapas()->setCurrentIndex(def.pagina);
+        if (def.pagina == 1) internas->setCurrentIndex(Subpagina(def));
+        QApplication::processEvents();
+        const std::string nombre = Titulo_Completo(def) + " (" + std::to_string(def.pagina) + ", " +
+                                   std::to_string(def.indice) + ")";
+        CajaCampo* caja = Caja(p, def.pagina, def.indice);
+        auto* unidad = p.findChild<QLabel*>(QStringLiteral("unidad_%1_%2").arg(def.pagina).arg(def.indice));
+        ASSERT_NE(unidad, nullptr) << nombre;
+        EXPECT_EQ(unidad->text().toStdString(), def.unidad) << nombre;
+        EXPECT_TRUE(unidad->isVisible()) << nombre;
+        // En la ventana: el texto de la unidad, no el lugar que le deja su columna.
+        const QRect texto(unidad->mapTo(&p, QPoint(0, 0)),
+                          QSize(unidad->fontMetrics().horizontalAdvance(unidad->text()), unidad->height()));
+        const QRect de_caja(caja->mapTo(&p, QPoint(0, 0)), caja->size());
+        EXPECT_GE(texto.left(), de_caja.right()) << nombre << ": a la derecha de la caja";
+        EXPECT_LE(texto.left() - de_caja.right(), 12) << nombre << ": pegada a la caja";
+        EXPECT_TRUE(texto.top() < de_caja.bottom() && de_caja.top() < texto.bottom()) << nombre << ": en su fila";
+        QWidget* pagina = p.Solapas()->widget(def.pagina);
+        const QRect de_pagina(pagina->mapTo(&p, QPoint(0, 0)), pagina->size());
+        EXPECT_TRUE(de_pagina.contains(texto)) << nombre << ": dentro de la página";
+        if (def.pagina != kPaginaResultados) {
+            ASSERT_TRUE(p.Recuadro_Ayuda()->isVisible());
+            EXPECT_FALSE(p.Recuadro_Ayuda()->geometry().intersects(texto)) << nombre << ": bajo la ayuda";
+            EXPECT_FALSE(p.Recuadro_Ayuda()->geometry().intersects(de_caja)) << nombre << ": caja bajo la ayuda";
+        }
+    }
+}
+
 // Guardar encima de un caso que otra persona guardó o borró después de abrirlo:
 // se pregunta antes de pisar lo suyo, y uno borrado se ofrece como caso nuevo.
 TEST_F(TrabajoEnElCaso, GuardarEncimaDeLoQueOtroCambioOBorroPregunta) {

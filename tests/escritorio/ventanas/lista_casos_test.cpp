@@ -192,9 +192,10 @@ TEST_F(ListaCasos, VariosCasosSeEligenConElTecladoYSeComparan) {
     VentanaComparacion* comparacion = sesion->Comparacion_Abierta();
     ASSERT_NE(comparacion, nullptr);
     QTableWidget* tabla = comparacion->Tabla();
-    EXPECT_EQ(tabla->columnCount(), 3);
-    EXPECT_EQ(tabla->horizontalHeaderItem(1)->text(), "Uno");
-    EXPECT_EQ(tabla->horizontalHeaderItem(2)->text(), "Tres");
+    EXPECT_EQ(tabla->columnCount(), 4);
+    EXPECT_EQ(tabla->horizontalHeaderItem(1)->text(), "Unidad");
+    EXPECT_EQ(tabla->horizontalHeaderItem(2)->text(), "Uno");
+    EXPECT_EQ(tabla->horizontalHeaderItem(3)->text(), "Tres");
     EXPECT_EQ(grilla->rowCount(), 2) << "la lista ya no muestra el borrado";
 
     // Exportar: a una carpeta que no existe se avisa; a una que existe, se escribe.
@@ -212,7 +213,7 @@ TEST_F(ListaCasos, VariosCasosSeEligenConElTecladoYSeComparan) {
 
     // Ctrl+C copia la tabla entera con tabuladores; Esc cierra la ventana.
     QTest::keyClick(tabla, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Indicador\tUno\tTres\n"));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Indicador\tUnidad\tUno\tTres\n"));
     QTest::keyClick(comparacion, Qt::Key_Escape);
     EXPECT_EQ(sesion->Comparacion_Abierta(), nullptr);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -57,7 +58,7 @@ TEST(Comparacion, UnPrecioDistintoEsLoUnicoQueCambiaYOrdenaElVan) {
     EXPECT_EQ(van.mejores, (std::vector<bool>{true, false, false}));
     EXPECT_EQ(Indicador(c, "Inversión total").mejores, (std::vector<bool>{false, false, false})) << "igual en todos";
     EXPECT_EQ(Tabla_Comparacion(c, false).filas.back(),
-              (std::vector<std::string>{"Datos: Cereza exportación ($ / kg)", "8,00", "6,00", "7,00"}));
+              (std::vector<std::string>{"Datos: Cereza exportación ($ / kg)", "$/kg", "8,00", "6,00", "7,00"}));
     EXPECT_GT(Tabla_Comparacion(c, true).filas.size(), 200u) << "con todos los datos";
 }
 
@@ -131,7 +132,7 @@ TEST(Comparacion, TasasDistintasLoDicenYNoEligenMejorVan) {
         EXPECT_EQ(Indicador(c, rotulo).mejores, (std::vector<bool>{false, false})) << rotulo;
     EXPECT_EQ(Indicador(c, "TIR sin financiamiento").mejores, (std::vector<bool>{false, true}))
         << "la TIR no depende de la tasa";
-    EXPECT_TRUE(Texto_Comparacion(c, false).starts_with(aviso + "\nIndicador\tEjemplo\tA otra tasa\n"));
+    EXPECT_TRUE(Texto_Comparacion(c, false).starts_with(aviso + "\nIndicador\tUnidad\tEjemplo\tA otra tasa\n"));
 
     // A la misma tasa no hay aviso.
     EXPECT_EQ(Aviso_Comparacion(Comparar_Casos({Ejemplo("A"), Ejemplo("B")})), "");
@@ -168,6 +169,26 @@ TEST(Comparacion, CadaDatoConSuPropioRotulo) {
         EXPECT_TRUE(rotulos.count(rotulo)) << rotulo;
 }
 
+// La columna "Unidad" lleva la del catálogo en cada dato, vacía en los
+// indicadores (su valor ya la dice) y en las elecciones.
+TEST(Comparacion, CadaDatoConSuUnidad) {
+    const Comparacion c = Comparar_Casos({Ejemplo("A"), Ejemplo("B")});
+    const TablaTexto t = Tabla_Comparacion(c, true);
+    ASSERT_EQ(t.encabezados, (std::vector<std::string>{"Indicador", "Unidad", "A", "B"}));
+    std::map<std::string, std::string> unidades;
+    for (const auto& fila : t.filas) {
+        ASSERT_EQ(fila.size(), 4u) << fila[0];
+        unidades[fila[0]] = fila[1];
+    }
+    for (const IndicadorComparado& i : c.indicadores) EXPECT_EQ(unidades[i.rotulo], "") << i.rotulo;
+    for (const DefCampo& def : Catalogo())
+        EXPECT_EQ(unidades[kTitulosPaginas[def.pagina] + std::string(": ") + Titulo_Completo(def)], def.unidad)
+            << Titulo_Completo(def);
+    EXPECT_EQ(unidades["Costos operativos: Otros gastos (Gastos de cosecha y postcosecha)"], "$/año");
+    EXPECT_EQ(unidades["Costos operativos: Otros gastos (Gastos de comercialización)"], "$/kg");
+    EXPECT_EQ(unidades["Datos: Utiliza maquinaria propia"], "");
+}
+
 // Las dos elecciones que no son campos van junto a los campos de su página,
 // con el texto que muestra la ventana del caso.
 TEST(Comparacion, EleccionesJuntoASuPagina) {
@@ -179,8 +200,8 @@ TEST(Comparacion, EleccionesJuntoASuPagina) {
     EXPECT_EQ(t.filas[t.filas.size() - 3][0], kTituloDatosComparados);
     EXPECT_EQ(std::vector<std::vector<std::string>>(t.filas.end() - 2, t.filas.end()),
               (std::vector<std::vector<std::string>>{
-                  {"Datos: Utiliza maquinaria propia", "No", "Sí"},
-                  {"Cálculo costo fertilización: Método de preplantación", "Pre plantación Round Up", "Sin elegir"},
+                  {"Datos: Utiliza maquinaria propia", "", "No", "Sí"},
+                  {"Cálculo costo fertilización: Método de preplantación", "", "Pre plantación Round Up", "Sin elegir"},
               }));
 }
 

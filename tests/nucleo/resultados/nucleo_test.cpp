@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -401,6 +403,52 @@ TEST(Informe, LosDatosDelCasoSonLosQueUsaSegunSusElecciones) {
         for (const char* t : e.estan) EXPECT_TRUE(Contiene(datos, t)) << e.metodo << " " << t;
         for (const char* t : e.faltan) EXPECT_FALSE(Contiene(datos, t)) << e.metodo << " " << t;
     }
+}
+
+// "Datos del caso" dice la unidad de cada dato junto a su valor, la del
+// catálogo: los «Otros gastos» de cosecha son por año y los de
+// comercialización por kilo; el zanjeado, por metro.
+TEST(Informe, CadaDatoDelCasoLlevaSuUnidad) {
+    auto libro = Modelo_Con_Ejemplo();
+    PedidoInforme pedido;
+    pedido.caso = Caso{};
+    pedido.caso->metodo = 0;
+    pedido.caso->maquinaria_propia = true;
+    pedido.riesgo.simulaciones = 100;
+    const std::string html = Armar_Paginas_Informe(*libro, pedido, {}).html;
+    const std::string datos = html.substr(html.find("<h2>Datos del caso"));
+    // Las unidades que puede llevar cada título (el mismo título en dos páginas).
+    std::map<std::string, std::set<std::string>> unidades;
+    for (const DefCampo& c : Catalogo()) unidades[Titulo_Completo(c)].insert(c.unidad);
+    unidades["Costo maquinaria propia"].insert(Buscar_Campo(kHoraMaquinaContratada)->unidad);
+    const std::string rotulo = "<div class=\"renglon\"><span class=\"rotulo\">", valor = "</span><span class=\"valor\">",
+                      unidad = "</span><span class=\"unidad\">", fin = "</span></div>";
+    std::map<std::string, std::string> vistas;
+    for (std::size_t i = datos.find(rotulo); i != std::string::npos; i = datos.find(rotulo, i + 1)) {
+        const std::size_t r = i + rotulo.size(), v = datos.find(valor, r), u = datos.find(unidad, v), f = datos.find(fin, u);
+        ASSERT_TRUE(v != std::string::npos && u != std::string::npos && f != std::string::npos) << datos.substr(i, 200);
+        ASSERT_LT(u, datos.find("<div", r)) << "un renglón sin unidad: " << datos.substr(i, 200);
+        vistas[datos.substr(r, v - r)] = datos.substr(u + unidad.size(), f - u - unidad.size());
+    }
+    int con_unidad = 0;
+    for (const auto& [titulo, u] : vistas) {
+        const auto it = unidades.find(titulo);
+        if (it == unidades.end()) {
+            EXPECT_EQ(u, "") << titulo << ": no es un campo";
+            continue;
+        }
+        EXPECT_TRUE(it->second.contains(u)) << titulo << ": " << u;
+        ++con_unidad;
+    }
+    EXPECT_GT(con_unidad, 150);
+    for (const auto& [titulo, u] : std::map<std::string, std::string>{
+             {"Zanjeado e instalaciones", "$/m"},
+             {"Otros gastos (Gastos de cosecha y postcosecha)", "$/año"},
+             {"Otros gastos (Gastos de comercialización)", "$/kg"},
+             {"Superficie (ha)", "ha"},
+             {"Comisión empacadora", "%"},
+             {"Costo maquinaria propia", "$/h"}})
+        EXPECT_EQ(vistas[titulo], u) << titulo;
 }
 
 // Las hojas del informe del ejemplo: cada sección empieza una hoja (su título
