@@ -159,12 +159,12 @@ TEST(SinTir, CadaTextoDelNucleoLoDiceYExplicaPorQue) {
          std::nullopt},
         {"Análisis, grilla de la TIR", grilla.filas[base_f][base_c], Ayuda_De(grilla, base_f, base_c),
          grilla_ordenes.filas[base_f][base_c], kSinTir, sin_signo, tir_ordenes},
-        {"Comparación, TIR", comparada.filas[tir_comparada][1], Ayuda_De(comparada, tir_comparada, 1),
-         comparada_ordenes.filas[tir_comparada][1], kSinTir, sin_signo, tir_ordenes},
-        {"Comparación, TIR del ejemplo", comparada.filas[tir_comparada][2], Ayuda_De(comparada, tir_comparada, 2),
-         comparada_ordenes.filas[tir_comparada][2], "16,53 %", "", "16,53 %"},
-        {"Comparación, recupero", comparada.filas[recupero_comparado][1],
-         Ayuda_De(comparada, recupero_comparado, 1), comparada_ordenes.filas[recupero_comparado][1], kNoSeRecupera,
+        {"Comparación, TIR", comparada.filas[tir_comparada][2], Ayuda_De(comparada, tir_comparada, 2),
+         comparada_ordenes.filas[tir_comparada][2], kSinTir, sin_signo, tir_ordenes},
+        {"Comparación, TIR del ejemplo", comparada.filas[tir_comparada][3], Ayuda_De(comparada, tir_comparada, 3),
+         comparada_ordenes.filas[tir_comparada][3], "16,53 %", "", "16,53 %"},
+        {"Comparación, recupero", comparada.filas[recupero_comparado][2],
+         Ayuda_De(comparada, recupero_comparado, 2), comparada_ordenes.filas[recupero_comparado][2], kNoSeRecupera,
          kAyudaNoSeRecupera, ""},
         {"Riesgo, media de la TIR", riesgo.filas[media][2], Ayuda_De(riesgo, media, 2),
          Texto_Resumen_Riesgo(resumen, SinValor::Error_Modelo).filas[media][2], kSinTir,
@@ -414,7 +414,8 @@ TEST(Informe, CadaDatoDelCasoLlevaSuUnidad) {
     pedido.caso = Caso{};
     pedido.caso->metodo = 0;
     pedido.caso->maquinaria_propia = true;
-    pedido.riesgo.simulaciones = 100;
+    pedido.riesgo = OpcionesRiesgo{};
+    pedido.riesgo->simulaciones = 100;
     const std::string html = Armar_Paginas_Informe(*libro, pedido, {}).html;
     const std::string datos = html.substr(html.find("<h2>Datos del caso"));
     // Las unidades que puede llevar cada título (el mismo título en dos páginas).
