@@ -476,9 +476,10 @@ test('sin TIR ni recupero: cada página lo dice con palabras y su porqué', asyn
   await pagina.locator('#comparar').click();
   const fila = pagina.locator('#comparacion table tbody tr', { has: pagina.locator('td', { hasText: /^TIR sin financiamiento$/ }) });
   await fila.waitFor();
-  const comparada = await Celda(fila.locator('td').nth(1));
+  // La primera columna es el rótulo y la segunda, la unidad.
+  const comparada = await Celda(fila.locator('td').nth(2));
   const recupero = await Celda(pagina.locator('#comparacion table tbody tr',
-    { has: pagina.locator('td', { hasText: /^Recupero inversión sin financiamiento$/ }) }).locator('td').nth(2));
+    { has: pagina.locator('td', { hasText: /^Recupero inversión sin financiamiento$/ }) }).locator('td').nth(3));
 
   const esperados = [
     ['Resultados: TIR sin financiamiento', resultados[2], 'Sin TIR', ayuda[2]],
