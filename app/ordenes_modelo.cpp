@@ -133,7 +133,7 @@ std::string Leer_Entrada(const std::string& ruta, const char* forma, bool estand
         leidos += static_cast<std::size_t>(n);
     }
     if (!de_estandar) close(fd);
-    if (error != 0) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": " + Motivo_Errno(error) + ".");
+    if (error != 0) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": falló la lectura.");
     texto.resize(leidos);
     if (texto.size() > kLargoArchivo)
         throw ErrorOrden(Limpiar_Ruta(ruta) + ": el archivo pasa de 1 MiB; " + forma);
@@ -472,7 +472,15 @@ ArchivosCorrida Archivos_Corrida(const std::vector<Paso>& pasos, OrdenesCompleta
         } else if (p.opcion == "--exportar-casos") {
             a.salidas.emplace_back(p.opcion, valor(1));
         } else if (p.opcion == "--informe-html") {
-            a.salidas.emplace_back(p.opcion, (std::filesystem::path(valor()) / "informe.html").string());
+            // La página y, de los demás (sus nombres salen del caso), los que ya
+            // están en la carpeta: solo uno que ya está puede llevar a una entrada.
+            const std::filesystem::path carpeta_informe(valor());
+            a.salidas.emplace_back(p.opcion, (carpeta_informe / "informe.html").string());
+            for (const auto& sub : {carpeta_informe, carpeta_informe / "vendor"}) {
+                std::error_code error;
+                for (const auto& x : std::filesystem::directory_iterator(sub, error))
+                    if (!x.is_directory(error)) a.salidas.emplace_back(p.opcion, x.path().string());
+            }
         } else if (p.opcion == "--grafico" && carpeta) {
             for (const char* nombre : {"data.xml", "settings.xml", "resultado.html"})
                 a.salidas.emplace_back(p.opcion, (std::filesystem::path(*carpeta) / nombre).string());

@@ -611,6 +611,10 @@ TEST_F(Temporal, UnaSalidaNuncaReemplazaLaBase) {
          [](const std::string& b, const fs::path& s) {
              return std::vector<std::string>{"--db", b, "--caso", "1", "--informe-html", s.parent_path()};
          }},
+        {"--informe-html (un archivo de sus gráficos)", "fondos0.xml",
+         [](const std::string& b, const fs::path& s) {
+             return std::vector<std::string>{"--db", b, "--caso", "1", "--informe-html", s.parent_path()};
+         }},
         {"--riesgo-csv", "riesgo.csv",
          [](const std::string& b, const fs::path& s) {
              return std::vector<std::string>{"--db", b, "--caso", "1", "--riesgo", "100", "--riesgo-csv", s};
