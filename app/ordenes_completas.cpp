@@ -494,6 +494,20 @@ public:
     void Abrir_Archivo_Casos(Libro& libro, const std::string& archivo) override {
         caso_ = Abrir_Primer_Caso(libro, archivo);
     }
+    std::string Ruta_Base(const std::string& base) override {
+        const QString texto = QString::fromStdString(base);
+        if (Es_Direccion_Servidor(texto)) return {};
+        if (!base.empty()) return base;
+        // La del programa: la de la configuración (o la de CEREZA_BASE).
+        try {
+            Usar_Archivo_Base({});
+            const QString archivo = Archivo_Base_Configurado();
+            if (Es_Direccion_Servidor(archivo) || !QDir::isAbsolutePath(archivo)) return {};
+            return QFile::encodeName(archivo).toStdString();
+        } catch (const ErrorConexion&) {
+            return {};  // una dirección mal escrita: la conexión lo dirá
+        }
+    }
 
 private:
     PedidoInforme Pedido_Informe(const PedidoInformeLinea& linea) const {

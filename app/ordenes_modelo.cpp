@@ -1,5 +1,7 @@
 #include "ordenes_modelo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,16 +9,19 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <future>
 #include <filesystem>
-#include <fstream>
+#include <list>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "nucleo/analisis/textos.h"
 #include "nucleo/modelo/citar.h"
 #include "nucleo/modelo/escritura.h"
 #include "nucleo/modelo/lineas.h"
+#include "nucleo/modelo/mismo_archivo.h"
 #include "nucleo/modelo/numeros.h"
 #include "nucleo/modelo/puente.h"
 
@@ -26,8 +31,8 @@ namespace {
 constexpr const char* kUso =
     "Uso: cereza-modelo [opciones]   (se aplican en el orden dado)\n"
     "  --set 'Hoja!Ref=texto'   escribe un número (0,5 o 1.234,5) en una celda\n"
-    "  --input ARCHIVO          una línea Hoja!Ref=texto por celda; # comenta. De un archivo de casos\n"
-    "                           (.cereza), su primer caso\n"
+    "  --input ARCHIVO          una línea Hoja!Ref=texto por celda; # comenta (hasta 1 MiB; - lee la\n"
+    "                           entrada estándar). De un archivo de casos (.cereza), su primer caso\n"
     "  --get 'Hoja!Ref'         muestra Hoja!Ref, un tabulador y el valor de la celda\n"
     "  --dump                   todas las celdas con contenido: referencia, fórmula o constante, valor\n"
     "  --xlsx ARCHIVO           escribe el libro como planilla .xlsx\n"
@@ -60,49 +65,108 @@ constexpr const char* kUso =
     "                           escribe los casos guardados de la lista en un archivo de casos (.cereza)\n"
     "  --importar-casos ARCHIVO guarda en la base los casos de un archivo .cereza, con números nuevos\n"
     "                           (todos o ninguno)\n"
-    "  --ayuda                  muestra esta ayuda\n";
+    "  --ayuda                  muestra esta ayuda\n"
+    "Antes de hacer nada se revisa la línea entera. --db, --carpeta, --amplitud, --paso y --variacion\n"
+    "van antes de la opción que usan (y una vez por cada una); --semilla, --riesgo-config y --riesgo-csv,\n"
+    "una sola vez. Ninguna salida puede ser un archivo que la orden lee (la base de casos y su diario,\n"
+    "--input, --riesgo-config, --importar-casos), tampoco por otra ruta o un enlace. Los archivos de\n"
+    "entrada son archivos comunes, no tuberías ni dispositivos.\n";
 
 // Una línea de --input o de --riesgo-config no pasa de 64 KiB, ni el archivo
-// de --riesgo-config de 1 MiB: un archivo sin saltos de línea (/dev/zero, un
-// binario) o sin fin no se lee entero a la memoria.
+// de 1 MiB: uno sin saltos de línea o sin fin no se lee entero a la memoria.
 constexpr std::size_t kLargoLinea = 64 * 1024;
-constexpr std::size_t kLargoConfig = 1024 * 1024;
+constexpr std::size_t kLargoArchivo = 1024 * 1024;
 
+constexpr const char* kFormaEntradas = "se espera una línea Hoja!Ref=texto por celda.";
 constexpr const char* kFormaConfig = "se esperan líneas clave=valor.";
 
-// La línea siguiente, sin el salto; false al final del archivo.
-bool Leer_Linea(std::streambuf& archivo, std::string& linea, const std::string& ruta, int numero) {
-    using Rasgos = std::char_traits<char>;
-    linea.clear();
-    for (auto c = archivo.sbumpc();; c = archivo.sbumpc()) {
-        if (Rasgos::eq_int_type(c, Rasgos::eof())) return !linea.empty();
-        if (Rasgos::to_char_type(c) == '\n') return true;
-        if (linea.size() == kLargoLinea)
-            throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) +
-                             ": la línea pasa de 64 KiB; se espera una línea Hoja!Ref=texto por celda.");
-        linea += Rasgos::to_char_type(c);
+// Lo que es un archivo que no es común, para los mensajes.
+std::string Tipo_No_Comun(mode_t modo) {
+    if (S_ISFIFO(modo)) return "es una tubería, no un archivo común";
+    if (S_ISCHR(modo) || S_ISBLK(modo)) return "es un dispositivo, no un archivo común";
+    if (S_ISSOCK(modo)) return "es un socket, no un archivo común";
+    return "no es un archivo común";
+}
+
+// Un archivo de entrada tiene que ser un archivo común: una tubería o un
+// dispositivo pueden no terminar nunca, o dejar esperando sin fin a quien
+// abre una tubería sin nadie que escriba. Lo que no existe lo dice quien lee.
+void Comprobar_Archivo_Comun(const std::string& ruta) {
+    struct stat st;
+    if (stat(ruta.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": " + Tipo_No_Comun(st.st_mode) + ".");
+}
+
+// Un archivo de entrada entero, de hasta 1 MiB (`forma` dice qué se espera en
+// él). Solo un archivo común: se mira antes de abrirlo y se abre sin esperar,
+// así una tubería no deja nada colgado. "-" (si `estandar`) es la entrada
+// estándar, leída con la misma medida.
+std::string Leer_Entrada(const std::string& ruta, const char* forma, bool estandar = false) {
+    int fd = STDIN_FILENO;
+    const bool de_estandar = estandar && ruta == "-";
+    if (!de_estandar) {
+        struct stat st {};
+        if (stat(ruta.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": es una carpeta.");
+            Comprobar_Archivo_Comun(ruta);
+        }
+        fd = open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ".");
+        // Lo abierto es lo que se miró (nadie lo cambió por una tubería en el medio).
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": " + Tipo_No_Comun(st.st_mode) + ".");
+        }
+    }
+    // Un byte más que el máximo dice si el archivo pasa de la medida.
+    std::string texto(kLargoArchivo + 1, '\0');
+    std::size_t leidos = 0;
+    int error = 0;
+    while (leidos < texto.size()) {
+        const ssize_t n = read(fd, texto.data() + leidos, texto.size() - leidos);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        leidos += static_cast<std::size_t>(n);
+    }
+    if (!de_estandar) close(fd);
+    if (error != 0) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": falló la lectura.");
+    texto.resize(leidos);
+    if (texto.size() > kLargoArchivo)
+        throw ErrorOrden(Limpiar_Ruta(ruta) + ": el archivo pasa de 1 MiB; " + forma);
+    return texto;
+}
+
+// Las líneas del texto, sin el salto, a `hacer(linea, numero)`; una de más de
+// 64 KiB se rechaza.
+template <typename Hacer>
+void Por_Lineas(const std::string& texto, const std::string& ruta, const char* forma, Hacer hacer) {
+    int numero = 1;
+    for (std::size_t desde = 0; desde < texto.size(); ++numero) {
+        const std::size_t fin = std::min(texto.find('\n', desde), texto.size());
+        if (fin - desde > kLargoLinea)
+            throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) + ": la línea pasa de 64 KiB; " +
+                             forma);
+        hacer(texto.substr(desde, fin - desde), numero);
+        desde = fin + 1;
     }
 }
 
 void Leer_Archivo(Libro& libro, const std::string& ruta) {
-    std::error_code error;
-    if (std::filesystem::is_directory(ruta, error))
-        throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": es una carpeta.");
-    std::ifstream archivo(ruta, std::ios::binary);
-    if (!archivo) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ".");
-    std::string linea;
-    int numero = 0;
+    const std::string texto = Leer_Entrada(ruta, kFormaEntradas, true);
     Lote lote(libro);  // un solo recálculo para todo el archivo
-    while (Leer_Linea(*archivo.rdbuf(), linea, ruta, numero + 1)) {
-        ++numero;
+    Por_Lineas(texto, ruta, kFormaEntradas, [&](std::string linea, int numero) {
         const auto inicio = Inicio_Linea_Util(linea, numero);
-        if (!inicio) continue;
+        if (!inicio) return;
         try {
             Asignar_Celda(libro, linea.substr(*inicio));
         } catch (const ErrorPuente& e) {
             throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) + ": " + e.what());
         }
-    }
+    });
 }
 
 void Mostrar(const Libro& libro, const std::string& celda, std::ostream& salida) {
@@ -131,56 +195,95 @@ void Comprobar(const std::string& opcion, const std::string& aviso) {
     if (!aviso.empty()) throw std::invalid_argument(opcion + ": " + aviso);
 }
 
+// Cada opción con la cantidad de valores que lleva.
+struct FormaOpcion {
+    std::string_view nombre;
+    int valores;
+};
+constexpr FormaOpcion kFormas[] = {
+    {"--set", 1},          {"--input", 1},         {"--get", 1},           {"--dump", 0},
+    {"--xlsx", 1},         {"--db", 1},            {"--caso", 1},          {"--carpeta", 1},
+    {"--grafico", 1},      {"--equilibrio", 0},    {"--sensibilidad", 0},  {"--amplitud", 1},
+    {"--paso", 1},         {"--variacion", 1},     {"--riesgo", 1},        {"--semilla", 1},
+    {"--riesgo-config", 1}, {"--riesgo-csv", 1},   {"--informe", 1},       {"--informe-html", 1},
+    {"--comparar", 1},     {"--copiar-casos", 2},  {"--casos", 1},         {"--exportar-casos", 2},
+    {"--importar-casos", 1}, {"--ayuda", 0},       {"--help", 0},          {"-h", 0},
+};
+
+// Una opción de la línea con sus valores (--copiar-casos lleva el de su
+// --casos como tercero).
+struct Paso {
+    std::string opcion;
+    std::vector<std::string> valores;
+    bool Es(std::initializer_list<std::string_view> nombres) const {
+        return std::find(nombres.begin(), nombres.end(), opcion) != nombres.end();
+    }
+};
+
+// La línea en pasos. Una opción que no existe, un valor que falta o un
+// --casos fuera de lugar se dicen antes de hacer nada.
+std::vector<Paso> Separar_Pasos(const std::vector<std::string>& argumentos) {
+    std::vector<Paso> pasos;
+    for (std::size_t i = 0; i < argumentos.size(); ++i) {
+        const std::string& opcion = argumentos[i];
+        const auto forma = std::find_if(std::begin(kFormas), std::end(kFormas),
+                                        [&](const FormaOpcion& f) { return f.nombre == opcion; });
+        if (forma == std::end(kFormas)) throw std::invalid_argument("Opción desconocida: " + Citar(opcion) + ".");
+        Paso paso{opcion, {}};
+        for (int k = 0; k < forma->valores; ++k) {
+            if (i + 1 >= argumentos.size()) throw std::invalid_argument("Falta el valor de " + opcion + ".");
+            paso.valores.push_back(argumentos[++i]);
+        }
+        if (opcion == "--casos") {
+            if (pasos.empty() || pasos.back().opcion != "--copiar-casos" || pasos.back().valores.size() != 2)
+                throw std::invalid_argument("--casos va justo después de --copiar-casos DESDE HASTA.");
+            pasos.back().valores.push_back(paso.valores.front());
+            continue;
+        }
+        pasos.push_back(std::move(paso));
+    }
+    return pasos;
+}
+
+// El valor de la opción en la línea, si está (se dan una sola vez).
+std::optional<std::string> Valor_De(const std::vector<Paso>& pasos, std::string_view opcion) {
+    for (const Paso& p : pasos)
+        if (p.opcion == opcion) return p.valores.front();
+    return std::nullopt;
+}
+
 // Las opciones de --riesgo, de toda la línea: --semilla, --riesgo-config y
 // --riesgo-csv valen aunque vengan después de --riesgo.
 struct PedidoRiesgo {
     std::optional<std::string> semilla, config, csv;
 };
 
-PedidoRiesgo Buscar_Pedido_Riesgo(const std::vector<std::string>& argumentos) {
-    PedidoRiesgo p;
-    for (std::size_t i = 0; i + 1 < argumentos.size(); ++i) {
-        if (argumentos[i] == "--semilla") p.semilla = argumentos[i + 1];
-        else if (argumentos[i] == "--riesgo-config") p.config = argumentos[i + 1];
-        else if (argumentos[i] == "--riesgo-csv") p.csv = argumentos[i + 1];
-    }
-    return p;
+PedidoRiesgo Buscar_Pedido_Riesgo(const std::vector<Paso>& pasos) {
+    return {Valor_De(pasos, "--semilla"), Valor_De(pasos, "--riesgo-config"), Valor_De(pasos, "--riesgo-csv")};
 }
 
-// El texto de --riesgo-config, leído con medida (ver kLargoConfig).
+// El texto de --riesgo-config, leído con medida (ver Leer_Entrada).
 std::string Leer_Config(const std::string& ruta) {
-    std::error_code error;
-    if (std::filesystem::is_directory(ruta, error))
-        throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ": es una carpeta.");
-    std::ifstream archivo(ruta, std::ios::binary);
-    if (!archivo) throw ErrorOrden("No se puede leer " + Citar_Ruta(ruta) + ".");
-    // Un byte más que el máximo dice si el archivo pasa de la medida.
-    std::string texto(kLargoConfig + 1, '\0');
-    texto.resize(static_cast<std::size_t>(archivo.rdbuf()->sgetn(texto.data(), static_cast<std::streamsize>(texto.size()))));
-    if (texto.size() > kLargoConfig)
-        throw ErrorOrden(Limpiar_Ruta(ruta) + ": el archivo pasa de 1 MiB; " + kFormaConfig);
-    int numero = 1;
-    for (std::size_t desde = 0; desde < texto.size(); ++numero) {
-        const std::size_t fin = std::min(texto.find('\n', desde), texto.size());
-        if (fin - desde > kLargoLinea)
-            throw ErrorOrden(Limpiar_Ruta(ruta) + ", línea " + std::to_string(numero) + ": la línea pasa de 64 KiB; " +
-                             kFormaConfig);
-        desde = fin + 1;
-    }
+    std::string texto = Leer_Entrada(ruta, kFormaConfig);
+    Por_Lineas(texto, ruta, kFormaConfig, [](const std::string&, int) {});
     return texto;
 }
 
 // Las opciones que solo toma --riesgo (o --informe) sin él no harían nada: se
-// dice antes de empezar, en lugar de terminar bien sin haberlas usado.
-void Comprobar_Opciones_Riesgo(const std::vector<std::string>& argumentos) {
-    const auto hay = [&](const char* opcion) {
-        return std::find(argumentos.begin(), argumentos.end(), opcion) != argumentos.end();
+// dice antes de empezar, en lugar de terminar bien sin haberlas usado. Valen
+// en toda la línea: dadas dos veces, una no haría nada.
+void Comprobar_Opciones_Riesgo(const std::vector<Paso>& pasos) {
+    const auto cuantas = [&](std::string_view opcion) {
+        return std::count_if(pasos.begin(), pasos.end(), [&](const Paso& p) { return p.opcion == opcion; });
     };
-    if (hay("--riesgo-csv") && !hay("--riesgo"))
+    if (cuantas("--riesgo-csv") && !cuantas("--riesgo"))
         throw std::invalid_argument("--riesgo-csv escribe las simulaciones de --riesgo; sin --riesgo no hay nada que escribir.");
     for (const char* opcion : {"--semilla", "--riesgo-config"})
-        if (hay(opcion) && !hay("--riesgo") && !hay("--informe") && !hay("--informe-html"))
+        if (cuantas(opcion) && !cuantas("--riesgo") && !cuantas("--informe") && !cuantas("--informe-html"))
             throw std::invalid_argument(std::string(opcion) + " es de --riesgo o --informe; sin ellos no se usa.");
+    for (const char* opcion : {"--semilla", "--riesgo-config", "--riesgo-csv"})
+        if (cuantas(opcion) > 1)
+            throw std::invalid_argument(std::string(opcion) + " se da dos veces; vale para toda la línea y se da una sola.");
 }
 
 // Las opciones de partida del caso, con las distribuciones y la semilla de la
@@ -279,6 +382,122 @@ bool Es_Archivo_De_Casos(const std::string& ruta) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+// Las que leen la base de casos de --db.
+bool Usa_Base(const Paso& p) {
+    return p.Es({"--caso", "--comparar", "--grafico", "--informe", "--informe-html", "--exportar-casos",
+                 "--importar-casos"});
+}
+
+// Las opciones que cambian lo que hacen las que siguen: alguna siguiente tiene
+// que usarlas antes de que se den otra vez o termine la línea; si no, no
+// harían nada y se dice antes de empezar.
+struct Ajuste {
+    std::string_view opcion;
+    bool (*usa)(const Paso&);
+    const char* quienes;
+};
+
+bool Usa_Estudios(const Paso& p) { return p.Es({"--sensibilidad", "--informe", "--informe-html"}); }
+bool Usa_Carpeta(const Paso& p) { return p.opcion == "--grafico"; }
+
+constexpr const char* kUsanBase =
+    "una opción que lea la base de casos (--caso, --comparar, --grafico, --informe, --informe-html, --exportar-casos "
+    "o --importar-casos)";
+constexpr const char* kUsanEstudios = "--sensibilidad, --informe o --informe-html";
+constexpr Ajuste kAjustes[] = {
+    {"--db", Usa_Base, kUsanBase},
+    {"--carpeta", Usa_Carpeta, "--grafico"},
+    {"--amplitud", Usa_Estudios, kUsanEstudios},
+    {"--paso", Usa_Estudios, kUsanEstudios},
+    {"--variacion", Usa_Estudios, kUsanEstudios},
+};
+
+void Comprobar_Ajustes(const std::vector<Paso>& pasos) {
+    // Los números primero: el que está mal se dice como tal.
+    for (const Paso& p : pasos) {
+        if (p.Es({"--amplitud", "--paso"})) Leer_Porcentaje(p.opcion, p.valores.front());
+        if (p.opcion == "--variacion") Comprobar(p.opcion, Validar_Variacion(Leer_Porcentaje(p.opcion, p.valores.front())));
+    }
+    for (std::size_t i = 0; i < pasos.size(); ++i) {
+        for (const Ajuste& a : kAjustes) {
+            if (pasos[i].opcion != a.opcion) continue;
+            std::size_t j = i + 1;
+            while (j < pasos.size() && !a.usa(pasos[j]) && pasos[j].opcion != a.opcion) ++j;
+            // El valor no se repite: una dirección de servidor no se muestra entera.
+            const std::string& dada = pasos[i].opcion;
+            if (j == pasos.size())
+                throw std::invalid_argument(dada + " no haría nada: va antes de " + a.quienes +
+                                            ", y después no viene ninguna.");
+            if (!a.usa(pasos[j]))
+                throw std::invalid_argument(dada + " se da dos veces antes de " + a.quienes +
+                                            ": el primero no haría nada.");
+        }
+    }
+}
+
+// Lo que una corrida lee o tiene abierto, y lo que escribe (opción y ruta).
+struct ArchivosCorrida {
+    std::vector<Entrada> entradas;
+    std::vector<std::pair<std::string, std::string>> salidas;
+};
+
+ArchivosCorrida Archivos_Corrida(const std::vector<Paso>& pasos, OrdenesCompletas* completas) {
+    ArchivosCorrida a;
+    const auto base = [&](const std::string& texto, const std::string& que) {
+        if (!completas) return;
+        const std::string archivo = completas->Ruta_Base(texto);
+        if (archivo.empty()) return;  // un servidor
+        const std::vector<std::string> archivos = Archivos_Base_Sqlite(archivo);
+        for (const std::string& r : archivos)
+            a.entradas.push_back({r, (r.ends_with("-journal") || r.ends_with("-wal") || r.ends_with("-shm"))
+                                         ? "el diario de " + que
+                                         : que});
+    };
+    std::string db;
+    std::optional<std::string> carpeta;
+    for (const Paso& p : pasos) {
+        const auto valor = [&](std::size_t k = 0) -> const std::string& { return p.valores[k]; };
+        if (p.opcion == "--db") db = valor();
+        else if (p.opcion == "--carpeta") carpeta = valor();
+        if (Usa_Base(p)) base(db, "la base de casos");
+        if (p.opcion == "--input") {
+            a.entradas.push_back({valor() == "-" ? "/dev/stdin" : valor(), "el archivo de --input"});
+        } else if (p.Es({"--riesgo-config", "--importar-casos"})) {
+            a.entradas.push_back({valor(), "el archivo de " + p.opcion});
+        } else if (p.opcion == "--copiar-casos") {
+            base(valor(0), "la base de origen de --copiar-casos");
+            base(valor(1), "la base de destino de --copiar-casos");
+        } else if (p.Es({"--xlsx", "--informe", "--riesgo-csv"})) {
+            a.salidas.emplace_back(p.opcion, valor());
+        } else if (p.opcion == "--exportar-casos") {
+            a.salidas.emplace_back(p.opcion, valor(1));
+        } else if (p.opcion == "--informe-html") {
+            // La página y, de los demás (sus nombres salen del caso), los que ya
+            // están en la carpeta: solo uno que ya está puede llevar a una entrada.
+            const std::filesystem::path carpeta_informe(valor());
+            a.salidas.emplace_back(p.opcion, (carpeta_informe / "informe.html").string());
+            for (const auto& sub : {carpeta_informe, carpeta_informe / "vendor"}) {
+                std::error_code error;
+                for (const auto& x : std::filesystem::directory_iterator(sub, error))
+                    if (!x.is_directory(error)) a.salidas.emplace_back(p.opcion, x.path().string());
+            }
+        } else if (p.opcion == "--grafico" && carpeta) {
+            for (const char* nombre : {"data.xml", "settings.xml", "resultado.html"})
+                a.salidas.emplace_back(p.opcion, (std::filesystem::path(*carpeta) / nombre).string());
+        }
+    }
+    return a;
+}
+
+// Ninguna salida es un archivo que la corrida lee: se dice antes de escribir nada.
+void Comprobar_Salidas(const ArchivosCorrida& archivos) {
+    for (const auto& [opcion, salida] : archivos.salidas)
+        if (const auto entrada = Entrada_En(salida, archivos.entradas))
+            throw std::invalid_argument(opcion + " " + Citar_Ruta(salida) + " es " + entrada->que + " " +
+                                        Citar_Ruta(entrada->ruta) +
+                                        ": una salida nunca reemplaza lo que la orden lee. No se escribió nada.");
+}
+
 }  // namespace
 
 bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos) {
@@ -305,35 +524,41 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
         errores << kUso;
         return 2;
     }
+    // Toda la línea se revisa antes de hacer nada: lo que está mal dado, lo
+    // que no haría nada y una salida que reemplazaría una entrada.
+    std::vector<Paso> pasos;
+    ArchivosCorrida archivos;
     try {
-        Comprobar_Opciones_Riesgo(argumentos);
+        pasos = Separar_Pasos(argumentos);
+        Comprobar_Opciones_Riesgo(pasos);
+        Comprobar_Ajustes(pasos);
+        archivos = Archivos_Corrida(pasos, completas);
+        Comprobar_Salidas(archivos);
     } catch (const std::invalid_argument& e) {
-        errores << "cereza-modelo: " << e.what() << "\n" << kUso;
+        errores << "cereza-modelo: " << Limpiar_Mensaje(e.what()) << "\n" << kUso;
         return 2;
     }
+    // Mientras corre, ningún archivo que escriba puede ser uno de los que lee
+    // (también los que se escriben con nombres que no están en la línea: los
+    // de una carpeta).
+    std::list<EntradaProtegida> protegidas;
+    for (const Entrada& e : archivos.entradas) protegidas.emplace_back(e.ruta, e.que);
+
     std::string base, carpeta;
     OpcionesAnalisis estudios;
-    std::optional<std::string> comparada;
-    const PedidoRiesgo riesgo = Buscar_Pedido_Riesgo(argumentos);
+    const PedidoRiesgo riesgo = Buscar_Pedido_Riesgo(pasos);
     std::optional<int> simulaciones;  // las del último --riesgo, para el informe
     std::string nombre_entradas;      // el del último --input; vacío después de un --caso
-    for (std::size_t i = 0; i < argumentos.size(); ++i) {
-        const std::string& opcion = argumentos[i];
-        auto valor = [&]() -> const std::string& {
-            if (i + 1 >= argumentos.size()) throw std::invalid_argument("Falta el valor de " + opcion + ".");
-            return argumentos[++i];
-        };
-        // La lista del --comparar de justo antes, para un --xlsx.
-        std::optional<std::string> comparados;
-        comparados.swap(comparada);
+    for (std::size_t i = 0; i < pasos.size(); ++i) {
+        const std::string& opcion = pasos[i].opcion;
+        const std::vector<std::string>& valores = pasos[i].valores;
+        const std::string v = valores.empty() ? std::string() : valores.front();
         try {
-            // El valor antes que el libro: a una opción sin valor no se le arma el modelo.
             if (opcion == "--set") {
-                const std::string& v = valor();
                 Asignar_Celda(libro(), v);
             } else if (opcion == "--input") {
-                const std::string& v = valor();
                 if (Es_Archivo_De_Casos(v)) {
+                    Comprobar_Archivo_Comun(v);
                     // El informe toma el nombre y los datos del caso.
                     completa().Abrir_Archivo_Casos(libro(), v);
                     nombre_entradas.clear();
@@ -342,24 +567,22 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                     nombre_entradas = std::filesystem::path(v).stem().string();
                 }
             } else if (opcion == "--get") {
-                const std::string& v = valor();
                 Mostrar(libro(), v, salida);
             } else if (opcion == "--dump") {
                 Volcar(libro(), salida);
             } else if (opcion == "--xlsx") {
-                const std::string& v = valor();
-                if (comparados) completa().Exportar_Comparacion(*comparados, base, v);
+                // Justo después de --comparar, la comparación.
+                if (i > 0 && pasos[i - 1].opcion == "--comparar")
+                    completa().Exportar_Comparacion(pasos[i - 1].valores.front(), base, v);
                 else completa().Exportar_Planilla(libro(), v);
             } else if (opcion == "--db") {
-                base = valor();
+                base = v;
             } else if (opcion == "--caso") {
-                const std::string& v = valor();
                 completa().Abrir_Caso(libro(), v, base, salida, errores);
                 nombre_entradas.clear();
             } else if (opcion == "--carpeta") {
-                carpeta = valor();
+                carpeta = v;
             } else if (opcion == "--grafico") {
-                const std::string& v = valor();
                 completa().Escribir_Grafico(libro(), v, base, carpeta, salida);
             } else if (opcion == "--equilibrio") {
                 Mostrar_Equilibrio(libro(), salida);
@@ -368,52 +591,35 @@ int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::func
                 Mostrar_Sensibilidad(libro(), estudios, salida);
             } else if (opcion == "--amplitud" || opcion == "--paso") {
                 // Se comprueban juntos al usarlos: el orden de las dos no importa.
-                const double n = Leer_Porcentaje(opcion, valor());
+                const double n = Leer_Porcentaje(opcion, v);
                 (opcion == "--paso" ? estudios.precio.paso : estudios.precio.amplitud) = n;
                 estudios.rendimiento = estudios.precio;
             } else if (opcion == "--variacion") {
-                const double n = Leer_Porcentaje(opcion, valor());
+                const double n = Leer_Porcentaje(opcion, v);
                 Comprobar(opcion, Validar_Variacion(n));
                 estudios.variacion = n;
             } else if (opcion == "--riesgo") {
-                const std::string& v = valor();
                 simulaciones = Leer_Simulaciones(v);
                 Correr_Riesgo(libro(), *simulaciones, riesgo, salida, errores);
             } else if (opcion == "--informe" || opcion == "--informe-html") {
-                const std::string& v = valor();
                 Comprobar("--amplitud y --paso", Validar_Recorrido(estudios.precio));
                 PedidoInformeLinea pedido{nombre_entradas, estudios, Opciones_Riesgo(libro(), riesgo)};
                 if (simulaciones) pedido.riesgo.simulaciones = *simulaciones;
                 if (opcion == "--informe") completa().Escribir_Informe(libro(), v, base, pedido, salida);
                 else completa().Escribir_Informe_Html(libro(), v, base, pedido, salida);
             } else if (opcion == "--semilla" || opcion == "--riesgo-config" || opcion == "--riesgo-csv") {
-                valor();  // las toma --riesgo, vengan antes o después
+                // las toma --riesgo, vengan antes o después
             } else if (opcion == "--copiar-casos") {
-                const std::string desde = valor();
-                const std::string hasta = valor();
-                std::string lista;
-                if (i + 1 < argumentos.size() && argumentos[i + 1] == "--casos") {
-                    ++i;
-                    lista = valor();
-                }
-                completa().Copiar_Casos(desde, hasta, lista, salida);
+                completa().Copiar_Casos(valores[0], valores[1], valores.size() > 2 ? valores[2] : std::string(), salida);
             } else if (opcion == "--exportar-casos") {
-                const std::string lista = valor();
-                const std::string archivo = valor();
-                completa().Exportar_Casos(lista, archivo, base, salida);
+                completa().Exportar_Casos(valores[0], valores[1], base, salida);
             } else if (opcion == "--importar-casos") {
-                const std::string& v = valor();
+                Comprobar_Archivo_Comun(v);
                 completa().Importar_Casos(v, base, salida);
-            } else if (opcion == "--casos") {
-                throw std::invalid_argument("--casos va justo después de --copiar-casos DESDE HASTA.");
             } else if (opcion == "--comparar") {
-                const std::string& v = valor();
                 completa().Comparar(v, base, salida, errores);
-                comparada = v;  // un --xlsx justo después escribe la comparación
             } else if (opcion == "--ayuda" || opcion == "--help" || opcion == "-h") {
                 salida << kUso;
-            } else {
-                throw std::invalid_argument("Opción desconocida: " + Citar(opcion) + ".");
             }
         } catch (const SimulacionesInterrumpidas&) {
             salida.flush();

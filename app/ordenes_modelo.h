@@ -68,6 +68,10 @@ public:
     virtual void Importar_Casos(const std::string& archivo, const std::string& base, std::ostream& salida) = 0;
     // Escribe en el libro el primer caso del archivo de casos (--input archivo.cereza).
     virtual void Abrir_Archivo_Casos(Libro& libro, const std::string& archivo) = 0;
+    // El archivo SQLite de la base `base` (una ruta de --db; vacía: la del
+    // programa), exista o no; vacío si es un servidor. Para comparar las
+    // salidas con la base antes de empezar: no conecta ni lanza.
+    virtual std::string Ruta_Base(const std::string& base) = 0;
 };
 
 // ¿Pide alguna opción la base de casos o la planilla?
@@ -75,8 +79,12 @@ bool Pide_Ordenes_Completas(const std::vector<std::string>& argumentos);
 
 // Ejecuta las opciones en el orden dado, pidiendo el libro a `libro` recién
 // cuando una opción lo usa (la ayuda, --db, --carpeta y las opciones mal
-// dadas no arman el modelo). Devuelve el código de salida: 0 bien, 1 un
-// pedido que no se pudo cumplir, 2 opciones mal dadas.
+// dadas no arman el modelo). Antes de hacer nada revisa la línea entera: una
+// opción que no haría nada (dada dos veces, sin la que la usa o después de
+// ella) y una salida que es un archivo que la corrida lee (la base de casos y
+// su diario, --input, --riesgo-config, --importar-casos) son opciones mal
+// dadas. Devuelve el código de salida: 0 bien, 1 un pedido que no se pudo
+// cumplir, 2 opciones mal dadas.
 int Ejecutar_Ordenes(const std::vector<std::string>& argumentos, const std::function<Libro&()>& libro,
                      std::ostream& salida, std::ostream& errores, OrdenesCompletas* completas);
 

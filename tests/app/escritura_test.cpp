@@ -18,8 +18,13 @@
 #include <sstream>
 
 #include "nucleo/analisis/comparacion.h"
+#include "base/conexion.h"
+#include "base/ejemplo.h"
+#include "base/esquema.h"
+#include "nucleo/modelo/citar.h"
 #include "nucleo/modelo/escritura.h"
 #include "nucleo/modelo/exportar_xlsx.h"
+#include "nucleo/modelo/mismo_archivo.h"
 #include "nucleo/modelo/modelo.h"
 #include "ordenes_completas.h"
 #include "nucleo/resultados/catalogo_resultados.h"
@@ -292,6 +297,168 @@ TEST_F(Escritura, RiesgoLargoMuestraCuantasVanYSeCortaSinTocarElCsv) {
         }
         EXPECT_EQ(Leer(csv), "lo de antes\n");
         EXPECT_EQ(Ocultos(dir), std::vector<std::string>{}) << "quedó un temporal";
+    }
+}
+
+// --grafico escribe tres archivos que van juntos: falle donde falle el
+// último, quedan los tres de antes tal cual; sin falla, los tres nuevos.
+TEST_F(Escritura, LosTresArchivosDeUnGraficoSeReemplazanJuntos) {
+    const fs::path carpeta = dir / "grafico";
+    const char* nombres[] = {"data.xml", "settings.xml", "resultado.html"};
+    // El temporal del último, oculto junto a él.
+    const auto temporal_del_ultimo = [&] {
+        for (const auto& x : fs::directory_iterator(carpeta))
+            if (x.path().filename().string().starts_with(".resultado.html.")) return x.path();
+        return fs::path();
+    };
+    enum class Falla { Ninguna, AlEscribirElUltimo, AntesDeReemplazarElUltimo, AlReemplazarElUltimo };
+    const std::pair<Falla, const char*> fallas[] = {
+        {Falla::Ninguna, "sin falla"},
+        {Falla::AlEscribirElUltimo, "el último no se puede escribir"},
+        {Falla::AntesDeReemplazarElUltimo, "falla entre escribir el último y reemplazar"},
+        {Falla::AlReemplazarElUltimo, "falla el reemplazo del último, con los otros ya reemplazados"},
+    };
+    for (const auto& [falla, que] : fallas) {
+        SCOPED_TRACE(que);
+        fs::remove_all(carpeta);
+        fs::create_directories(carpeta);
+        for (const char* n : nombres) std::ofstream(carpeta / n) << "de antes: " << n << "\n";
+        fs::path ultimo_real = carpeta / "resultado.html";
+        if (falla == Falla::AlEscribirElUltimo) {
+            // Un enlace a una carpeta que no existe: el último no se puede escribir.
+            fs::remove(ultimo_real);
+            fs::create_symlink(dir / "no-existe" / "resultado.html", ultimo_real);
+        }
+        const auto antes = [&] {
+            std::vector<std::string> v;
+            for (const char* n : nombres) v.push_back(fs::is_symlink(carpeta / n) ? "enlace" : Leer(carpeta / n));
+            return v;
+        }();
+        int llamadas = 0;
+        Fijar_Antes_De_Reemplazar([&] {
+            if (++llamadas < 3) return;
+            if (falla == Falla::AntesDeReemplazarElUltimo) throw ErrorEscritura("x", "falla de prueba");
+            // Sin su temporal, el último no se puede poner en su lugar.
+            if (falla == Falla::AlReemplazarElUltimo) fs::remove(temporal_del_ultimo());
+        });
+        std::string error;
+        try {
+            Exportar_Grafico(Modelo(), Graficos().front(), QStringLiteral("<nuevo/>"), QStringLiteral("<nueva/>"),
+                             QString::fromStdString(carpeta.string()));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        Fijar_Antes_De_Reemplazar(nullptr);
+        std::vector<std::string> despues;
+        for (const char* n : nombres) despues.push_back(fs::is_symlink(carpeta / n) ? "enlace" : Leer(carpeta / n));
+        if (falla == Falla::Ninguna) {
+            EXPECT_EQ(error, "");
+            EXPECT_NE(despues[0], antes[0]);
+            EXPECT_EQ(despues[1], "<nuevo/>\r\n");
+            EXPECT_EQ(despues[2], "<nueva/>\r\n");
+        } else {
+            EXPECT_NE(error, "");
+            EXPECT_EQ(despues, antes) << "el juego de antes, entero: " << error;
+        }
+        EXPECT_EQ(Ocultos(carpeta), std::vector<std::string>{}) << "quedó un temporal";
+    }
+}
+
+// Lo que la corrida lee (la base de casos) no lo reemplaza ningún archivo que
+// salga, llegue a él como llegue; el mensaje nombra los dos. Un juego de
+// archivos con uno así no reemplaza ninguno.
+TEST_F(Escritura, UnaEntradaProtegidaNoSeReemplaza) {
+    const fs::path base = dir / "base.db";
+    std::ofstream(base) << "SQLite de mentira\n";
+    fs::create_symlink(base, dir / "enlace.xlsx");
+    fs::create_hard_link(base, dir / "duro.xlsx");
+    const fs::path otro = dir / "otro.xml";
+    std::ofstream(otro) << "de antes\n";
+    const fs::path antes_cwd = fs::current_path();
+    fs::current_path(dir);
+    {
+        const EntradaProtegida protegida(base.string(), "la base de casos");
+        for (const std::string& salida : {base.string(), (dir / "enlace.xlsx").string(), (dir / "duro.xlsx").string(),
+                                          std::string("./sub/../base.db"), (dir / "base.db-journal").string()}) {
+            SCOPED_TRACE(salida);
+            fs::create_directories(dir / "sub");
+            std::string error;
+            try {
+                if (salida.ends_with("-journal")) {
+                    // El diario de la base, que todavía no existe, también.
+                    const EntradaProtegida diario((dir / "base.db-journal").string(), "el diario de la base de casos");
+                    Escribir_Archivo(salida, "x");
+                } else {
+                    GrupoAparte juego;
+                    juego.Agregar(otro.string()).Escribir("nuevo\n");
+                    juego.Agregar(salida).Escribir("x");
+                    juego.Confirmar();
+                }
+            } catch (const ErrorEscritura& e) {
+                error = e.what();
+            }
+            EXPECT_NE(error.find("No se puede escribir " + Citar_Ruta(salida) + ": es "), std::string::npos) << error;
+            EXPECT_NE(error.find(salida.ends_with("-journal") ? "el diario de la base de casos" : "la base de casos «" + base.string() + "»"),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(Leer(base), "SQLite de mentira\n");
+            EXPECT_EQ(Leer(otro), "de antes\n") << "el juego no se escribió";
+            EXPECT_FALSE(fs::exists(dir / "base.db-journal"));
+            EXPECT_EQ(Ocultos(dir), std::vector<std::string>{});
+        }
+    }
+    // Sin la protección, se escribe como siempre.
+    Escribir_Archivo((dir / "enlace.xlsx").string(), "nuevo\n");
+    EXPECT_EQ(Leer(base), "nuevo\n");
+    fs::current_path(antes_cwd);
+}
+
+// Las líneas vistas: el programa de verdad (cereza-modelo pasa a
+// cereza-modelo-completo) se niega con 2 y la base queda como estaba.
+TEST_F(Escritura, ElProgramaNoEscribeSobreSuBase) {
+    const std::string base = (dir / "base.db").string();
+    Crear_Base(QString::fromStdString(base));
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Otro");
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+    const std::string bytes = Leer(base);
+    const std::vector<std::vector<std::string>> lineas = {
+        {"--db", base, "--exportar-casos", "1,2", base},
+        {"--db", base, "--caso", "1", "--xlsx", base},
+        {"--db", base, "--caso", "1", "--riesgo", "100", "--riesgo-csv", base},
+        {"--db", base, "--caso", "1", "--informe", base},
+        {"--db", base, "--comparar", "1,2", "--xlsx", base},
+    };
+    for (const auto& linea : lineas) {
+        SCOPED_TRACE(linea[2] + " " + linea[linea.size() - 2]);
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        const pid_t hijo = fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            dup2(tubo[1], STDERR_FILENO);
+            close(tubo[0]);
+            std::vector<char*> argv{const_cast<char*>("cereza-modelo")};
+            for (const std::string& a : linea) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(CEREZA_BINARIOS "/cereza-modelo", argv.data());
+            _exit(127);
+        }
+        close(tubo[1]);
+        std::string errores;
+        char bloque[512];
+        for (ssize_t n; (n = read(tubo[0], bloque, sizeof bloque)) > 0;) errores.append(bloque, static_cast<std::size_t>(n));
+        close(tubo[0]);
+        int estado = 0;
+        waitpid(hijo, &estado, 0);
+        ASSERT_TRUE(WIFEXITED(estado));
+        EXPECT_EQ(WEXITSTATUS(estado), 2) << errores;
+        EXPECT_NE(errores.find("«" + base + "» es la base de casos «" + base + "»"), std::string::npos) << errores;
+        EXPECT_EQ(Leer(base), bytes);
+        EXPECT_EQ(Ocultos(dir), std::vector<std::string>{});
     }
 }
 

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <signal.h>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "nucleo/modelo/modelo.h"
@@ -12,6 +19,7 @@
 #include <QSqlQuery>
 
 #include "nucleo/caso/archivo_casos.h"
+#include "nucleo/modelo/citar.h"
 #include "nucleo/caso/caso.h"
 #include "base/casos.h"
 #include "base/conexion.h"
@@ -369,9 +377,10 @@ TEST_F(Temporal, CitaLoDeAfueraALaVistaYLeeConMedida) {
         std::string mensaje;
     };
     const Caso casos[] = {
-        // --riesgo-config, como --input: ni /dev/zero ni un archivo enorme se leen enteros.
+        // --riesgo-config, como --input: ni /dev/zero (no es un archivo común) ni un
+        // archivo enorme se leen enteros.
         {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config", "/dev/zero"}, 1,
-         "/dev/zero: el archivo pasa de 1 MiB"},
+         "No se puede leer «/dev/zero»: es un dispositivo, no un archivo común."},
         {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config", Archivo("grande.txt", grande)}, 1,
          "grande.txt: el archivo pasa de 1 MiB"},
         {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config",
@@ -539,9 +548,19 @@ TEST_F(Temporal, LeeLineasConMedida) {
     r = Correr({"--input", larga});
     EXPECT_EQ(r.codigo, 1);
     EXPECT_NE(r.errores.find("larga.txt, línea 2: la línea pasa de 64 KiB"), std::string::npos) << r.errores;
-    r = Correr({"--input", "/dev/zero"});  // sin saltos de línea: antes crecía sin fin
+    r = Correr({"--input", "/dev/zero"});  // sin saltos de línea ni fin: ni se abre
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_NE(r.errores.find("/dev/zero, línea 1: la línea pasa de 64 KiB"), std::string::npos) << r.errores;
+    EXPECT_NE(r.errores.find("No se puede leer «/dev/zero»: es un dispositivo, no un archivo común."),
+              std::string::npos)
+        << r.errores;
+    // Un archivo común de más de 1 MiB, aunque sus líneas sean cortas.
+    std::string grande;
+    while (grande.size() <= 1024 * 1024) grande += "# " + std::string(1000, 'x') + "\n";
+    r = Correr({"--input", Archivo("grande.txt", grande)});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("grande.txt: el archivo pasa de 1 MiB; se espera una línea Hoja!Ref=texto por celda."),
+              std::string::npos)
+        << r.errores;
 
     // Una línea mala se cita recortada, en --input y en --set.
     const std::string mala = "Entrada!C3=" + std::string(5000, 'x');
@@ -552,6 +571,285 @@ TEST_F(Temporal, LeeLineasConMedida) {
         EXPECT_NE(r.errores.find("«" + std::string(80, 'x') + "…» no es un número"), std::string::npos) << r.errores;
         EXPECT_LT(r.errores.size(), 500u);
     }
+}
+
+std::string Bytes(const fs::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// Los archivos de una carpeta (con sus subcarpetas), para ver que nada cambió.
+std::vector<std::string> Contenido(const fs::path& carpeta) {
+    std::vector<std::string> v;
+    for (const auto& x : fs::recursive_directory_iterator(carpeta))
+        v.push_back(fs::relative(x.path(), carpeta).string() + (x.is_regular_file() ? "=" + Bytes(x.path()) : ""));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Cada salida de la línea de órdenes contra la base de casos que la corrida
+// tiene abierta, llegando al mismo archivo de cada forma: ni se escribe ni se
+// toca la base, y el mensaje nombra las dos.
+TEST_F(Temporal, UnaSalidaNuncaReemplazaLaBase) {
+    const fs::path modelo_base = dir / "modelo.db";
+    Base_Con_Ejemplo(modelo_base.string(), "Ejemplo");
+    const std::string bytes_base = Bytes(modelo_base);
+    struct Salida {
+        const char* nombre;
+        const char* archivo;  // el nombre con que la salida cae en su carpeta
+        std::function<std::vector<std::string>(const std::string& base, const fs::path& salida)> linea;
+    };
+    const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
+    const Salida salidas[] = {
+        {"--xlsx", "planilla.xlsx",
+         [](const std::string& b, const fs::path& s) { return std::vector<std::string>{"--db", b, "--caso", "1", "--xlsx", s}; }},
+        {"--comparar y --xlsx", "comparacion.xlsx",
+         [](const std::string& b, const fs::path& s) {
+             return std::vector<std::string>{"--db", b, "--comparar", "1,2", "--xlsx", s};
+         }},
+        {"--informe", "informe.pdf",
+         [](const std::string& b, const fs::path& s) { return std::vector<std::string>{"--db", b, "--caso", "1", "--informe", s}; }},
+        {"--informe-html", "informe.html",
+         [](const std::string& b, const fs::path& s) {
+             return std::vector<std::string>{"--db", b, "--caso", "1", "--informe-html", s.parent_path()};
+         }},
+        {"--informe-html (un archivo de sus gráficos)", "fondos0.xml",
+         [](const std::string& b, const fs::path& s) {
+             return std::vector<std::string>{"--db", b, "--caso", "1", "--informe-html", s.parent_path()};
+         }},
+        {"--riesgo-csv", "riesgo.csv",
+         [](const std::string& b, const fs::path& s) {
+             return std::vector<std::string>{"--db", b, "--caso", "1", "--riesgo", "100", "--riesgo-csv", s};
+         }},
+        {"--exportar-casos", "casos.cereza",
+         [](const std::string& b, const fs::path& s) { return std::vector<std::string>{"--db", b, "--exportar-casos", "1", s}; }},
+        {"--grafico", "data.xml",
+         [](const std::string& b, const fs::path& s) {
+             return std::vector<std::string>{"--db", b, "--caso", "1", "--carpeta", s.parent_path(), "--grafico", "fondos0"};
+         }},
+    };
+    enum class Forma { MismaRuta, Enlace, EnlaceDuro, RutaRelativa };
+    const std::pair<Forma, const char*> formas[] = {{Forma::MismaRuta, "la misma ruta"},
+                                                    {Forma::Enlace, "un enlace a la base"},
+                                                    {Forma::EnlaceDuro, "un enlace duro a la base"},
+                                                    {Forma::RutaRelativa, "otra ruta relativa"}};
+    const fs::path antes = fs::current_path();
+    for (const Salida& s : salidas) {
+        for (const auto& [forma, que] : formas) {
+            SCOPED_TRACE(std::string(s.nombre) + ", " + que);
+            const fs::path caso = dir / "caso";
+            fs::remove_all(caso);
+            fs::create_directories(caso / "salida");
+            fs::path base = caso / "base.db";
+            fs::path salida = caso / "salida" / s.archivo;
+            std::string salida_dada = salida.string();
+            if (forma == Forma::MismaRuta || forma == Forma::RutaRelativa) base = salida;
+            fs::copy_file(modelo_base, base);
+            if (forma == Forma::Enlace) fs::create_symlink(base, salida);
+            if (forma == Forma::EnlaceDuro) fs::create_hard_link(base, salida);
+            fs::current_path(caso);
+            if (forma == Forma::RutaRelativa) salida_dada = (fs::path("salida") / ".." / "salida" / s.archivo).string();
+            const auto r = Correr(s.linea(base.string(), salida_dada));
+            fs::current_path(antes);
+            EXPECT_EQ(r.codigo, 2) << r.errores;
+            EXPECT_EQ(r.salida, "") << "nada hecho antes de decirlo";
+            EXPECT_NE(r.errores.find(Citar_Ruta(salida_dada) + " es la base de casos " + Citar_Ruta(base.string())),
+                      std::string::npos)
+                << r.errores;
+            EXPECT_EQ(Bytes(base), bytes_base) << "la base quedó como estaba";
+            std::vector<std::string> quedan;
+            for (const auto& x : fs::directory_iterator(caso / "salida")) quedan.push_back(x.path().filename().string());
+            EXPECT_EQ(quedan, std::vector<std::string>{s.archivo}) << "ni temporales ni otros archivos";
+        }
+    }
+}
+
+// Las otras entradas de una corrida (el diario de la base, la base del
+// programa, --input, --riesgo-config, --importar-casos, la entrada estándar)
+// tampoco se reemplazan.
+TEST_F(Temporal, UnaSalidaNuncaReemplazaOtraEntrada) {
+    const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
+    const fs::path programa = dir / "programa";
+    fs::create_directories(programa / "db");
+    const std::string del_programa = (programa / "db" / "data.db").string();
+    Base_Con_Ejemplo(del_programa, "Del programa");
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Ejemplo");
+    const std::string entrada = Archivo("caso.txt", "Entrada!C3=2\n");
+    const std::string config = Archivo("riesgo.txt", "# nada\n");
+    const std::string exportado = (dir / "uno.cereza").string();
+    ASSERT_EQ(Correr({"--db", base, "--exportar-casos", "1", exportado}).codigo, 0);
+    fs::create_symlink(entrada, dir / "enlace.txt");
+    Definir_Carpeta_Programa(QString::fromStdString(programa.string()));
+    struct Caso {
+        std::vector<std::string> args;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {{"--db", base, "--caso", "1", "--xlsx", base + "-journal"},
+         "--xlsx «" + base + "-journal» es el diario de la base de casos «" + base + "-journal»"},
+        {{"--db", base, "--exportar-casos", "1", base + "-wal"}, "es el diario de la base de casos"},
+        {{"--caso", "1", "--xlsx", del_programa}, "--xlsx «" + del_programa + "» es la base de casos «" + del_programa + "»"},
+        {{"--input", entrada, "--xlsx", (dir / "enlace.txt").string()},
+         "--xlsx «" + (dir / "enlace.txt").string() + "» es el archivo de --input «" + entrada + "»"},
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config", config, "--riesgo-csv", config},
+         "--riesgo-csv «" + config + "» es el archivo de --riesgo-config «" + config + "»"},
+        {{"--db", base, "--importar-casos", exportado, "--exportar-casos", "1", exportado},
+         "--exportar-casos «" + exportado + "» es el archivo de --importar-casos «" + exportado + "»"},
+        {{"--copiar-casos", base, (dir / "otra.db").string(), "--xlsx", base},
+         "es la base de origen de --copiar-casos"},
+    };
+    const std::vector<std::string> antes = Contenido(dir);
+    for (const Caso& c : casos) {
+        const auto r = Correr(c.args);
+        EXPECT_EQ(r.codigo, 2) << c.mensaje;
+        EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
+        EXPECT_NE(r.errores.find("una salida nunca reemplaza lo que la orden lee. No se escribió nada."),
+                  std::string::npos)
+            << r.errores;
+        EXPECT_EQ(r.salida, "");
+        EXPECT_EQ(Contenido(dir), antes) << "nada escrito ni copiado: " << c.mensaje;
+    }
+    // La entrada estándar, si viene de un archivo, también es una entrada.
+    const int guardada = dup(STDIN_FILENO);
+    const int archivo = open(entrada.c_str(), O_RDONLY);
+    dup2(archivo, STDIN_FILENO);
+    close(archivo);
+    const auto r = Correr({"--input", "-", "--xlsx", entrada});
+    dup2(guardada, STDIN_FILENO);
+    close(guardada);
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_NE(r.errores.find("es el archivo de --input «/dev/stdin»"), std::string::npos) << r.errores;
+    EXPECT_EQ(Contenido(dir), antes);
+    Definir_Carpeta_Programa(QCoreApplication::applicationDirPath());
+}
+
+// Una opción que no haría nada (sola, dada dos veces o después de la que la
+// usa) se dice antes de hacer nada: ni se escribe ni se copia.
+TEST_F(Temporal, OpcionesQueNoHarianNadaSeRechazanAntesDeEmpezar) {
+    const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Ejemplo");
+    const std::string otra = (dir / "otra.db").string();
+    Base_Con_Ejemplo(otra, "Otra");
+    const std::string g = (dir / "g").string(), h = (dir / "h").string();
+    const std::string x = (dir / "x.xlsx").string(), a = (dir / "a.csv").string(), b = (dir / "b.csv").string();
+    const std::string nueva = (dir / "nueva.db").string();
+    struct Caso {
+        std::vector<std::string> args;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {{"--amplitud", "50"}, "--amplitud no haría nada: va antes de --sensibilidad, --informe o --informe-html, y después no viene ninguna."},
+        {{"--paso", "5"}, "--paso no haría nada"},
+        {{"--variacion", "10"}, "--variacion no haría nada"},
+        {{"--carpeta", g}, "--carpeta no haría nada: va antes de --grafico, y después no viene ninguna."},
+        {{"--db", base}, "--db no haría nada: va antes de una opción que lea la base de casos"},
+        {{"--db", base, "--copiar-casos", base, nueva}, "--db no haría nada"},
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-csv", a, "--riesgo-csv", b},
+         "--riesgo-csv se da dos veces; vale para toda la línea y se da una sola."},
+        {{"--input", ejemplo, "--riesgo", "100", "--semilla", "1", "--semilla", "2"}, "--semilla se da dos veces"},
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config", a, "--riesgo-config", b},
+         "--riesgo-config se da dos veces"},
+        {{"--db", base, "--db", otra, "--caso", "1"}, "--db se da dos veces antes de una opción que lea la base de casos"},
+        {{"--input", ejemplo, "--amplitud", "10", "--amplitud", "20", "--sensibilidad"}, "--amplitud se da dos veces"},
+        {{"--input", ejemplo, "--sensibilidad", "--amplitud", "50"}, "--amplitud no haría nada"},
+        {{"--input", ejemplo, "--xlsx", x, "--sensibilidad", "--variacion", "5"}, "--variacion no haría nada"},
+        {{"--input", ejemplo, "--carpeta", g, "--grafico", "fondos0", "--carpeta", h}, "--carpeta no haría nada"},
+        {{"--input", ejemplo, "--carpeta", g, "--carpeta", h, "--grafico", "fondos0"}, "--carpeta se da dos veces"},
+        {{"--copiar-casos", base, nueva, "--casos", "1", "--casos", "1"},
+         "--casos va justo después de --copiar-casos DESDE HASTA."},
+        {{"--input", ejemplo, "--xlsx", x, "--nada"}, "Opción desconocida: «--nada»."},
+        {{"--input", ejemplo, "--xlsx", x, "--get"}, "Falta el valor de --get."},
+        // El número mal dado se dice como tal, aunque la opción no se use.
+        {{"--amplitud", "mucho"}, "--amplitud espera un número"},
+    };
+    const std::vector<std::string> antes = Contenido(dir);
+    for (const Caso& c : casos) {
+        const auto r = Correr(c.args);
+        EXPECT_EQ(r.codigo, 2) << c.mensaje;
+        EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
+        EXPECT_EQ(r.salida, "") << c.mensaje;
+        EXPECT_EQ(Contenido(dir), antes) << "nada escrito ni copiado: " << c.mensaje;
+    }
+
+    // Las formas de siempre siguen andando.
+    const std::string csv = (dir / "sim.csv").string();
+    const std::vector<std::vector<std::string>> validas = {
+        {"--input", ejemplo, "--equilibrio", "--amplitud", "20", "--paso", "5", "--variacion", "15", "--sensibilidad"},
+        {"--input", ejemplo, "--amplitud", "10", "--sensibilidad", "--amplitud", "20", "--sensibilidad"},
+        {"--input", ejemplo, "--riesgo", "100", "--semilla", "3", "--riesgo-csv", csv},
+        {"--riesgo-config", Archivo("r.txt", "# nada\n"), "--input", ejemplo, "--riesgo", "100"},
+        {"--db", base, "--caso", "1", "--db", otra, "--caso", "1"},
+        {"--db", base, "--input", ejemplo, "--carpeta", g, "--grafico", "fondos0", "--carpeta", h, "--grafico",
+         "ingresos0"},
+        {"--copiar-casos", base, nueva, "--casos", "1"},
+        {"--db", base, "--caso", "1", "--xlsx", x, "--ayuda"},
+    };
+    for (const auto& args : validas) {
+        const auto r = Correr(args);
+        EXPECT_EQ(r.codigo, 0) << args[2] << ": " << r.errores;
+    }
+    EXPECT_TRUE(fs::exists(csv) && fs::exists(nueva) && fs::exists(x));
+    EXPECT_TRUE(fs::exists(dir / "g" / "data.xml") && fs::exists(dir / "h" / "data.xml"));
+}
+
+// --input y las otras entradas: una tubería o un dispositivo no se abren (una
+// tubería sin quien escriba dejaría esperando sin fin); la entrada estándar
+// es "-", con la misma medida.
+TEST_F(Temporal, LasEntradasSonArchivosComunesConMedida) {
+    const std::string ejemplo = CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt";
+    const std::string base = (dir / "casos.db").string();
+    Base_Con_Ejemplo(base, "Ejemplo");
+    for (const char* nombre : {"tubo.txt", "tubo.cereza"}) ASSERT_EQ(mkfifo((dir / nombre).c_str(), 0600), 0);
+    const std::string tubo = (dir / "tubo.txt").string(), tubo_casos = (dir / "tubo.cereza").string();
+    struct Caso {
+        std::vector<std::string> args;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {{"--input", tubo}, "No se puede leer «" + tubo + "»: es una tubería, no un archivo común."},
+        {{"--input", tubo_casos}, "No se puede leer «" + tubo_casos + "»: es una tubería"},
+        {{"--db", base, "--importar-casos", tubo_casos}, "No se puede leer «" + tubo_casos + "»: es una tubería"},
+        {{"--input", ejemplo, "--riesgo", "100", "--riesgo-config", tubo}, "«" + tubo + "»: es una tubería"},
+        {{"--input", "/dev/null"}, "«/dev/null»: es un dispositivo"},
+    };
+    for (const Caso& c : casos) {
+        const auto r = Correr(c.args);
+        EXPECT_EQ(r.codigo, 1) << c.mensaje;
+        EXPECT_NE(r.errores.find(c.mensaje), std::string::npos) << r.errores;
+    }
+
+    // "-": la entrada estándar, también de una tubería; más de 1 MiB no se lee entero.
+    const auto sigpipe = signal(SIGPIPE, SIG_IGN);  // el escritor ve que nadie lee más
+    const auto desde_estandar = [&](const std::string& texto) {
+        int tubo_estandar[2];
+        EXPECT_EQ(pipe(tubo_estandar), 0);
+        const int guardada = dup(STDIN_FILENO);
+        dup2(tubo_estandar[0], STDIN_FILENO);
+        close(tubo_estandar[0]);
+        // Quien escribe, aparte: lo que no cabe en el tubo espera a que se lea.
+        std::thread escritor([&texto, fd = tubo_estandar[1]] {
+            for (std::size_t hecho = 0; hecho < texto.size();) {
+                const ssize_t n = write(fd, texto.data() + hecho, texto.size() - hecho);
+                if (n <= 0) break;
+                hecho += static_cast<std::size_t>(n);
+            }
+            close(fd);
+        });
+        const auto r = Correr({"--input", "-", "--get", "datos!B8"});
+        dup2(guardada, STDIN_FILENO);  // cierra el extremo de lectura: el escritor termina
+        close(guardada);
+        escritor.join();
+        return r;
+    };
+    auto r = desde_estandar("Entrada!C3=2,5\n");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "datos!B8\t2,5\n");
+    r = desde_estandar(std::string(3 * 1024 * 1024, '#'));
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("-: el archivo pasa de 1 MiB"), std::string::npos) << r.errores;
+    signal(SIGPIPE, sigpipe);
 }
 
 }  // namespace

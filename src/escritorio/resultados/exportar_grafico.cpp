@@ -21,6 +21,34 @@ void Escribir(const QString& ruta, const QByteArray& texto) {
     }
 }
 
+// Los archivos de una carpeta que salen juntos: todos escritos aparte antes de
+// reemplazar ninguno (ver GrupoAparte).
+class Juego {
+public:
+    void Agregar(const QString& ruta, const QByteArray& texto) {
+        try {
+            grupo_.Agregar(Ruta_Local(ruta)).Escribir(std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));
+        } catch (const ErrorEscritura& e) {
+            Fallar(e);
+        }
+    }
+    void Confirmar() {
+        try {
+            grupo_.Confirmar();
+        } catch (const ErrorEscritura& e) {
+            Fallar(e);
+        }
+    }
+
+private:
+    [[noreturn]] static void Fallar(const ErrorEscritura& e) {
+        throw ErrorGrafico(QStringLiteral("No se pudo escribir %1: %2.")
+                               .arg(QDir::toNativeSeparators(QFile::decodeName(e.ruta.c_str())), Motivo(e))
+                               .toStdString());
+    }
+    GrupoAparte grupo_;
+};
+
 void Crear_Carpeta(const QString& carpeta) {
     if (!QDir().mkpath(carpeta))
         throw ErrorGrafico(
@@ -33,11 +61,15 @@ Exportado Exportar_Grafico(Libro& modelo, const Grafico& g, const QString& setti
                            const QString& carpeta) {
     if (html.trimmed().isEmpty())
         throw ErrorGrafico(std::string("La base de casos no trae la página del gráfico «") + g.id + "».");
+    const QByteArray datos = QByteArray::fromStdString(Datos_Grafico(modelo, g));
     Crear_Carpeta(carpeta);
+    // Los tres van juntos: la página nunca queda con los datos de otro gráfico.
     const QDir dir(carpeta);
-    Escribir(dir.filePath(QStringLiteral("data.xml")), QByteArray::fromStdString(Datos_Grafico(modelo, g)));
-    Escribir(dir.filePath(QStringLiteral("settings.xml")), (setting + kFin).toUtf8());
-    Escribir(dir.filePath(QStringLiteral("resultado.html")), (html + kFin).toUtf8());
+    Juego juego;
+    juego.Agregar(dir.filePath(QStringLiteral("data.xml")), datos);
+    juego.Agregar(dir.filePath(QStringLiteral("settings.xml")), (setting + kFin).toUtf8());
+    juego.Agregar(dir.filePath(QStringLiteral("resultado.html")), (html + kFin).toUtf8());
+    juego.Confirmar();
     Exportado e;
     e.titulo = QString::fromUtf8(g.titulo);
     e.con_total = g.torta;

@@ -11,25 +11,43 @@ namespace {
 
 [[noreturn]] void Fallar(const QString& mensaje) { throw ErrorInforme(mensaje.toStdString()); }
 
-void Escribir(const QString& ruta, const QByteArray& texto) {
-    try {
-        Escribir_Archivo(ruta, texto);
-    } catch (const ErrorEscritura& e) {
-        Fallar(QStringLiteral("No se pudo escribir %1: %2.").arg(QDir::toNativeSeparators(ruta), Motivo(e)));
+// La carpeta del informe sale entera: cada archivo se escribe aparte y
+// recién con todos escritos reemplazan a los de antes (ver GrupoAparte).
+class Juego {
+public:
+    void Escribir(const QString& ruta, const QByteArray& texto) {
+        try {
+            Agregar(ruta, texto);
+        } catch (const ErrorEscritura& e) {
+            Fallar(QStringLiteral("No se pudo escribir %1: %2.").arg(QDir::toNativeSeparators(ruta), Motivo(e)));
+        }
     }
-}
+    void Copiar(const QString& desde, const QString& hasta) {
+        QFile origen(desde);
+        if (!origen.open(QIODevice::ReadOnly))
+            Fallar(QStringLiteral("No se pudo copiar %1 para los gráficos del informe.").arg(QDir::toNativeSeparators(desde)));
+        try {
+            Agregar(hasta, origen.readAll());
+        } catch (const ErrorEscritura& e) {
+            Fallar(QStringLiteral("No se pudo copiar %1 para los gráficos del informe: %2.")
+                       .arg(QDir::toNativeSeparators(desde), Motivo(e)));
+        }
+    }
+    void Confirmar() {
+        try {
+            grupo_.Confirmar();
+        } catch (const ErrorEscritura& e) {
+            Fallar(QStringLiteral("No se pudo escribir %1: %2.")
+                       .arg(QDir::toNativeSeparators(QFile::decodeName(e.ruta.c_str())), Motivo(e)));
+        }
+    }
 
-void Copiar(const QString& desde, const QString& hasta) {
-    QFile origen(desde);
-    if (!origen.open(QIODevice::ReadOnly))
-        Fallar(QStringLiteral("No se pudo copiar %1 para los gráficos del informe.").arg(QDir::toNativeSeparators(desde)));
-    try {
-        Escribir_Archivo(hasta, origen.readAll());
-    } catch (const ErrorEscritura& e) {
-        Fallar(QStringLiteral("No se pudo copiar %1 para los gráficos del informe: %2.")
-                   .arg(QDir::toNativeSeparators(desde), Motivo(e)));
+private:
+    void Agregar(const QString& ruta, const QByteArray& bytes) {
+        grupo_.Agregar(Ruta_Local(ruta)).Escribir(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
-}
+    GrupoAparte grupo_;
+};
 
 }  // namespace
 
@@ -46,17 +64,19 @@ InformeArmado Armar_Informe(Libro& modelo, const PedidoInforme& pedido, const Aj
     const QDir graficos(carpeta_graficos);
     // Las piezas primero: si faltan, se sabe antes de correr los estudios.
     destino.mkpath(QStringLiteral("vendor"));
+    Juego juego;
     for (const char* pieza : kPiezasGraficos)
-        Copiar(graficos.filePath(QString::fromUtf8(pieza)), destino.filePath(QString::fromUtf8(pieza)));
+        juego.Copiar(graficos.filePath(QString::fromUtf8(pieza)), destino.filePath(QString::fromUtf8(pieza)));
 
     const PaginasInforme informe = Armar_Paginas_Informe(modelo, pedido, ajustes);
     for (const ArchivoInforme& a : informe.archivos) {
         const QString ruta = destino.filePath(QString::fromStdString(a.nombre));
-        if (a.copia_de.empty()) Escribir(ruta, QByteArray::fromStdString(a.texto));
-        else Copiar(graficos.filePath(QString::fromStdString(a.copia_de)), ruta);
+        if (a.copia_de.empty()) juego.Escribir(ruta, QByteArray::fromStdString(a.texto));
+        else juego.Copiar(graficos.filePath(QString::fromStdString(a.copia_de)), ruta);
     }
     const QString pagina = destino.filePath(QStringLiteral("informe.html"));
-    Escribir(pagina, QByteArray::fromStdString(informe.html));
+    juego.Escribir(pagina, QByteArray::fromStdString(informe.html));
+    juego.Confirmar();
     return {pagina, informe.hojas};
 }
 

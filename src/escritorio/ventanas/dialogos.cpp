@@ -2,8 +2,14 @@
 
 #include "escritorio/ventanas/aplicacion.h"
 
+#include "base/conexion.h"
+#include "escritorio/ventanas/textos.h"
+#include "nucleo/modelo/mismo_archivo.h"
+
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -116,8 +122,42 @@ std::optional<QString> Dialogos::Pedir_Texto(QWidget* dueno, const QString& titu
     return caja.textValue();
 }
 
+namespace {
+
+// La base de casos abierta, si `ruta` es ella o su diario (por la misma ruta,
+// un enlace o un enlace duro); vacío si no, o si la base está en un servidor.
+QString Base_Que_Es(const QString& ruta) {
+    QString base;
+    try {
+        base = Archivo_Base_Configurado();
+    } catch (const ErrorConexion&) {
+        return {};
+    }
+    if (base.isEmpty() || Es_Direccion_Servidor(base) || !QDir::isAbsolutePath(base)) return {};
+    std::vector<Entrada> archivos;
+    for (const std::string& a : Archivos_Base_Sqlite(QFile::encodeName(base).toStdString())) archivos.push_back({a, {}});
+    return Entrada_En(QFile::encodeName(ruta).toStdString(), archivos) ? base : QString();
+}
+
+}  // namespace
+
 std::optional<QString> Dialogos::Pedir_Archivo_Guardar(QWidget* dueno, const QString& titulo, const QString& sugerido,
                                                        const QString& filtro) {
+    // Ningún archivo que se guarda reemplaza la base de casos abierta: se
+    // dice y se vuelve a preguntar.
+    for (;;) {
+        const std::optional<QString> ruta = Elegir_Archivo_Guardar(dueno, titulo, sugerido, filtro);
+        if (!ruta) return ruta;
+        const QString base = Base_Que_Es(*ruta);
+        if (base.isEmpty()) return ruta;
+        Mensaje(dueno, Icono::Critico, Titulo_Aplicacion(),
+                QStringLiteral("No se puede guardar en «%1»: es la base de casos abierta («%2»). Elija otro nombre.")
+                    .arg(QDir::toNativeSeparators(*ruta), QDir::toNativeSeparators(base)));
+    }
+}
+
+std::optional<QString> Dialogos::Elegir_Archivo_Guardar(QWidget* dueno, const QString& titulo, const QString& sugerido,
+                                                        const QString& filtro) {
     Estado& e = estado();
     if (e.prueba) {
         e.mostrados.append({true, Icono::Ninguno, titulo, filtro, sugerido, {}, QChar(), QMessageBox::NoButton, {}, 0});

@@ -32,8 +32,10 @@ public:
                                               const QString& defecto = {}, int caracteres = 0);
 
     // Dónde guardar un archivo (cuadro de guardar, con `sugerido` como nombre y
-    // carpeta de partida); nullopt si el usuario cancela. En el modo de prueba
-    // toma la próxima respuesta de Responder_Texto.
+    // carpeta de partida); nullopt si el usuario cancela. La base de casos
+    // abierta (o su diario), por la ruta que sea, no se acepta: se dice y se
+    // vuelve a preguntar. En el modo de prueba toma la próxima respuesta de
+    // Responder_Texto.
     static std::optional<QString> Pedir_Archivo_Guardar(QWidget* dueno, const QString& titulo, const QString& sugerido,
                                                         const QString& filtro);
 
@@ -73,6 +75,10 @@ public:
     static void Responder_Texto(std::optional<QString> texto);
     static QList<Mostrado> Tomar_Mostrados();  // y vacía la lista
     static qsizetype Cuantos_Mostrados();
+
+private:
+    static std::optional<QString> Elegir_Archivo_Guardar(QWidget* dueno, const QString& titulo, const QString& sugerido,
+                                                         const QString& filtro);
 };
 
 }  // namespace cereza

@@ -1,6 +1,7 @@
 #include "nucleo/modelo/escritura.h"
 
 #include "nucleo/modelo/citar.h"
+#include "nucleo/modelo/mismo_archivo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -76,8 +78,9 @@ private:
 };
 
 // Lo anotado para las señales: rutas fijas en memoria, sin reservar nada al
-// borrar (un manejador de señales no puede).
-constexpr int kLugares = 32;
+// borrar (un manejador de señales no puede). Alcanza para un informe entero
+// (sus páginas y sus gráficos salen juntos).
+constexpr int kLugares = 128;
 constexpr std::size_t kLargoRuta = 4096;
 char g_rutas[kLugares][kLargoRuta];
 std::atomic<int> g_estado[kLugares];  // 0 libre, 1 anotándose, 2 archivo, 3 carpeta
@@ -148,6 +151,18 @@ extern "C" void Al_Interrumpir(int senal) {
     if (g_interrumpido.exchange(true)) Al_Recibir_Senal(senal);  // la segunda vez, de verdad
 }
 
+// Intercambia los archivos de dos nombres de una vez. 0 bien; si no, el errno
+// (EINVAL o ENOSYS: el sistema de archivos, o el sistema, no sabe hacerlo).
+int Intercambiar(const std::string& a, const std::string& b) {
+#if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+#else
+    (void)a;
+    (void)b;
+    return ENOSYS;
+#endif
+}
+
 }  // namespace
 
 ErrorEscritura::ErrorEscritura(const std::string& r, const std::string& m)
@@ -172,6 +187,10 @@ std::string Motivo_Errno(int error) {
 
 ArchivoAparte::ArchivoAparte(const std::string& ruta) : ruta_(ruta) {
     if (ruta.empty()) throw ErrorEscritura(ruta, "falta el nombre del archivo");
+    // Lo que el programa lee o tiene abierto no se reemplaza nunca.
+    if (const auto entrada = Entrada_Protegida(ruta))
+        throw ErrorEscritura(ruta_, "es " + entrada->que + " " + Citar_Ruta(entrada->ruta) +
+                                        "; una salida nunca reemplaza lo que se está leyendo");
     destino_ = Seguir_Enlaces(ruta);
     struct stat st;
     if (stat(destino_.c_str(), &st) == 0) {
@@ -203,7 +222,7 @@ ArchivoAparte::ArchivoAparte(const std::string& ruta) : ruta_(ruta) {
 
 ArchivoAparte::~ArchivoAparte() {
     if (descriptor_ >= 0) close(descriptor_);
-    if (!temporal_.empty()) unlink(temporal_.c_str());
+    if (!temporal_.empty() && !puesto_) unlink(temporal_.c_str());
     Soltar_Temporal(anotado_);
 }
 
@@ -220,7 +239,7 @@ void ArchivoAparte::Escribir(std::string_view bytes) {
     }
 }
 
-void ArchivoAparte::Confirmar() {
+void ArchivoAparte::Preparar() {
     // Una biblioteca que escribió por el nombre pudo dejar el archivo más
     // corto o más largo: lo que cuenta es lo que hay en el temporal.
     if (fsync(descriptor_) != 0) Fallar(Motivo_Errno(errno));
@@ -234,7 +253,35 @@ void ArchivoAparte::Confirmar() {
     const int fd = std::exchange(descriptor_, -1);
     if (close(fd) != 0) Fallar(Motivo_Errno(errno));
     if (Prueba_Antes()) Prueba_Antes()();
+}
+
+void ArchivoAparte::Poner(bool guardar_antes) {
+    if (guardar_antes && existia_) {
+        const int error = Intercambiar(temporal_, destino_);
+        if (error == 0) {
+            intercambiado_ = true;
+            return;
+        }
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) Fallar(Motivo_Errno(error));
+        // Sin intercambio, un reemplazo común: este no podrá volver atrás.
+    }
     if (rename(temporal_.c_str(), destino_.c_str()) != 0) Fallar(Motivo_Errno(errno));
+    puesto_ = true;
+}
+
+void ArchivoAparte::Deshacer() {
+    if (intercambiado_) {
+        // Lo de antes vuelve a su lugar; lo nuevo queda en el temporal, que se borra.
+        if (Intercambiar(temporal_, destino_) == 0) intercambiado_ = false;
+    } else if (puesto_ && !existia_) {
+        // No había nada: el nuevo se va (como temporal, que se borra).
+        if (rename(destino_.c_str(), temporal_.c_str()) == 0) puesto_ = false;
+    }
+}
+
+void ArchivoAparte::Terminar() {
+    if (intercambiado_) unlink(temporal_.c_str());  // lo de antes
+    intercambiado_ = puesto_ = false;
     temporal_.clear();
     Soltar_Temporal(std::exchange(anotado_, -1));
     // El cambio de nombre, también al disco.
@@ -243,6 +290,32 @@ void ArchivoAparte::Confirmar() {
         fsync(carpeta);
         close(carpeta);
     }
+}
+
+void ArchivoAparte::Confirmar() {
+    Preparar();
+    Poner(false);
+    Terminar();
+}
+
+ArchivoAparte& GrupoAparte::Agregar(const std::string& ruta) {
+    archivos_.push_back(std::make_unique<ArchivoAparte>(ruta));
+    return *archivos_.back();
+}
+
+void GrupoAparte::Confirmar() {
+    for (const auto& a : archivos_) a->Preparar();
+    // Con todos escritos, los reemplazos van seguidos: una señal espera a que
+    // terminen (su limpieza borraría lo de antes guardado en un temporal).
+    const SinSenales quieto;
+    std::size_t puestos = 0;
+    try {
+        for (; puestos < archivos_.size(); ++puestos) archivos_[puestos]->Poner(true);
+    } catch (...) {
+        while (puestos > 0) archivos_[--puestos]->Deshacer();
+        throw;
+    }
+    for (const auto& a : archivos_) a->Terminar();
 }
 
 void Escribir_Archivo(const std::string& ruta, std::string_view bytes) {

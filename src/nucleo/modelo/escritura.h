@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cereza {
 
@@ -23,7 +25,8 @@ struct ErrorEscritura : std::runtime_error {
 // El archivo aparte de `ruta`. Al crearlo se comprueba el destino: si existe
 // tiene que ser un archivo común (un enlace se sigue y se reemplaza el archivo
 // al que apunta); una carpeta, un dispositivo o una tubería se rechazan sin
-// tocarlos. Si no se confirma, el temporal se borra.
+// tocarlos, y también una entrada protegida (mismo_archivo.h). Si no se
+// confirma, el temporal se borra.
 class ArchivoAparte {
 public:
     explicit ArchivoAparte(const std::string& ruta);
@@ -39,12 +42,42 @@ public:
     void Confirmar();
 
 private:
+    friend class GrupoAparte;
     [[noreturn]] void Fallar(const std::string& motivo);
+    // Confirmar en tres pasos, para que un grupo pueda volver atrás: bajar al
+    // disco y cerrar; poner en el lugar del destino (con `guardar_antes`, el
+    // archivo de antes queda donde estaba el temporal); borrar lo de antes.
+    void Preparar();
+    void Poner(bool guardar_antes);
+    void Deshacer();
+    void Terminar();
     std::string ruta_, destino_, temporal_;
     int descriptor_ = -1;
     int anotado_ = -1;
     bool existia_ = false;
+    bool intercambiado_ = false;  // el temporal tiene lo de antes
+    bool puesto_ = false;         // el temporal ya está en el lugar del destino
     unsigned modo_ = 0, dueno_ = 0, grupo_ = 0;
+};
+
+// Los archivos que salen juntos (los de un gráfico, los de un informe): se
+// escriben todos aparte y, recién con todos escritos y en el disco, reemplazan
+// a los de antes uno tras otro sin que una señal los corte. Si uno falla antes
+// o durante el reemplazo, los ya reemplazados vuelven a lo de antes (donde el
+// sistema de archivos sabe intercambiar dos nombres): queda el juego de antes
+// entero. Si no se confirma, no se toca nada.
+class GrupoAparte {
+public:
+    GrupoAparte() = default;
+    GrupoAparte(const GrupoAparte&) = delete;
+    GrupoAparte& operator=(const GrupoAparte&) = delete;
+
+    // El archivo aparte de `ruta`, con las comprobaciones de ArchivoAparte.
+    ArchivoAparte& Agregar(const std::string& ruta);
+    void Confirmar();
+
+private:
+    std::vector<std::unique_ptr<ArchivoAparte>> archivos_;
 };
 
 // Escribe `bytes` en `ruta` de una vez.
@@ -74,8 +107,9 @@ public:
     static const std::atomic<bool>& Interrumpido();
 };
 
-// Para las pruebas: corre entre la escritura y el reemplazo (una excepción
-// ahí tiene que dejar el archivo de antes).
+// Para las pruebas: corre entre la escritura y el reemplazo, una vez por
+// archivo (en un grupo, la de cada uno antes de reemplazar ninguno). Una
+// excepción ahí tiene que dejar el archivo de antes, o el juego de antes.
 void Fijar_Antes_De_Reemplazar(std::function<void()> prueba);
 
 }  // namespace cereza

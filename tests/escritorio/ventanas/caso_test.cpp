@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWebEngineView>
 #include <functional>
+#include <unistd.h>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -640,6 +641,55 @@ TEST_F(TrabajoEnElCaso, LoGuardadoSeAbreOSeMuestraSuCarpeta) {
     ASSERT_EQ(m.size(), 2);
     EXPECT_EQ(m[1].texto, "La tabla quedó en " + QDir::toNativeSeparators(Ruta("tabla.csv")) + ".");
     tabla.hide();
+}
+
+// Ningún cuadro de guardar acepta la base de casos abierta, llegue a ella
+// como llegue: lo dice nombrando las dos, vuelve a preguntar y la base queda
+// como estaba.
+TEST_F(TrabajoEnElCaso, NadaSeGuardaSobreLaBaseAbierta) {
+    VentanaCaso& p = Abrir_Ejemplo();
+    const QString base = Ruta("db/data.db");
+    QFile::link(base, Ruta("enlace.xlsx"));
+    ASSERT_EQ(::link(QFile::encodeName(base).constData(), QFile::encodeName(Ruta("duro.pdf")).constData()), 0);
+    const auto bytes = [&] {
+        QFile f(base);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray antes = bytes();
+    p.Solapas()->setCurrentIndex(kPaginaResultados);
+    p.Area_Graficos()->Elegir_Resultado("fondos0");
+    VentanaTablas& tabla = sesion->Tablas();
+    tabla.Abrir(&p);
+    struct Guardado {
+        const char* que;
+        QString ruta;
+        std::function<void()> pedir;
+    };
+    const Guardado guardados[] = {
+        {"planilla", base, [&] { p.Tira_Comandos()->Elegir("planilla"); }},
+        {"planilla por un enlace", Ruta("enlace.xlsx"), [&] { p.Tira_Comandos()->Elegir("planilla"); }},
+        {"informe por un enlace duro", Ruta("duro.pdf"), [&] { p.Tira_Comandos()->Elegir("informe"); }},
+        {"diario de la base", base + "-journal", [&] { p.Tira_Comandos()->Elegir("informe"); }},
+        {"tabla", Ruta("db/../db/data.db"), [&] { tabla.Exportar(); }},
+    };
+    for (const Guardado& g : guardados) {
+        SCOPED_TRACE(g.que);
+        Dialogos::Responder_Texto(g.ruta);
+        Dialogos::Responder_Texto(std::nullopt);  // la segunda vez, cancela
+        g.pedir();
+        const auto m = Dialogos::Tomar_Mostrados();
+        ASSERT_EQ(m.size(), 3);
+        EXPECT_EQ(m[1].icono, Icono::Critico);
+        EXPECT_EQ(m[1].texto, "No se puede guardar en «" + QDir::toNativeSeparators(g.ruta) +
+                                  "»: es la base de casos abierta («" + QDir::toNativeSeparators(base) +
+                                  "»). Elija otro nombre.");
+        EXPECT_TRUE(m[2].es_entrada) << "vuelve a preguntar";
+        EXPECT_EQ(bytes(), antes);
+        EXPECT_FALSE(QFile::exists(base + "-journal"));
+    }
+    tabla.hide();
+    EXPECT_EQ(Listar_Casos().size(), 1u) << "la base sigue entera";
 }
 
 // Con el navegador de verdad (la página dibujada): fuera de las pruebas con
