@@ -50,7 +50,7 @@ TEST_F(DosCopias, CadaCopiaDibujaSuCasoConSusPropiosArchivos) {
     ASSERT_NE(p.Area_Graficos()->Navegador(), nullptr);
     const QString pagina = p.Area_Graficos()->Navegador()->page()->requestedUrl().toLocalFile();
     const QString aqui = QFileInfo(pagina).absolutePath();
-    ASSERT_EQ(Leer(aqui + "/data.xml"), propios);
+    ASSERT_EQ(Leer(aqui + "/data.xml").toStdString(), propios.toStdString());
     EXPECT_TRUE(aqui.startsWith(Raiz_Procesos() + "/proceso-")) << aqui.toStdString();
 
     // La otra copia, en otro proceso, con la misma carpeta del programa.
@@ -64,14 +64,14 @@ TEST_F(DosCopias, CadaCopiaDibujaSuCasoConSusPropiosArchivos) {
     const QString carpeta_otra = QString::fromLocal8Bit(lineas[0]);
     const QByteArray suyos = QByteArray::fromBase64(lineas[1]);
     EXPECT_NE(suyos, propios) << "los dos casos tienen ingresos distintos";
-    EXPECT_NE(carpeta_otra, aqui);
-    EXPECT_EQ(Leer(carpeta_otra + "/data.xml"), suyos) << "la otra copia lee lo suyo";
-    EXPECT_EQ(Leer(aqui + "/data.xml"), propios) << "y esta, lo suyo";
+    EXPECT_NE(carpeta_otra.toStdString(), aqui.toStdString());
+    EXPECT_EQ(Leer(carpeta_otra + "/data.xml").toStdString(), suyos.toStdString()) << "la otra copia lee lo suyo";
+    EXPECT_EQ(Leer(aqui + "/data.xml").toStdString(), propios.toStdString()) << "y esta, lo suyo";
 
     // Esta vuelve a dibujar mientras la otra sigue con el suyo a la vista.
     p.Area_Graficos()->Elegir_Resultado("ingresos0");
-    EXPECT_EQ(Leer(aqui + "/data.xml"), propios);
-    EXPECT_EQ(Leer(carpeta_otra + "/data.xml"), suyos);
+    EXPECT_EQ(Leer(aqui + "/data.xml").toStdString(), propios.toStdString());
+    EXPECT_EQ(Leer(carpeta_otra + "/data.xml").toStdString(), suyos.toStdString());
     EXPECT_FALSE(QFileInfo::exists(Ruta("flash/data.xml"))) << "nada se escribe en la carpeta del programa";
 
     // Al terminar, la otra se lleva su carpeta; la de esta sigue.
