@@ -132,5 +132,29 @@ TEST_F(DosCopias, UnArchivoAbiertoConElProgramaAndandoVaALaCopiaQueCorre) {
     EXPECT_EQ(Leer_Caso_Guardado(2).caso->nombre, "Llegado de otra copia");
 }
 
+// Lo que llega de otra copia con un caso abierto no lo reemplaza (podría
+// tener cambios sin guardar): se importa, se dice y queda elegido en la lista.
+TEST_F(DosCopias, LoQueLlegaConUnCasoAbiertoNoReemplazaAlAbierto) {
+    VentanaCaso& abierto = Abrir_Ejemplo();
+    Caso llegado = *Leer_Caso_Guardado(1).caso;
+    llegado.nombre = "Llegado";
+    QTemporaryDir descargas;
+    const QString archivo = descargas.filePath("llegado.cereza");
+    Escribir_Archivo_Casos(QFile::encodeName(archivo).toStdString(), {llegado});
+    Dialogos::Tomar_Mostrados();
+    Dialogos::Responder(QMessageBox::Yes);  // si pregunta antes de importar
+
+    lista->Recibir_Archivo_Casos(archivo);
+    EXPECT_EQ(sesion->Ventana_Caso(), &abierto);
+    EXPECT_TRUE(abierto.isVisible());
+    EXPECT_EQ(abierto.Numero_Caso(), "1");
+    ASSERT_TRUE(Leer_Caso_Guardado(2).caso);
+    EXPECT_EQ(Leer_Caso_Guardado(2).caso->nombre, "Llegado");
+    QStringList textos;
+    for (const Dialogos::Mostrado& m : Dialogos::Tomar_Mostrados()) textos << m.texto;
+    EXPECT_TRUE(textos.contains("Se importó el caso «Llegado» con el número 2.")) << textos.join(" | ").toStdString();
+    EXPECT_EQ(lista->Casos_Seleccionados(), QStringList{"2"});
+}
+
 }  // namespace
 }  // namespace cereza
