@@ -34,6 +34,7 @@
 #include "escritorio/resultados/informe.h"
 #include "escritorio/resultados/navegador_raiz.h"
 #include "nucleo/resultados/texto_utf8.h"
+#include "base/temporales.h"
 #include "base/casos.h"
 #include "base/conexion.h"
 #include "base/esquema.h"
@@ -163,7 +164,13 @@ void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::s
         throw ErrorOrden(e.mensaje());
     }
     const std::map<std::string, std::string> ajustes = Leer_Ajustes_Informe(base);
-    QTemporaryDir carpeta;
+    // En la carpeta de este proceso: si muere sin poder borrarla (kill -9), el
+    // próximo arranque la reconoce y la borra.
+    const QString proceso = Carpeta_Proceso();
+    if (proceso.isEmpty())
+        throw ErrorOrden("No se puede crear la carpeta temporal del informe en " +
+                         QDir::toNativeSeparators(Raiz_Procesos()).toStdString() + ".");
+    QTemporaryDir carpeta(QDir(proceso).filePath(QStringLiteral("informe-XXXXXX")));
     if (!carpeta.isValid()) throw ErrorOrden("No se puede crear la carpeta temporal del informe: " +
                                              carpeta.errorString().toStdString());
     // Un Ctrl+C en el medio también la borra.

@@ -28,9 +28,12 @@
 #include "base/ejemplo.h"
 #include "base/esquema.h"
 #include "base/sentencias.h"
+#include "nucleo/modelo/escritura.h"
 
 namespace cereza {
 namespace {
+
+std::string Ruta_Nativa(const QString& ruta) { return QFile::encodeName(ruta).toStdString(); }
 
 constexpr auto kConexion = "cereza";
 constexpr auto kSqlite = "QSQLITE";
@@ -472,12 +475,16 @@ void Crear_Base_Entera(const QString& archivo, const std::function<void()>& llen
         throw ErrorConexion(kErrorArchivoExiste, "Ya existe " + QDir::toNativeSeparators(destino) +
                                                      ": no se crea una base encima de otro archivo.");
     Cerrar_Base();
-    // Al lado del destino (el cambio de nombre no cruza de disco) y con un
-    // nombre que nadie abre por error.
-    const QFileInfo info(destino);
-    const QString temporal = QDir(info.absolutePath())
-                                 .filePath("." + info.fileName() + ".nueva-" +
-                                           QString::number(QRandomGenerator::global()->generate64(), 36));
+    // Al lado del destino (el cambio de nombre no cruza de disco), con un
+    // nombre que nadie abre por error y el número de este proceso: si muere a
+    // mitad, el próximo arranque lo reconoce y lo borra (Limpiar_Temporales).
+    QString temporal;
+    do {
+        static const QLatin1String kLetras("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        QString unico;
+        for (int i = 0; i < 6; ++i) unico += kLetras[QRandomGenerator::global()->bounded(kLetras.size())];
+        temporal = QFile::decodeName(QByteArray::fromStdString(Prefijo_Temporal(Ruta_Nativa(destino)))) + unico;
+    } while (QFileInfo(temporal).exists() || QFileInfo(temporal).isSymLink());
     const auto borrar_temporal = [&] {
         for (const char* resto : {"", "-journal", "-wal", "-shm"}) QFile::remove(temporal + QLatin1String(resto));
     };

@@ -17,13 +17,15 @@ namespace cereza {
 void Definir_Carpeta_Programa(const QString& carpeta);
 QString Carpeta_Programa();
 
-// Donde el programa escribe sus casos (db/) y sus gráficos (flash/): la carpeta
-// del programa si se puede escribir en ella; si no (una copia instalada), la
-// carpeta de datos del usuario.
+// Donde el programa escribe sus casos (db/) y los gráficos de la línea de
+// órdenes (flash/): la carpeta del programa si se puede escribir en ella; si
+// no (una copia instalada), la carpeta de datos del usuario.
 QString Carpeta_Datos();
 
-// flash/ de la carpeta de datos, donde se escriben los gráficos, con las piezas
-// fijas de sus páginas (las del programa) al día.
+// flash/ de la carpeta de datos, donde escribe `cereza-modelo --grafico` sin
+// --carpeta, con las piezas fijas de sus páginas (las del programa) al día.
+// Las ventanas no la usan: cada copia dibuja en su propia carpeta
+// (Carpeta_Flash de escritorio/ventanas/aplicacion.h).
 QString Carpeta_Graficos();
 
 // Una base de casos en un servidor PostgreSQL, dada por su dirección:

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -101,7 +102,7 @@ std::vector<Clase> Clases() {
     };
 }
 
-enum class Lugar { Archivo, Enlace, Tuberia, Carpeta, Dispositivo, SinCarpeta, CarpetaSoloLectura, Modo600, Nuevo077, FallaAlReemplazar };
+enum class Lugar { Archivo, Enlace, Tuberia, Carpeta, Dispositivo, SinCarpeta, CarpetaSoloLectura, Modo600, Nuevo022, Nuevo077, FallaAlReemplazar };
 
 class Escritura : public ::testing::Test {
 protected:
@@ -131,6 +132,7 @@ TEST_F(Escritura, CadaArchivoSeReemplazaDeUnaVezONoSeToca) {
         {Lugar::SinCarpeta, "carpeta que no existe", false},
         {Lugar::CarpetaSoloLectura, "carpeta sin permiso", false},
         {Lugar::Modo600, "archivo de antes con modo 600", true},
+        {Lugar::Nuevo022, "archivo nuevo con umask 022", true},
         {Lugar::Nuevo077, "archivo nuevo con umask 077", true},
         {Lugar::FallaAlReemplazar, "falla entre escribir y reemplazar", false},
     };
@@ -176,6 +178,7 @@ TEST_F(Escritura, CadaArchivoSeReemplazaDeUnaVezONoSeToca) {
                 fs::permissions(carpeta, fs::perms::owner_read | fs::perms::owner_exec);
                 break;
             case Lugar::SinCarpeta:
+            case Lugar::Nuevo022:
             case Lugar::Nuevo077: break;
             }
             if (c.lugar == Lugar::FallaAlReemplazar)
@@ -216,14 +219,73 @@ TEST_F(Escritura, CadaArchivoSeReemplazaDeUnaVezONoSeToca) {
             if (c.lugar == Lugar::Modo600 || c.lugar == Lugar::Nuevo077) {
                 EXPECT_EQ(Modo(ruta), 0600u);
             }
-            if (c.lugar == Lugar::Archivo) {
-                EXPECT_EQ(Modo(ruta), 0644u);
+            if (c.lugar == Lugar::Archivo || c.lugar == Lugar::Nuevo022) {
+                EXPECT_EQ(Modo(ruta), 0644u) << "el de antes conserva su modo; uno nuevo sigue la umask";
             }
             if (fs::exists(carpeta)) {
                 EXPECT_EQ(Ocultos(carpeta), std::vector<std::string>{}) << "quedó un temporal";
             }
         }
     }
+}
+
+// Un proceso que ya terminó: su número no es de nadie.
+pid_t Proceso_Muerto() {
+    const pid_t p = fork();
+    if (p == 0) _exit(0);
+    waitpid(p, nullptr, 0);
+    return p;
+}
+
+// El temporal lleva el número del proceso; los que dejó al lado del destino un
+// programa que murió a mitad (kill -9) los borra la próxima escritura en esa
+// carpeta. Los de un proceso vivo (otra copia que escribe ahí ahora), los
+// tomados (desde otra máquina) y los que no son del programa quedan.
+TEST_F(Escritura, LaProximaEscrituraBorraLosTemporalesDeUnProcesoMuerto) {
+    const pid_t vivo = fork();
+    if (vivo == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string m = std::to_string(Proceso_Muerto()), v = std::to_string(vivo);
+    const fs::path carpeta = dir / "aqui";
+    fs::create_directories(carpeta);
+    const struct {
+        std::string nombre;
+        bool queda;
+    } archivos[] = {
+        {".planilla.xlsx.cereza-" + m + "-Ab12Cd", false},
+        {".casos.db.cereza-" + m + "-Zz9Yy8-journal", false},
+        {".x.cereza.cereza-" + m + "-Zz9Yy8", false},
+        {".planilla.xlsx.cereza-" + v + "-Ab12Cd", true},
+        {".tomado.xlsx.cereza-" + m + "-Qw3Er4", true},
+        {".planilla.xlsx.Ab12Cd", true},  // sin número de proceso: no se sabe de quién es
+        {".notas.cereza-" + m, true},
+        {"planilla.xlsx.cereza-" + m + "-Ab12Cd", true},  // no es oculto
+        {".planilla.xlsx.cereza-" + m + "-Ab12C", true},
+        {".planilla.xlsx.cereza-0" + m + "-Ab12Cd", true},
+    };
+    for (const auto& a : archivos) std::ofstream(carpeta / a.nombre) << "x";
+    const int tomado = open((carpeta / archivos[4].nombre).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(tomado, 0);
+    ASSERT_EQ(flock(tomado, LOCK_EX | LOCK_NB), 0);
+
+    // Mientras se escribe, el temporal propio lleva el número de este proceso.
+    std::string temporal;
+    Fijar_Antes_De_Reemplazar([&] {
+        for (const auto& x : fs::directory_iterator(carpeta))
+            if (x.path().filename().string().rfind(".salida.csv.", 0) == 0) temporal = x.path().filename().string();
+    });
+    Escribir_Archivo((carpeta / "salida.csv").string(), "a;b\n");
+    Fijar_Antes_De_Reemplazar(nullptr);
+    EXPECT_EQ(temporal.rfind(".salida.csv.cereza-" + std::to_string(getpid()) + "-", 0), 0u) << temporal;
+    EXPECT_EQ(Proceso_Del_Temporal(temporal), getpid());
+
+    for (const auto& a : archivos) EXPECT_EQ(fs::exists(carpeta / a.nombre), a.queda) << a.nombre;
+    EXPECT_EQ(Leer(carpeta / "salida.csv"), "a;b\n");
+    close(tomado);
+    kill(vivo, SIGKILL);
+    waitpid(vivo, nullptr, 0);
 }
 
 // El mensaje de un destino que no se puede escribir cita la ruta a la vista y

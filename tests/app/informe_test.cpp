@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <signal.h>
 #include <unistd.h>
@@ -212,6 +213,8 @@ TEST_F(Informe, CortadoMientrasImprimeNoDejaNadaNiLaImpresora) {
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     entorno.insert(QStringLiteral("TMPDIR"), temporales);
+    entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), temporales);
+    QFile::setPermissions(temporales, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     p.setProcessEnvironment(entorno);
     p.start(QStringLiteral(CEREZA_BINARIOS "/cereza-modelo"), {"--db", base, "--caso", "1", "--informe", pdf});
     ASSERT_TRUE(p.waitForStarted());
@@ -238,6 +241,10 @@ TEST_F(Informe, CortadoMientrasImprimeNoDejaNadaNiLaImpresora) {
     };
     while (vivo()) usleep(50000);
     EXPECT_TRUE(QDir(temporales).entryList({QStringLiteral("Cereza-*")}, QDir::Dirs).isEmpty());
+    // La carpeta del informe iba en la del proceso, que se va entera.
+    ASSERT_TRUE(QFileInfo::exists(temporales + QStringLiteral("/cereza"))) << "la raíz de las carpetas de proceso";
+    EXPECT_EQ(QDir(temporales + QStringLiteral("/cereza")).entryList({QStringLiteral("proceso-*")}, QDir::Dirs),
+              QStringList{});
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(QDir(carpeta.path()).entryList({QStringLiteral(".cortado*")}, QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("pruebas-store"));
     QTemporaryDir ajustes;
     if (!ajustes.isValid()) return 1;
+    // Las carpetas de trabajo de los procesos, también aparte.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", ajustes.path().toUtf8());
     for (auto formato : {QSettings::NativeFormat, QSettings::IniFormat})
         for (auto alcance : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(formato, alcance, ajustes.path());

@@ -222,6 +222,8 @@ void Exportar_Tabla(const QString& titulo, const QStringList& encabezados, const
 }
 
 void Exportar_Graficos_Comparacion(const Comparacion& c, const QString& carpeta) {
+    if (carpeta.isEmpty())
+        throw ErrorExportacion("No se pudo crear la carpeta de trabajo del programa, donde se escriben los gráficos.");
     if (!QDir().mkpath(carpeta))
         throw ErrorExportacion(
             QStringLiteral("No se pudo crear la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)).toStdString());

@@ -50,6 +50,8 @@ private:
 };
 
 void Crear_Carpeta(const QString& carpeta) {
+    if (carpeta.isEmpty())
+        throw ErrorGrafico("No se pudo crear la carpeta de trabajo del programa, donde se escriben los gráficos.");
     if (!QDir().mkpath(carpeta))
         throw ErrorGrafico(
             QStringLiteral("No se pudo crear la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)).toStdString());

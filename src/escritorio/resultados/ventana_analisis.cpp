@@ -222,6 +222,14 @@ void VentanaAnalisis::Recalcular() {
     if (isVisible() && solapas_->currentIndex() == 3) Dibujar_Tornado();
 }
 
+void VentanaAnalisis::Caso_Guardado() {
+    const CasoVisto caso = caso_visto_ ? caso_visto_() : CasoVisto{};
+    titulo_->setText(QStringLiteral("Análisis: %1").arg(Texto_Caso(caso)));
+    if (!origen_) return;
+    origen_->caso = caso;
+    origen_rotulo_->setText(QStringLiteral("Resultados: ") + Texto_Origen(*origen_, QString::fromUtf8(kQueHacerAnalisis)));
+}
+
 void VentanaAnalisis::Olvidar_Caso() {
     origen_.reset();
     origen_rotulo_->clear();

@@ -37,6 +37,9 @@ public:
     void Recalcular();
     // Se abre otro caso (o uno nuevo): nada de lo calculado es de él.
     void Olvidar_Caso();
+    // El caso se guardó: lo calculado sigue siendo de él, que pudo recibir
+    // número o nombre nuevos; el título y la línea de los resultados lo nombran así.
+    void Caso_Guardado();
 
     const Analisis& Ultimo() const { return analisis_; }
     const OpcionesAnalisis& Opciones() const { return opciones_; }

@@ -256,13 +256,19 @@ QWidget* VentanaRiesgo::Pagina_Opciones() {
     return p;
 }
 
-void VentanaRiesgo::Abrir(QWidget* sobre) {
+void VentanaRiesgo::Caso_Guardado() {
     const CasoVisto caso = caso_visto_ ? caso_visto_() : CasoVisto{};
     titulo_->setText(QStringLiteral("Riesgo: %1").arg(Texto_Caso(caso)));
     // Los resultados a la vista son de este caso (otro caso los borra): un
-    // guardado le pudo dar número o nombre nuevos.
+    // guardado le pudo dar número o nombre nuevos. Una corrida en curso
+    // también es de él.
     if (origen_) origen_->caso = caso;
+    if (Corriendo()) caso_corrida_ = caso;
     Mostrar_Origen();
+}
+
+void VentanaRiesgo::Abrir(QWidget* sobre) {
+    Caso_Guardado();
     Seguir_Caso();
     if (!isVisible()) Ubicar_Ventana(this, sobre);
     show();

@@ -40,6 +40,10 @@ public:
     void Abrir(QWidget* sobre = nullptr);
     // El caso cambió: lo que se muestra queda marcado como desactualizado.
     void Caso_Cambiado();
+    // El caso se guardó: lo simulado sigue siendo de él, que pudo recibir
+    // número (uno nuevo) o nombre (una copia); el título y la línea de los
+    // resultados lo nombran así.
+    void Caso_Guardado();
     // Se abre otro caso (o uno nuevo): nada de lo simulado es de él. Cancela
     // la corrida en curso y borra los resultados.
     void Olvidar_Caso();

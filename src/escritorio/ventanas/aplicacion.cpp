@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QStyleFactory>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QSettings>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 
 #include "base/conexion.h"
+#include "base/temporales.h"
 
 // Los recursos de una biblioteca estática hay que registrarlos a mano, desde
 // fuera de todo espacio de nombres.
@@ -80,7 +83,40 @@ void Terminar_Programa(int codigo) {
     else std::exit(codigo);
 }
 
-QString Carpeta_Flash() { return Carpeta_Graficos(); }
+namespace {
+
+// Las piezas fijas de las páginas de los gráficos (Chart.js, cereza-graficos.js,
+// las páginas del tornado, del riesgo y de la comparación), relativas a flash/:
+// las que la compilación copia allí.
+QStringList Piezas_Fijas() {
+    return QString::fromUtf8(CEREZA_PIEZAS_FIJAS).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+// Deja en `carpeta` un enlace a cada pieza fija de `flash` (una copia donde no
+// se pueden hacer enlaces). Los archivos que escribe el programa no son
+// enlaces: nunca se escriben a través de uno en la carpeta del programa.
+void Enlazar_Piezas(const QString& flash, const QString& carpeta) {
+    for (const QString& pieza : Piezas_Fijas()) {
+        const QString origen = QDir(flash).filePath(pieza);
+        const QString enlace = QDir(carpeta).filePath(pieza);
+        const QFileInfo info(enlace);
+        if (info.isSymLink() && info.symLinkTarget() == origen) continue;
+        QDir().mkpath(info.absolutePath());
+        QFile::remove(enlace);
+        if (!QFile::link(origen, enlace)) QFile::copy(origen, enlace);
+    }
+}
+
+}  // namespace
+
+QString Carpeta_Flash() {
+    const QString proceso = Carpeta_Proceso();
+    if (proceso.isEmpty()) return {};
+    const QString graficos = QDir(proceso).filePath(QStringLiteral("graficos"));
+    // La carpeta del programa puede cambiar (las pruebas): los enlaces la siguen.
+    Enlazar_Piezas(QDir(Carpeta_Programa()).filePath(QStringLiteral("flash")), graficos);
+    return graficos;
+}
 
 QString Tira(const QString& nombre) {
     return QDir(Carpeta_Programa()).filePath(QStringLiteral("flash/") + nombre + QStringLiteral(".json"));

@@ -24,8 +24,12 @@ void Terminar_Programa(int codigo = 0);
 // Las pruebas ponen aquí su propia forma de "terminar".
 void Definir_Terminador(std::function<void(int)> terminador);
 
-// La carpeta donde se escriben los gráficos (flash/ de la carpeta de datos),
-// con las piezas fijas de sus páginas al día.
+// La carpeta donde esta copia del programa escribe los datos de sus gráficos:
+// graficos/ de la carpeta del proceso (base/temporales.h), que ninguna otra
+// copia lee, con enlaces a las piezas fijas de sus páginas (Chart.js,
+// cereza-graficos.js, las páginas del tornado, del riesgo y de la
+// comparación), que quedan en flash/ de la carpeta del programa. Vacía si no
+// se pudo crear la carpeta del proceso.
 QString Carpeta_Flash();
 // La descripción de una tira de órdenes: flash/<nombre>.json del programa.
 QString Tira(const QString& nombre);

@@ -1,6 +1,7 @@
 #include "escritorio/ventanas/informe_caso.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/temporales.h"
 #include "nucleo/modelo/libro.h"
 #include "escritorio/resultados/impresion_informe.h"
 #include "escritorio/ventanas/aplicacion.h"
@@ -65,8 +67,14 @@ void Hacer_Informe(QWidget* dueno, const Libro& modelo, PedidoInforme pedido, co
     try {
         std::map<std::string, std::optional<std::string>> leidos;
         for (const char* id : kGraficosInforme) leidos[id] = ajustes ? ajustes(id) : std::nullopt;
-        // La carpeta temporal se borra al salir, también al cancelar.
-        QTemporaryDir carpeta;
+        // La carpeta temporal, dentro de la de este proceso, se borra al salir,
+        // también al cancelar; si el programa muere, la borra el próximo arranque.
+        const QString proceso = Carpeta_Proceso();
+        const QString piezas = Carpeta_Flash();
+        if (proceso.isEmpty())
+            throw ErrorInforme("No se puede crear la carpeta temporal del informe en " +
+                               QDir::toNativeSeparators(Raiz_Procesos()).toStdString() + ".");
+        QTemporaryDir carpeta(QDir(proceso).filePath(QStringLiteral("informe-XXXXXX")));
         if (!carpeta.isValid())
             throw ErrorInforme("No se puede crear la carpeta temporal del informe: " + carpeta.errorString().toStdString());
         Libro copia = modelo;
@@ -80,7 +88,7 @@ void Hacer_Informe(QWidget* dueno, const Libro& modelo, PedidoInforme pedido, co
                         const auto it = leidos.find(id);
                         return it == leidos.end() ? std::nullopt : it->second;
                     },
-                    Carpeta_Flash(), carpeta.path());
+                    piezas, carpeta.path());
             } catch (const ErrorInforme& e) {
                 error_armado = QString::fromStdString(e.mensaje());
             } catch (const std::exception& e) {

@@ -19,6 +19,16 @@
 #include "escritorio/ventanas/ventana_lista.h"
 
 namespace cereza {
+namespace {
+
+// La carpeta de las páginas de un estudio dentro de la de los gráficos de este
+// proceso; vacía (y el gráfico lo dice) si esa no se pudo crear.
+QString Carpeta_Estudio(const char* nombre) {
+    const QString graficos = Carpeta_Flash();
+    return graficos.isEmpty() ? QString() : QDir(graficos).filePath(QLatin1String(nombre));
+}
+
+}  // namespace
 
 Sesion::Sesion() : lista_(std::make_unique<VentanaLista>(*this)) {
     // Los gráficos guardan su imagen con los cuadros del programa.
@@ -125,19 +135,19 @@ VentanaTablas& Sesion::Tablas() {
 VentanaAnalisis& Sesion::Ventana_Analisis() {
     if (!analisis_)
         analisis_ = std::make_unique<VentanaAnalisis>(
-            Modelo(), QDir(Carpeta_Flash()).filePath(QStringLiteral("analisis")), [this] { return Caso_Visto(); });
+            Modelo(), Carpeta_Estudio("analisis"), [this] { return Caso_Visto(); });
     return *analisis_;
 }
 
 VentanaComparacion& Sesion::Comparacion() {
     if (!comparacion_)
-        comparacion_ = std::make_unique<VentanaComparacion>(QDir(Carpeta_Flash()).filePath(QStringLiteral("comparacion")));
+        comparacion_ = std::make_unique<VentanaComparacion>(Carpeta_Estudio("comparacion"));
     return *comparacion_;
 }
 
 VentanaRiesgo& Sesion::Ventana_Riesgo() {
     if (!riesgo_)
-        riesgo_ = std::make_unique<VentanaRiesgo>(Modelo(), QDir(Carpeta_Flash()).filePath(QStringLiteral("riesgo")),
+        riesgo_ = std::make_unique<VentanaRiesgo>(Modelo(), Carpeta_Estudio("riesgo"),
                                                   [this] { return Caso_Visto(); });
     return *riesgo_;
 }

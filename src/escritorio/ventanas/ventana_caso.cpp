@@ -362,6 +362,10 @@ bool VentanaCaso::Guardar_Caso() {
     // próximo guardado ofrece sobrescribir ese y no el de antes.
     numero_caso_ = QString::number(guardado.numero);
     Definir_Nombre(QString::fromStdString(caso.nombre));
+    // Lo estudiado en las ventanas de Análisis y Riesgo queda con el número y
+    // el nombre con que se guardó.
+    if (VentanaRiesgo* riesgo = sesion_.Riesgo_Creada()) riesgo->Caso_Guardado();
+    if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) analisis->Caso_Guardado();
     Informar(QStringLiteral("Los datos se guardaron satisfactoriamente !!"));
     Marcar_Guardado();
     return true;

@@ -547,4 +547,18 @@ bool VentanaLista::Abrir_Archivo_Casos(const QString& ruta) {
     return true;
 }
 
+void VentanaLista::Recibir_Archivo_Casos(const QString& ruta) {
+    if (VentanaCaso* abierta = sesion_.Ventana_Caso(); abierta && abierta->isVisible()) {
+        abierta->raise();
+        abierta->activateWindow();
+        Importar_Archivo(ruta);
+        return;
+    }
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    Abrir_Archivo_Casos(ruta);
+}
+
 }  // namespace cereza

@@ -47,6 +47,11 @@ public:
     // Un archivo de casos dado al programa (en la línea de órdenes, o con
     // doble clic en el escritorio): lo importa y abre el primero de sus casos.
     bool Abrir_Archivo_Casos(const QString& ruta);
+    // Un archivo de casos que otra copia del programa le pasó a esta (se abrió
+    // desde el escritorio con esta andando): como Abrir_Archivo_Casos, con la
+    // lista al frente. Con un caso abierto no lo reemplaza (tendría cambios
+    // sin guardar): importa, dice lo importado y lo deja elegido en la lista.
+    void Recibir_Archivo_Casos(const QString& ruta);
 
     QLabel* Titulo() const { return titulo_; }
     QTableWidget* Grilla_Casos() const { return grilla_casos_; }

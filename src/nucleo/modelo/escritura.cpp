@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,8 +209,10 @@ ArchivoAparte::ArchivoAparte(const std::string& ruta) : ruta_(ruta) {
     const std::string carpeta = Carpeta_De(destino_);
     if (stat(carpeta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw ErrorEscritura(ruta_, errno == EACCES ? Motivo_Errno(EACCES) : "la carpeta no existe");
-    // Oculto y con el nombre del destino (recortado, que el sufijo quepa).
-    temporal_ = carpeta + "/." + Nombre_De(destino_).substr(0, 200) + ".XXXXXX";
+    // Lo que dejó aquí un programa que murió a mitad de escribir (kill -9, un
+    // corte de luz) no lo borra nadie más.
+    Limpiar_Temporales(carpeta);
+    temporal_ = Prefijo_Temporal(destino_) + "XXXXXX";
     SinSenales quieto;
     descriptor_ = mkostemp(temporal_.data(), O_CLOEXEC);
     if (descriptor_ < 0) {
@@ -217,6 +220,8 @@ ArchivoAparte::ArchivoAparte(const std::string& ruta) : ruta_(ruta) {
         temporal_.clear();
         throw ErrorEscritura(ruta_, Motivo_Errno(error));
     }
+    // Tomado mientras se escribe: quien limpie desde otra máquina no lo toca.
+    (void)flock(descriptor_, LOCK_EX | LOCK_NB);
     anotado_ = Anotar_Temporal(temporal_, false);
 }
 
@@ -322,6 +327,68 @@ void Escribir_Archivo(const std::string& ruta, std::string_view bytes) {
     ArchivoAparte archivo(ruta);
     archivo.Escribir(bytes);
     archivo.Confirmar();
+}
+
+std::string Prefijo_Temporal(const std::string& destino) {
+    // Oculto y con el nombre del destino (recortado, que el resto quepa).
+    return Carpeta_De(destino) + "/." + Nombre_De(destino).substr(0, 200) + ".cereza-" + std::to_string(getpid()) +
+           "-";
+}
+
+long Proceso_Del_Temporal(std::string_view nombre) {
+    static constexpr std::string_view kMarca = ".cereza-";
+    if (nombre.size() < 2 || nombre.front() != '.') return 0;
+    for (std::string_view resto : {"-journal", "-wal", "-shm"})
+        if (nombre.size() > resto.size() && nombre.substr(nombre.size() - resto.size()) == resto) {
+            nombre.remove_suffix(resto.size());
+            break;
+        }
+    // Al final, seis letras o cifras: lo único del nombre.
+    if (nombre.size() < 7 || nombre[nombre.size() - 7] != '-') return 0;
+    for (char c : nombre.substr(nombre.size() - 6))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return 0;
+    nombre.remove_suffix(7);
+    const auto marca = nombre.rfind(kMarca);
+    if (marca == std::string_view::npos || marca < 2) return 0;  // "." y al menos una letra del destino
+    const std::string_view cifras = nombre.substr(marca + kMarca.size());
+    if (cifras.empty() || cifras.size() > 10 || cifras.front() == '0') return 0;
+    long proceso = 0;
+    for (char c : cifras) {
+        if (c < '0' || c > '9') return 0;
+        proceso = proceso * 10 + (c - '0');
+    }
+    return proceso <= INT_MAX ? proceso : 0;
+}
+
+bool Proceso_Vivo(long proceso) {
+    if (proceso <= 0 || proceso > INT_MAX) return false;
+    // Un proceso de otro usuario también está vivo (EPERM).
+    return kill(static_cast<pid_t>(proceso), 0) == 0 || errno == EPERM;
+}
+
+bool Temporal_En_Uso(const std::string& ruta, long proceso) {
+    if (Proceso_Vivo(proceso)) return true;
+    const int fd = open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT;  // sin poder mirarlo, se lo deja
+    const bool libre = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return !libre;
+}
+
+int Limpiar_Temporales(const std::string& carpeta) {
+    DIR* dir = opendir(carpeta.c_str());
+    if (!dir) return 0;
+    int borrados = 0;
+    while (const dirent* e = readdir(dir)) {
+        const long proceso = Proceso_Del_Temporal(e->d_name);
+        if (proceso == 0) continue;
+        const std::string ruta = carpeta + "/" + e->d_name;
+        struct stat st;
+        if (lstat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!Temporal_En_Uso(ruta, proceso) && unlink(ruta.c_str()) == 0) ++borrados;
+    }
+    closedir(dir);
+    return borrados;
 }
 
 int Anotar_Temporal(const std::string& ruta, bool carpeta) {

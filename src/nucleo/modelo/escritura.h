@@ -25,8 +25,11 @@ struct ErrorEscritura : std::runtime_error {
 // El archivo aparte de `ruta`. Al crearlo se comprueba el destino: si existe
 // tiene que ser un archivo común (un enlace se sigue y se reemplaza el archivo
 // al que apunta); una carpeta, un dispositivo o una tubería se rechazan sin
-// tocarlos, y también una entrada protegida (mismo_archivo.h). Si no se
-// confirma, el temporal se borra.
+// tocarlos, y también una entrada protegida (mismo_archivo.h). El temporal es
+// oculto, va en la carpeta del destino y lleva el número del proceso (ver
+// Prefijo_Temporal); mientras se escribe queda tomado (flock). Antes de crearlo
+// se borran de esa carpeta los temporales que dejó un proceso que ya no está.
+// Si no se confirma, el temporal se borra.
 class ArchivoAparte {
 public:
     explicit ArchivoAparte(const std::string& ruta);
@@ -79,6 +82,28 @@ public:
 private:
     std::vector<std::unique_ptr<ArchivoAparte>> archivos_;
 };
+
+// Los temporales que el programa deja al lado de un destino se llaman
+// ".<nombre>.cereza-<proceso>-XXXXXX" (la base de casos agrega "-journal",
+// "-wal" o "-shm" a los suyos). El principio de ese nombre, con la carpeta del
+// destino y hasta el último guión, para `destino`: falta solo lo único.
+std::string Prefijo_Temporal(const std::string& destino);
+
+// El proceso que hizo el temporal llamado `nombre` (sin carpeta), o 0 si el
+// nombre no es el de un temporal del programa.
+long Proceso_Del_Temporal(std::string_view nombre);
+
+// ¿Sigue vivo el proceso `proceso`?
+bool Proceso_Vivo(long proceso);
+
+// ¿Sigue en uso el temporal (archivo o carpeta) `ruta` que hizo `proceso`? Lo
+// está si ese proceso vive o si alguien lo tiene tomado con flock (otro
+// proceso que no se ve desde aquí: otra máquina, otro espacio de procesos).
+bool Temporal_En_Uso(const std::string& ruta, long proceso);
+
+// Borra de `carpeta` (sin entrar en sus carpetas) los archivos temporales del
+// programa que ya nadie usa. Nunca toca otros archivos. Devuelve cuántos borró.
+int Limpiar_Temporales(const std::string& carpeta);
 
 // Escribe `bytes` en `ruta` de una vez.
 void Escribir_Archivo(const std::string& ruta, std::string_view bytes);

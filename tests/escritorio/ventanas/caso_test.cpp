@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "comun/esperas.h"
@@ -423,7 +424,7 @@ TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
     VentanaCaso& p = Abrir_Ejemplo();
     p.Solapas()->setCurrentIndex(7);
     p.Area_Graficos()->Elegir_Resultado("costos0");
-    const QString datos = Ruta("flash/data.xml");
+    const QString datos = QDir(Carpeta_Flash()).filePath("data.xml");
     auto leer = [&] {
         QFile f(datos);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -1089,6 +1090,72 @@ TEST_F(TrabajoEnElCaso, LosResultadosDeLosEstudiosSonDeUnCaso) {
     nuevo.Solapas()->setCurrentIndex(7);
     riesgo = &Simular(nuevo);
     EXPECT_TRUE(riesgo->Origen()->text().startsWith("Resultados: Caso sin guardar «Nuevo», calculado el "));
+}
+
+// Un caso nuevo, simulado y estudiado antes de guardarlo: al guardarlo como
+// caso nuevo, lo que muestran Riesgo y Análisis es de él, con el número y el
+// nombre que recibió, a la vista y al volver a abrir la ventana.
+TEST_F(TrabajoEnElCaso, LoEstudiadoEnUnCasoNuevoLlevaElNumeroConQueSeGuarda) {
+    Importar_Caso(CEREZA_DIR_DATOS "/ejemplos/monte-3ha-vastel.txt", "Ejemplo");
+    lista->Llenar_Grilla();
+    VentanaCaso& p = Nuevo("Finca nueva");
+    p.Solapas()->setCurrentIndex(7);
+    p.Tira_Resultados()->setFocus();  // como el clic del usuario en la tira
+    QApplication::processEvents();
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("riesgo")));
+    VentanaRiesgo& riesgo = sesion->Ventana_Riesgo();
+    riesgo.Campo("simulaciones")->setText("100");
+    emit riesgo.Campo("simulaciones")->editingFinished();
+    ASSERT_TRUE(riesgo.Simular());
+    riesgo.Esperar();
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("analisis")));
+    VentanaAnalisis* analisis = sesion->Analisis_Abierta();
+    ASSERT_NE(analisis, nullptr);
+    const QString sin_guardar = "Resultados: Caso sin guardar «Finca nueva», calculado el ";
+    ASSERT_TRUE(riesgo.Origen()->text().startsWith(sin_guardar)) << riesgo.Origen()->text().toStdString();
+    ASSERT_TRUE(analisis->Origen()->text().startsWith(sin_guardar)) << analisis->Origen()->text().toStdString();
+
+    p.Tira_Comandos()->Elegir("guardar");
+    Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(p.Numero_Caso(), "2");
+    const QString guardado = "Resultados: Caso 2 «Finca nueva», calculado el ";
+    const auto sin_aviso = [](const QLabel* l) { return !l->text().contains("Desactualizado"); };
+    EXPECT_TRUE(riesgo.Origen()->text().startsWith(guardado)) << riesgo.Origen()->text().toStdString();
+    EXPECT_TRUE(sin_aviso(riesgo.Origen()));
+    EXPECT_EQ(riesgo.findChild<QLabel*>("titulo_riesgo")->text(), "Riesgo: Caso 2 «Finca nueva»");
+    EXPECT_TRUE(analisis->Origen()->text().startsWith(guardado)) << analisis->Origen()->text().toStdString();
+    EXPECT_TRUE(riesgo.Texto_Copia().startsWith("Riesgo. Caso 2 «Finca nueva», calculado el "));
+
+    // Cerrada y vuelta a abrir desde el caso, dice lo mismo.
+    riesgo.hide();
+    ASSERT_TRUE(p.Tira_Resultados()->Elegir(QStringLiteral("riesgo")));
+    EXPECT_TRUE(riesgo.Origen()->text().startsWith(guardado)) << riesgo.Origen()->text().toStdString();
+    EXPECT_TRUE(riesgo.Resumen()) << "lo simulado sigue a la vista";
+}
+
+// Un cambio del caso cuyo nuevo cálculo falla: lo que queda a la vista es de
+// antes del cambio y lo dice («Desactualizado»), junto con el motivo.
+TEST(VentanaAnalisisSola, UnRecalculoQueFallaMarcaLoQueQuedaDesactualizado) {
+    const std::unique_ptr<Libro> libro = Modelo_Con_Ejemplo();
+    QTemporaryDir carpeta;
+    VentanaAnalisis analisis(*libro, carpeta.filePath("analisis"), [] { return CasoVisto{"3", "Ejemplo"}; });
+    analisis.Recalcular();
+    ASSERT_TRUE(analisis.Origen()->text().startsWith("Resultados: Caso 3 «Ejemplo», calculado el "))
+        << analisis.Origen()->text().toStdString();
+    ASSERT_FALSE(analisis.Origen()->text().contains("Desactualizado"));
+    const QString cifra = analisis.Tabla_Cifras()->item(0, 0)->text();
+    ASSERT_FALSE(cifra.isEmpty());
+
+    *libro = Libro();  // el modelo ya no se puede estudiar
+    analisis.Recalcular();
+    EXPECT_TRUE(analisis.Origen()->text().startsWith("Resultados: Caso 3 «Ejemplo», calculado el "))
+        << analisis.Origen()->text().toStdString();
+    EXPECT_TRUE(analisis.Origen()->text().contains("Desactualizado: el caso cambió después de este cálculo"))
+        << analisis.Origen()->text().toStdString();
+    EXPECT_EQ(analisis.Tabla_Cifras()->item(0, 0)->text(), cifra) << "lo de antes sigue a la vista";
+    EXPECT_FALSE(analisis.Aviso()->isHidden());
+    EXPECT_FALSE(analisis.Aviso()->text().isEmpty());
+    EXPECT_TRUE(analisis.Texto_Copia().contains("Desactualizado")) << analisis.Texto_Copia().toStdString();
 }
 
 // Con la tasa de descuento en 0 el VAN no descuenta nada: la página de
