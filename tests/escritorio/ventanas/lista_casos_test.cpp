@@ -25,6 +25,7 @@
 #include "base/ejemplo.h"
 #include "base/sentencias.h"
 #include "ventanas_temporales.h"
+#include "comun/direcciones_con_secreto.h"
 
 namespace cereza {
 namespace {
@@ -414,6 +415,35 @@ TEST_F(ListaCasos, ConElServidorCaidoOfreceReintentarOUsarLaBaseLocal) {
     EXPECT_EQ(sesion_local.Lista().Grilla_Casos()->rowCount(), 1) << "los casos de la base local";
     EXPECT_EQ(terminado, -1);
     Usar_Archivo_Base({});
+}
+
+// Una dirección de servidor con un secreto (en los ajustes o en CEREZA_BASE),
+// mal escrita o que no conecta: ningún mensaje que muestra la lista lo repite.
+TEST_F(ListaCasos, UnSecretoEnLaDireccionDelServidorNoSeMuestra) {
+    for (const DireccionConSecreto& d : Direcciones_Con_Secreto()) {
+        for (const bool entorno : {false, true}) {
+            SCOPED_TRACE(std::string(d.que) + (entorno ? " (CEREZA_BASE)" : " (ajustes)"));
+            if (entorno) qputenv("CEREZA_BASE", d.direccion.toUtf8());
+            else QSettings().setValue("base/servidor", d.direccion);
+            terminado = -1;
+            {
+                Sesion sesion_secreta;
+                EXPECT_FALSE(sesion_secreta.Lista().Cargar());
+            }
+            qunsetenv("CEREZA_BASE");
+            QSettings().remove("base/servidor");
+            const auto mostrados = Dialogos::Tomar_Mostrados();
+            ASSERT_FALSE(mostrados.isEmpty());
+            for (const Dialogos::Mostrado& m : mostrados) {
+                EXPECT_FALSE(m.texto.contains(kSecreto)) << m.texto.toStdString();
+                EXPECT_FALSE(m.titulo.contains(kSecreto)) << m.titulo.toStdString();
+            }
+            EXPECT_TRUE(mostrados[0].texto.contains(d.bien_escrita ? "No se pudo conectar con el servidor"
+                                                                   : "La dirección del servidor no es válida: "))
+                << mostrados[0].texto.toStdString();
+            EXPECT_EQ(terminado, 1);
+        }
+    }
 }
 
 // Un trabajo con la base que tarda (un servidor lento) corre en otro hilo con
