@@ -25,6 +25,7 @@
 
 #include <libpq-fe.h>
 
+#include "nucleo/modelo/citar.h"
 #include "base/ejemplo.h"
 #include "base/esquema.h"
 #include "base/sentencias.h"
@@ -104,6 +105,13 @@ bool Servidor_Cortado(const QSqlDriver* driver) {
     if (!manija.isValid() || (tipo != "PGconn*" && tipo != "pg_conn*")) return false;
     PGconn* conexion = *static_cast<PGconn* const*>(manija.data());
     return !conexion || PQstatus(conexion) == CONNECTION_BAD;
+}
+
+// Una ruta en un mensaje: entera, con los caracteres de control a la vista
+// (un salto de línea o un escape en el nombre de un archivo no parten ni
+// mueven el mensaje).
+QString Ruta_A_La_Vista(const QString& ruta) {
+    return QString::fromStdString(Limpiar_Texto(QDir::toNativeSeparators(ruta).toStdString()));
 }
 
 QString Danada(const QString& detalle) { return "La base «" + nombre_base + "» está dañada: " + detalle; }
@@ -216,8 +224,8 @@ int Numero_De(const QSqlError& error) {
 // devuelve para quitar la conexión fuera de este alcance.
 std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, const QString& archivo,
                                    const std::optional<Servidor>& servidor, const QSettings& ajustes) {
-    const QString nombre = servidor ? "«" + servidor->Texto() + "»" : QDir::toNativeSeparators(archivo);
-    nombre_base = servidor ? servidor->Texto() : QDir::toNativeSeparators(archivo);
+    nombre_base = servidor ? servidor->Texto() : Ruta_A_La_Vista(archivo);
+    const QString nombre = servidor ? "«" + nombre_base + "»" : nombre_base;
     conexion_cortada = false;
     if (!db.isValid())
         return ErrorConexion(kErrorControlador, "No está disponible el controlador de base de datos " + driver + ".");
@@ -594,8 +602,7 @@ void Conectar_Base() {
         // el usuario tiene que ver, nunca una base vacía o ajena en su lugar.
         const QString modelo = Base_Del_Programa();
         if (!base.de_siempre || !Datos_Aparte() || !QFileInfo(modelo).isFile())
-            throw ErrorConexion(kErrorNoExisteBase,
-                                "No existe la base de datos " + QDir::toNativeSeparators(archivo) + ".");
+            throw ErrorConexion(kErrorNoExisteBase, "No existe la base de datos " + Ruta_A_La_Vista(archivo) + ".");
         Copiar_Base(modelo, archivo);
     }
 
