@@ -161,30 +161,29 @@ test('un nombre con un carácter de control se rechaza diciendo cuál y dónde',
   assert.match(nucleo.Falla_Nombre(nulo), /\(\\0, nulo\) en la posición 5;/);
   assert.equal(nucleo.Falla_Nombre('Ñandú «norte» 🍒'), '');
   nucleo.Abrir_Modelo();
-  const caso = nucleo.Caso_De_Entradas(readFileSync(ruta_ejemplo, 'utf8'), 'ejemplo');
   for (const [nombre, donde] of [[escape, '(\\x1b, escape) en la posición 1'], [nulo, '(\\0, nulo) en la posición 5']]) {
     const archivo = JSON.stringify({ formato: 1, casos: [{ ...nucleo.Caso_Actual(), nombre, numero: 4 }] });
     assert.throws(() => nucleo.Leer_Archivo_Casos(archivo, 'x.cereza'),
       (e) => e.message.startsWith('x.cereza, caso 1 (número 4): el nombre «') && e.message.includes(donde));
+    // Lo que se exportaría se vuelve a leer antes: el mismo mensaje que al importar.
     assert.throws(() => nucleo.Texto_Archivo_Casos({ casos: [{ ...nucleo.Caso_Actual(), nombre, numero: 4 }] }),
-      (e) => e.message.startsWith('El caso 4 no se puede escribir: el nombre «') && e.message.includes(donde));
+      (e) => e.message.startsWith('casos, caso 1 (número 4): el nombre «') && e.message.includes(donde));
     nucleo.Abrir_Modelo();
     nucleo.Llenar_Con_Caso({ ...nucleo.Caso_Actual(), nombre });
     assert.equal(nucleo.Caso_Actual().nombre, nombre, 'un caso guardado antes se sigue abriendo');
   }
-  assert.ok(caso);
 });
 
 // El CSV de cada tabla lo arma el núcleo: un caso llamado como una fórmula
 // lleva un apóstrofo; los números, también los negativos, van tal cual.
 test('el CSV de una tabla no deja una fórmula en un nombre de caso', () => {
-  nucleo.Abrir_Modelo();
-  nucleo.Escribir_Entradas(readFileSync(ruta_ejemplo, 'utf8'));
-  const caso = nucleo.Leer_Caso();
+  const caso = nucleo.Caso_De_Entradas(readFileSync(ruta_ejemplo, 'utf8'), 'ejemplo');
   const r = nucleo.Comparar_Casos({ casos: [{ ...caso, nombre: '=HYPERLINK("http://x.example/";"clic")' },
     { ...caso, nombre: '+1' }] });
   assert.ok(r.tabla.csv.startsWith('Indicador;"\'=HYPERLINK(""http://x.example/"";""clic"")";\'+1\r\n'), r.tabla.csv);
   assert.ok(r.tabla.csv.includes(';-$ '), 'un importe negativo, tal cual');
+  nucleo.Abrir_Modelo();
+  nucleo.Escribir_Caso(caso);
   const flujo = nucleo.Tabla_Resultado('fondos0');
   assert.ok(flujo.csv.startsWith(`${flujo.encabezados.join(';')}\r\n`), flujo.csv.slice(0, 200));
   assert.ok(/;-\d/.test(flujo.csv) && !flujo.csv.includes(";'"), 'los flujos negativos, como números');
