@@ -43,6 +43,19 @@
 namespace cereza {
 namespace {
 
+// Un nombre de caso o una ruta en la salida: en una terminal, con los
+// caracteres de control a la vista (una secuencia de escape en un nombre no
+// mueve la pantalla); en un archivo o una tubería, tal cual, como está
+// guardado. Los errores los citan siempre (Citar, Limpiar_Mensaje).
+bool Es_Terminal(const std::ostream& salida) { return &salida == &std::cout && isatty(STDOUT_FILENO); }
+
+std::string A_La_Vista(const std::ostream& salida, std::string_view texto) {
+    return Es_Terminal(salida) ? Limpiar_Texto(texto) : std::string(texto);
+}
+std::string A_La_Vista(const std::ostream& salida, const QString& ruta) {
+    return A_La_Vista(salida, QDir::toNativeSeparators(ruta).toStdString());
+}
+
 // La base de --db, que tiene que existir (nunca se pone otra en su lugar); una
 // ruta relativa es relativa a la carpeta de trabajo. Sin --db, la del programa
 // (la de la carpeta de datos, que se prepara al conectar la primera vez en una
@@ -96,7 +109,7 @@ Caso Abrir_Caso_Guardado(Libro& libro, const std::string& numero, const std::str
     // sería un resultado falso, y los scripts leen "#NUM!".
     CajasIndicadores cajas;
     Calcular_Indicadores(libro, cajas, SinValor::Error_Modelo);
-    salida << "Caso\t" << n << ' ' << lectura.caso->nombre << '\n';
+    salida << "Caso\t" << n << ' ' << A_La_Vista(salida, lectura.caso->nombre) << '\n';
     for (const Indicador& i : kIndicadores) salida << i.rotulo << '\t' << cajas[i.caja] << '\n';
     return *lectura.caso;
 }
@@ -143,11 +156,11 @@ void Escribir_Carpeta_Informe(Libro& libro, const std::string& carpeta, const st
     const QString destino = QFileInfo(QString::fromLocal8Bit(carpeta.c_str())).absoluteFilePath();
     const std::map<std::string, std::string> ajustes = Leer_Ajustes_Informe(base);
     if (!QDir().mkpath(destino))
-        throw ErrorOrden("No se puede crear la carpeta del informe: " + QDir::toNativeSeparators(destino).toStdString());
+        throw ErrorOrden("No se puede crear la carpeta del informe " +
+                         Citar_Ruta(QDir::toNativeSeparators(destino).toStdString()) + ".");
     try {
         const InformeArmado armado = Armar_Informe(libro, pedido, Ajustes_Informe(ajustes), Carpeta_Graficos(), destino);
-        salida << "Informe\t" << QDir::toNativeSeparators(armado.pagina).toStdString() << '\t' << armado.hojas
-               << " páginas\n";
+        salida << "Informe\t" << A_La_Vista(salida, armado.pagina) << '\t' << armado.hojas << " páginas\n";
     } catch (const ErrorInforme& e) {
         throw ErrorOrden(e.mensaje());
     }
@@ -221,7 +234,7 @@ void Escribir_Informe_Pdf(Libro& libro, const std::string& archivo, const std::s
         }
         throw ErrorOrden(motivo.toStdString());
     }
-    salida << "Informe\t" << QDir::toNativeSeparators(destino).toStdString() << '\t' << armado.hojas << " páginas\n";
+    salida << "Informe\t" << A_La_Vista(salida, destino) << '\t' << armado.hojas << " páginas\n";
 }
 
 void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::string& base, const std::string& carpeta,
@@ -241,7 +254,7 @@ void Escribir_Grafico_Resultado(Libro& libro, const std::string& id, const std::
         const Exportado e = Exportar_Grafico(libro, *g, fila->setting, fila->html, dir);
         salida << e.titulo.toStdString() << '\n';
         if (e.con_total) salida << e.total.toStdString() << '\n';
-        salida << "Archivos en " << QDir::toNativeSeparators(dir).toStdString() << '\n';
+        salida << "Archivos en " << A_La_Vista(salida, dir) << '\n';
     } catch (const ErrorGrafico& e) {
         throw ErrorOrden(e.mensaje());
     }
@@ -359,6 +372,13 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
         salida << "La base de origen no tiene casos: no se copió nada.\n";
         return;
     }
+    // Un nombre con un carácter de control (de una base vieja) no se copia ni
+    // se cambia por otro: la copia sería de otro caso, y un servidor ni
+    // siquiera guarda el NUL. Se dice antes de tocar el destino.
+    for (std::size_t i = 0; i < casos.size(); ++i)
+        if (const std::string falla = Falla_Nombre_Caso(casos[i].nombre); !falla.empty())
+            throw ErrorOrden("No se copió ningún caso. El caso " + std::to_string(numeros[i]) + ": " + falla +
+                             " Cámbiele el nombre en la base de origen y vuelva a copiar.");
     const QString destino = QString::fromStdString(hasta);
     GuardadoVarios guardado;
     const auto guardar = [&] {
@@ -384,7 +404,7 @@ void Copiar_Casos_Entre_Bases(const std::string& desde, const std::string& hasta
     }
     salida << "Origen\tDestino\tNombre\n";
     for (std::size_t i = 0; i < casos.size(); ++i)
-        salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << casos[i].nombre << '\n';
+        salida << numeros[i] << '\t' << guardado.numeros[i] << '\t' << A_La_Vista(salida, casos[i].nombre) << '\n';
 }
 
 // Conecta con la base de --db (la del programa si no se dio).
@@ -415,8 +435,8 @@ void Exportar_Casos_A_Archivo(const std::string& lista, const std::string& archi
         throw ErrorOrden(std::string("No se exportó ningún caso. ") + e.what());
     }
     salida << "Caso\tNombre\n";
-    for (const Caso& c : leidos.casos) salida << c.numero << '\t' << Limpiar_Cita(c.nombre) << '\n';
-    salida << "Archivo\t" << Limpiar_Mensaje(std::filesystem::absolute(archivo).string()) << '\n';
+    for (const Caso& c : leidos.casos) salida << c.numero << '\t' << A_La_Vista(salida, c.nombre) << '\n';
+    salida << "Archivo\t" << A_La_Vista(salida, std::filesystem::absolute(archivo).string()) << '\n';
 }
 
 // Los casos de un archivo van a la base con números nuevos, en una sola
@@ -432,10 +452,9 @@ void Importar_Casos_De_Archivo(const std::string& archivo, const std::string& ba
     const GuardadoVarios guardado = Guardar_Casos_Nuevos(casos);
     Cerrar_Base();
     if (!guardado.error.isEmpty()) throw ErrorOrden(guardado.error.simplified().toStdString());
-    // Los nombres vienen de afuera: a la vista, como todo lo de afuera.
     salida << "Origen\tDestino\tNombre\n";
     for (std::size_t i = 0; i < casos.size(); ++i)
-        salida << casos[i].numero << '\t' << guardado.numeros[i] << '\t' << Limpiar_Cita(casos[i].nombre)
+        salida << casos[i].numero << '\t' << guardado.numeros[i] << '\t' << A_La_Vista(salida, casos[i].nombre)
                << '\n';
 }
 
@@ -477,8 +496,9 @@ public:
     void Exportar_Planilla(Libro& libro, const std::string& archivo) override { Exportar_Xlsx(libro, archivo); }
     void Comparar(const std::string& lista, const std::string& base, std::ostream& salida,
                   std::ostream& errores) override {
-        salida << Texto_Comparacion(Comparar_Casos(Leer_Para_Comparar(lista, base, errores)), false,
-                                    SinValor::Error_Modelo);
+        Comparacion c = Comparar_Casos(Leer_Para_Comparar(lista, base, errores));
+        for (CasoComparado& caso : c.casos) caso.nombre = A_La_Vista(salida, caso.nombre);
+        salida << Texto_Comparacion(c, false, SinValor::Error_Modelo);
     }
     void Exportar_Comparacion(const std::string& lista, const std::string& base, const std::string& archivo) override {
         // Los avisos ya salieron con --comparar.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "nucleo/caso/catalogo.h"
+#include "nucleo/modelo/citar.h"
 #include "base/conexion.h"
 #include "base/sentencias.h"
 
@@ -56,6 +57,12 @@ QString Describir(const ValorIlegible& v) {
     return texto + QStringLiteral(", guardado «") + cita + QStringLiteral("»");
 }
 
+QString Con_Mayuscula(const std::string& texto) {
+    QString t = QString::fromStdString(texto);
+    if (!t.isEmpty()) t[0] = t[0].toUpper();
+    return t;
+}
+
 qlonglong Numero_Nuevo() {
     const qlonglong numero = Siguiente_Numero();
     if (numero > kMaxNumeroCaso)
@@ -68,6 +75,12 @@ qlonglong Numero_Nuevo() {
 }  // namespace
 
 Guardado Guardar_Caso(const Caso& caso, ModoGuardado modo, std::optional<qlonglong> version_leida, bool pisar) {
+    // Un caso nuevo no nace con un nombre que la lista, un archivo o un
+    // servidor no pueden llevar. Al sobrescribir, el nombre es el que ya
+    // tenía (uno viejo se sigue guardando).
+    if (modo == ModoGuardado::Nuevo)
+        if (const std::string falla = Falla_Nombre_Caso(caso.nombre); !falla.empty())
+            return {0, QStringLiteral("El caso no se guardó.\r\n") + Con_Mayuscula(falla), Conflicto::Ninguno, std::nullopt};
     try {
         Iniciar_Escritura();
         qlonglong numero = 0;
@@ -113,6 +126,12 @@ Guardado Guardar_Caso(const Caso& caso, ModoGuardado modo, std::optional<qlonglo
 
 GuardadoVarios Guardar_Casos_Nuevos(const std::vector<Caso>& casos) {
     GuardadoVarios r;
+    for (const Caso& caso : casos)
+        if (const std::string falla = Falla_Nombre_Caso(caso.nombre); !falla.empty()) {
+            r.error = QStringLiteral("No se guardó ningún caso.\r\nEl caso %1: ").arg(caso.numero) +
+                      QString::fromStdString(falla);
+            return r;
+        }
     try {
         Iniciar_Escritura();
         for (const Caso& caso : casos) {
@@ -220,7 +239,7 @@ QString Describir_Ilegibles(const Caso& caso, const std::vector<ValorIlegible>& 
     for (const ValorIlegible& v : ilegibles) lineas << Describir(v);
     return QStringLiteral("El caso %1 «%2» tiene valores guardados que no se pueden leer como "
                           "números. Estos campos quedaron en 0; corríjalos y guarde el caso:\r\n")
-               .arg(QString::number(caso.numero), QString::fromStdString(caso.nombre)) +
+               .arg(QString::number(caso.numero), QString::fromStdString(Limpiar_Cita(caso.nombre))) +
            lineas.join(QStringLiteral("\r\n"));
 }
 

@@ -29,7 +29,9 @@ struct Guardado {
     bool Ok() const { return error.isEmpty(); }
 };
 
-// Guarda el caso en la base abierta: todo o nada. El nombre es `caso.nombre`.
+// Guarda el caso en la base abierta: todo o nada. El nombre es `caso.nombre`;
+// uno nuevo con un carácter de control en el nombre (Falla_Nombre_Caso) no
+// se guarda, y `error` dice cuál y dónde.
 // Al sobrescribir, un caso que ya no existe no se vuelve a crear (Borrado), y
 // uno cuya versión ya no es `version_leida` (la que tenía al abrirlo o al
 // guardarlo la última vez) no se pisa salvo con `pisar` (Cambiado). Con la
@@ -39,7 +41,8 @@ Guardado Guardar_Caso(const Caso& caso, ModoGuardado modo, std::optional<qlonglo
 
 // Varios casos nuevos en una sola transacción, numerados uno más que el más
 // alto en el orden dado: todos o ninguno. Devuelve sus números; `error` dice
-// por qué no se guardó ninguno.
+// por qué no se guardó ninguno (también un nombre con un carácter de
+// control: el caso, por su número de origen, el carácter y dónde).
 struct GuardadoVarios {
     std::vector<qlonglong> numeros;
     QString error;

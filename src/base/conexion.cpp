@@ -25,6 +25,7 @@
 
 #include <libpq-fe.h>
 
+#include "nucleo/modelo/citar.h"
 #include "base/ejemplo.h"
 #include "base/esquema.h"
 #include "base/sentencias.h"
@@ -45,6 +46,10 @@ const QStringList kTablasRequeridas = {"caso", "TAB0", "TAB1", "TAB2", "TAB3", "
 // Las opciones de una dirección que pasan a libpq; "host" nombra el socket.
 const QStringList kOpcionesServidor = {"sslmode",          "sslrootcert", "sslcert",     "sslkey", "sslcrl",
                                        "connect_timeout",  "application_name", "target_session_attrs"};
+// Las que solo admiten unos valores: se comprueban aquí, porque libpq, al
+// rechazar uno, lo repetiría en su mensaje.
+const QStringList kModosSsl = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+const QStringList kSesiones = {"any", "read-write", "read-only", "primary", "standby", "prefer-standby"};
 
 std::optional<QString> carpeta_definida;
 // Cada hilo tiene su propia conexión (Qt Sql no comparte una entre hilos), y
@@ -64,29 +69,20 @@ QString Nombre_Conexion() {
     return QStringLiteral("%1-hilo-%2").arg(QLatin1String(kConexion)).arg(reinterpret_cast<quintptr>(QThread::currentThread()));
 }
 
-// Los valores que una dirección puede mostrar: los de las opciones que el
-// programa pasa a libpq, y el servidor y el puerto.
-bool Opcion_Visible(const QString& clave) {
-    return clave == QLatin1String("host") || clave == QLatin1String("port") || kOpcionesServidor.contains(clave);
-}
-
-// La dirección para decir cuál no sirve sin mostrar un secreto: sin la clave
-// del usuario, y de las opciones solo los valores de las que se aceptan (una
-// desconocida, "password" o "sslpassword" entre ellas, queda en "…").
-QString Sin_Clave(const QString& texto) {
-    QUrl url(texto);
-    if (!url.isValid()) return QStringLiteral("(dirección ilegible)");
-    url.setPassword({});
-    QUrlQuery limpia;
-    static const QRegularExpression sano(QStringLiteral("^[A-Za-z0-9_.:/@~+-]*$"));
-    for (const auto& [clave, valor] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        const bool visible = Opcion_Visible(clave) && sano.match(valor).hasMatch();
-        limpia.addQueryItem(sano.match(clave).hasMatch() ? clave : QStringLiteral("…"),
-                            visible ? valor : QStringLiteral("…"));
+// Lo que el controlador dice al no poder conectar, sin los valores de las
+// opciones que nombran archivos o se eligen a mano (libpq los repite al
+// fallar: «could not open certificate file "…"»): los mensajes muestran de
+// una dirección solo su esquema, usuario, servidor, puerto y base.
+QString Sin_Valores_De_Opciones(QString texto, const Servidor& servidor) {
+    // Las de valores de una lista o números (sslmode=require) no: su valor
+    // ya se comprobó, y quitarlo borraría palabras del mensaje ("required").
+    static const QStringList libres = {"sslrootcert", "sslcert", "sslkey", "sslcrl", "application_name"};
+    for (const QString& opcion : servidor.opciones) {
+        const QString valor = opcion.section(QLatin1Char('='), 1);
+        if (libres.contains(opcion.section(QLatin1Char('='), 0, 0)) && valor.size() >= 3)
+            texto.replace(valor, QStringLiteral("…"));
     }
-    url.setQuery(limpia);
-    url.setFragment({});
-    return url.toString();
+    return texto;
 }
 
 // ¿Dice el error que la base está dañada? SQLite: SQLITE_CORRUPT (también sus
@@ -112,6 +108,13 @@ bool Servidor_Cortado(const QSqlDriver* driver) {
     if (!manija.isValid() || (tipo != "PGconn*" && tipo != "pg_conn*")) return false;
     PGconn* conexion = *static_cast<PGconn* const*>(manija.data());
     return !conexion || PQstatus(conexion) == CONNECTION_BAD;
+}
+
+// Una ruta en un mensaje: entera, con los caracteres de control a la vista
+// (un salto de línea o un escape en el nombre de un archivo no parten ni
+// mueven el mensaje).
+QString Ruta_A_La_Vista(const QString& ruta) {
+    return QString::fromStdString(Limpiar_Texto(QDir::toNativeSeparators(ruta).toStdString()));
 }
 
 QString Danada(const QString& detalle) { return "La base «" + nombre_base + "» está dañada: " + detalle; }
@@ -224,8 +227,8 @@ int Numero_De(const QSqlError& error) {
 // devuelve para quitar la conexión fuera de este alcance.
 std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, const QString& archivo,
                                    const std::optional<Servidor>& servidor, const QSettings& ajustes) {
-    const QString nombre = servidor ? "«" + servidor->Texto() + "»" : QDir::toNativeSeparators(archivo);
-    nombre_base = servidor ? servidor->Texto() : QDir::toNativeSeparators(archivo);
+    nombre_base = servidor ? servidor->Texto() : Ruta_A_La_Vista(archivo);
+    const QString nombre = servidor ? "«" + nombre_base + "»" : nombre_base;
     conexion_cortada = false;
     if (!db.isValid())
         return ErrorConexion(kErrorControlador, "No está disponible el controlador de base de datos " + driver + ".");
@@ -252,7 +255,7 @@ std::optional<ErrorConexion> Abrir(QSqlDatabase& db, const QString& driver, cons
     if (!db.open()) {
         if (servidor)
             return ErrorConexion(kErrorServidor, "No se pudo conectar con el servidor de la base de casos " + nombre +
-                                                     ": " + db.lastError().text().trimmed());
+                                                     ": " + Sin_Valores_De_Opciones(db.lastError().text().trimmed(), *servidor));
         return ErrorConexion(Numero_De(db.lastError()),
                              "No se pudo abrir la base de datos " + nombre + ": " + db.lastError().text());
     }
@@ -413,21 +416,41 @@ QString Archivo_Base_Configurado() {
 }
 
 bool Es_Direccion_Servidor(const QString& texto) {
-    return texto.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           texto.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    // También "postgresql:/…" o "postgresql:…", mal escritas: se rechazan
+    // como direcciones, sin repetirlas, en vez de buscarlas como un archivo
+    // (cuyo nombre, con la clave, saldría en el mensaje).
+    return texto.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
+           texto.startsWith(QLatin1String("postgres:"), Qt::CaseInsensitive);
 }
 
 Servidor Leer_Direccion(const QString& texto) {
-    const QUrl url(texto, QUrl::StrictMode);
-    const auto fallar = [&](const QString& motivo) {
-        return ErrorConexion(kErrorDireccion,
-                             "La dirección de la base de casos «" + Sin_Clave(texto) + "» no sirve: " + motivo);
+    // Nada de la dirección entra en el mensaje: una que no se entiende puede
+    // llevar la clave en cualquier parte (una «/» o una «#» sin codificar la
+    // cortan donde no se espera).
+    const auto fallar = [](const QString& motivo) {
+        return ErrorConexion(kErrorDireccion, "La dirección del servidor no es válida: " + motivo);
     };
-    if (!Es_Direccion_Servidor(texto) || !url.isValid())
-        throw fallar(QStringLiteral("se escribe postgresql://usuario@servidor:puerto/base."));
-    if (!url.password().isEmpty())
-        throw fallar(QStringLiteral("no puede llevar la clave. Póngala en los ajustes del programa (base/clave), en "
-                                    "la variable PGPASSWORD o en el archivo ~/.pgpass."));
+    const QString clave_aparte = QStringLiteral("Póngala en los ajustes del programa (base/clave), en la variable "
+                                                "PGPASSWORD o en el archivo ~/.pgpass.");
+    const QString sin_clave = QStringLiteral("no puede llevar la clave. ") + clave_aparte;
+    const QString forma = QStringLiteral("se escribe postgresql://usuario@servidor:puerto/base.");
+    if (!texto.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) &&
+        !texto.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        throw fallar(forma);
+    const QUrl url(texto, QUrl::StrictMode);
+    if (!url.isValid())
+        throw fallar(QStringLiteral("no se puede leer; ") + forma +
+                     QStringLiteral(" Si lleva la clave: la dirección no puede llevarla. ") + clave_aparte);
+    if (!url.password().isEmpty()) throw fallar(sin_clave);
+    // Una «@» o una «#» después del servidor: casi siempre, una clave con una
+    // «/», una «?» o una «#» que cortó la dirección antes de tiempo.
+    const QString despues = url.path(QUrl::FullyEncoded) + url.query(QUrl::FullyEncoded) + url.fragment(QUrl::FullyEncoded);
+    if (despues.contains(QLatin1Char('@')) || despues.contains(QStringLiteral("%40"), Qt::CaseInsensitive))
+        throw fallar(QStringLiteral("tiene una «@» después del servidor; si es parte de la clave, la dirección no "
+                                    "puede llevarla. ") + clave_aparte);
+    if (url.hasFragment())
+        throw fallar(QStringLiteral("tiene una «#», que no va en una dirección; si es parte de la clave, la dirección "
+                                    "no puede llevarla. ") + clave_aparte);
     Servidor s;
     s.servidor = url.host();
     s.puerto = url.port(5432);
@@ -436,32 +459,55 @@ Servidor Leer_Direccion(const QString& texto) {
     if (s.base.isEmpty() || s.base.contains(QLatin1Char('/')))
         throw fallar(QStringLiteral("falta el nombre de la base al final (…/cereza)."));
     // Los valores van tal cual a libpq: nada que pueda agregar otra opción.
-    static const QRegularExpression valor_sano(QStringLiteral("^[A-Za-z0-9_.:/@~+-]+$"));
-    for (const auto& [clave, valor] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        if (clave == QLatin1String("password") || clave == QLatin1String("sslpassword"))
-            throw fallar(QStringLiteral("no puede llevar la clave. Póngala en los ajustes del programa (base/clave), "
-                                        "en la variable PGPASSWORD o en el archivo ~/.pgpass."));
-        if (!valor_sano.match(valor).hasMatch())
-            throw fallar(QStringLiteral("el valor de «%1» tiene caracteres que no se aceptan.").arg(clave));
-        if (clave == QLatin1String("host")) s.servidor = valor;
-        else if (clave == QLatin1String("port") && valor.toInt() > 0) s.puerto = valor.toInt();
-        else if (kOpcionesServidor.contains(clave)) s.opciones << clave + QLatin1Char('=') + valor;
-        else throw fallar(QStringLiteral("la opción «%1» no se usa (se aceptan host, port, %2).")
-                              .arg(clave, kOpcionesServidor.join(QStringLiteral(", "))));
+    static const QRegularExpression valor_sano(QStringLiteral("^[A-Za-z0-9_.:/~+-]+$"));
+    // Un nombre de opción se repite en el mensaje solo si tiene la forma de
+    // las de libpq: otra cosa puede ser la clave escrita donde no va.
+    static const QRegularExpression nombre_mostrable(QStringLiteral("^[a-z][a-z_]{0,39}$"));
+    static const QRegularExpression entero(QStringLiteral("^[0-9]{1,5}$"));
+    for (auto [nombre, valor] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        // «password%3Dclave» es «password=clave» una vez decodificado: el
+        // nombre es lo que va antes del «=», como en una opción escrita llana.
+        const bool igual_escondido = nombre.contains(QLatin1Char('='));
+        nombre = nombre.section(QLatin1Char('='), 0, 0);
+        if (nombre.contains(QStringLiteral("password"), Qt::CaseInsensitive)) throw fallar(sin_clave);
+        const QString citado =
+            nombre_mostrable.match(nombre).hasMatch() ? "«" + nombre + "»" : QStringLiteral("de una opción");
+        if (igual_escondido)
+            throw fallar(QStringLiteral("el nombre %1 lleva un «=» codificado (%3D); se escribe opción=valor.")
+                             .arg(citado));
+        const bool conocida = nombre == QLatin1String("host") || nombre == QLatin1String("port") ||
+                              kOpcionesServidor.contains(nombre);
+        if (!conocida)
+            throw fallar((nombre_mostrable.match(nombre).hasMatch() ? "la opción " + citado : QStringLiteral("una de las opciones")) +
+                         " no se usa (se aceptan host, port, " + kOpcionesServidor.join(QStringLiteral(", ")) + ").");
+        const auto valor_malo = [&](const QString& que) {
+            return fallar(QStringLiteral("el valor de %1 %2").arg(citado, que));
+        };
+        if (!valor_sano.match(valor).hasMatch()) throw valor_malo(QStringLiteral("tiene caracteres que no se aceptan."));
+        if (nombre == QLatin1String("sslmode") && !kModosSsl.contains(valor))
+            throw valor_malo("no es uno de estos: " + kModosSsl.join(QStringLiteral(", ")) + ".");
+        if (nombre == QLatin1String("target_session_attrs") && !kSesiones.contains(valor))
+            throw valor_malo("no es uno de estos: " + kSesiones.join(QStringLiteral(", ")) + ".");
+        if ((nombre == QLatin1String("port") || nombre == QLatin1String("connect_timeout")) &&
+            (!entero.match(valor).hasMatch() || (nombre == QLatin1String("port") && (valor.toInt() < 1 || valor.toInt() > 65535))))
+            throw valor_malo(nombre == QLatin1String("port") ? QStringLiteral("tiene que ser un número de 1 a 65535.")
+                                                             : QStringLiteral("tiene que ser un número de segundos."));
+        if (nombre == QLatin1String("host")) s.servidor = valor;
+        else if (nombre == QLatin1String("port")) s.puerto = valor.toInt();
+        else s.opciones << nombre + QLatin1Char('=') + valor;
     }
     return s;
 }
 
 QString Servidor::Texto() const {
+    // Solo lo que dice cuál es la base: las opciones no (pueden nombrar
+    // archivos de llaves, o ser lo que el usuario escribió por error).
     const bool socket = servidor.startsWith(QLatin1Char('/'));
     QString texto = QStringLiteral("postgresql://");
     if (!usuario.isEmpty()) texto += QString::fromUtf8(QUrl::toPercentEncoding(usuario)) + QLatin1Char('@');
     if (!socket) texto += servidor + QLatin1Char(':') + QString::number(puerto);
-    texto += QLatin1Char('/') + base;
-    QStringList consulta;
-    if (socket) consulta << QStringLiteral("host=") + servidor << QStringLiteral("port=%1").arg(puerto);
-    consulta << opciones;
-    if (!consulta.isEmpty()) texto += QLatin1Char('?') + consulta.join(QLatin1Char('&'));
+    texto += QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(base));
+    if (socket) texto += QStringLiteral("?host=%1&port=%2").arg(servidor).arg(puerto);
     return texto;
 }
 
@@ -563,8 +609,7 @@ void Conectar_Base() {
         // el usuario tiene que ver, nunca una base vacía o ajena en su lugar.
         const QString modelo = Base_Del_Programa();
         if (!base.de_siempre || !Datos_Aparte() || !QFileInfo(modelo).isFile())
-            throw ErrorConexion(kErrorNoExisteBase,
-                                "No existe la base de datos " + QDir::toNativeSeparators(archivo) + ".");
+            throw ErrorConexion(kErrorNoExisteBase, "No existe la base de datos " + Ruta_A_La_Vista(archivo) + ".");
         Copiar_Base(modelo, archivo);
     }
 

@@ -37,16 +37,21 @@ struct Servidor {
     QString base;
     QString usuario;     // vacío: el de la sesión (como psql)
     QStringList opciones;  // "sslmode=require", "connect_timeout=10"… tal cual a libpq
-    // La dirección para los mensajes (nunca lleva clave).
+    // La dirección para los mensajes: esquema, usuario, servidor, puerto y
+    // base; nunca la clave ni las opciones.
     QString Texto() const;
 };
 
-// ¿Es `texto` una dirección postgresql:// (o postgres://)?
+// ¿Es `texto` una dirección de servidor? Lo es todo lo que empieza por
+// "postgresql:" o "postgres:" (bien escrita o no: Leer_Direccion lo dice).
 bool Es_Direccion_Servidor(const QString& texto);
-// La dirección leída. Lanza ErrorConexion kErrorDireccion si está mal
-// escrita, nombra una opción que el programa no pasa, o trae la clave: la
-// clave va en los ajustes (base/clave), en PGPASSWORD o en ~/.pgpass, nunca en
-// la línea de órdenes ni en una dirección que se muestra.
+// La dirección leída, una vez: lo que se muestra de ella sale de Servidor.
+// Lanza ErrorConexion kErrorDireccion («La dirección del servidor no es
+// válida: » y el motivo, sin repetir nada de la dirección) si está mal
+// escrita, nombra una opción que el programa no pasa (también escondida tras
+// %xx), da a una opción un valor que no admite, o trae la clave: la clave va
+// en los ajustes (base/clave), en PGPASSWORD o en ~/.pgpass, nunca en la línea
+// de órdenes ni en una dirección que se muestra.
 Servidor Leer_Direccion(const QString& texto);
 
 // Para toda la corrida, usa este archivo en lugar del de la configuración

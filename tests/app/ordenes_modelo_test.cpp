@@ -16,7 +16,10 @@
 #include "nucleo/modelo/modelo.h"
 #include "ordenes_completas.h"
 #include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <regex>
 
 #include "nucleo/caso/archivo_casos.h"
 #include "nucleo/modelo/citar.h"
@@ -193,6 +196,52 @@ TEST_F(Temporal, ComparaCasosGuardadosYEscribeSuPlanilla) {
     }
 }
 
+// Casos llamados como fórmulas por cada salida de cereza-modelo: la planilla
+// de la comparación los lleva como texto (nunca una fórmula), la del modelo
+// no tiene otras fórmulas que las del libro, y las simulaciones de
+// --riesgo-csv son números tal cual (los negativos también, sin apóstrofo).
+TEST_F(Temporal, UnNombreComoFormulaNoEsUnaFormulaEnNingunaPlanilla) {
+    const std::string base = (dir / "casos.db").string();
+    const std::string formula = "=HYPERLINK(\"http://x.example/\";\"clic\")";
+    Base_Con_Ejemplo(base, formula.c_str());
+    Usar_Archivo_Base(QString::fromStdString(base));
+    Conectar_Base();
+    Caso otro = *Leer_Caso_Guardado(1).caso;
+    otro.nombre = "+1";
+    ASSERT_EQ(Guardar_Caso(otro, ModoGuardado::Nuevo).numero, 2);
+    Cerrar_Base();
+    Usar_Archivo_Base({});
+    const auto hoja = [](const std::string& planilla, const QString& parte) {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", QString::fromStdString(planilla), parte});
+        unzip.waitForFinished();
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+
+    const std::string comparacion = (dir / "comparacion.xlsx").string();
+    ASSERT_EQ(Correr({"--db", base, "--comparar", "1,2", "--xlsx", comparacion}).codigo, 0);
+    const QString primera = hoja(comparacion, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(primera.isEmpty());
+    EXPECT_FALSE(primera.contains("<f>")) << primera.left(400).toStdString();
+    EXPECT_TRUE(primera.contains(QRegularExpression(R"(<c r="B1" s="\d+" t="s">)"))) << primera.left(400).toStdString();
+    EXPECT_TRUE(hoja(comparacion, "xl/sharedStrings.xml").contains("<t>=HYPERLINK(")) << "el nombre, como texto";
+
+    const std::string modelo = (dir / "modelo.xlsx").string();
+    ASSERT_EQ(Correr({"--db", base, "--caso", "1", "--xlsx", modelo}).codigo, 0);
+    for (int h = 1; h <= 13; ++h) {
+        const QString xml = hoja(modelo, QStringLiteral("xl/worksheets/sheet%1.xml").arg(h));
+        ASSERT_FALSE(xml.isEmpty()) << h;
+        EXPECT_FALSE(xml.contains("HYPERLINK")) << h;
+    }
+
+    const std::string csv = (dir / "simulaciones.csv").string();
+    ASSERT_EQ(Correr({"--db", base, "--caso", "2", "--riesgo", "200", "--riesgo-csv", csv}).codigo, 0);
+    std::ifstream f(csv, std::ios::binary);
+    const std::string texto((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(texto.find('\''), std::string::npos);
+    EXPECT_TRUE(std::regex_search(texto, std::regex(";-[0-9]"))) << "alguna simulación con VAN negativo";
+}
+
 // --input de un archivo de casos escribe su primer caso como el archivo de
 // celdas del mismo caso; los campos vacíos como los guarda la base ("0.00")
 // valen 0. La opción, en cualquier mayúscula, pasa a la parte con la
@@ -363,12 +412,17 @@ TEST_F(Temporal, CitaLoDeAfueraALaVistaYLeeConMedida) {
     std::string grande;
     while (grande.size() <= 1024 * 1024) grande += "# " + std::string(1000, 'x') + "\n";
     const std::string ruta_rara = Archivo("caso\x1b[2J.txt", "Entrada!C3=x\n");
-    // Un nombre de caso de la base, en un aviso que arma la base de casos.
+    // Un nombre de caso de la base (una vieja: hoy no se guarda uno así), en
+    // un aviso que arma la base de casos.
     const std::string base = (dir / "casos.db").string();
-    Base_Con_Ejemplo(base, "Mal\x1b[2J");
+    Base_Con_Ejemplo(base, "Mal");
     Usar_Archivo_Base(QString::fromStdString(base));
     Conectar_Base();
     QSqlQuery(Base()).exec("UPDATE TAB1 SET \"2\" = 'abc' WHERE ID = 1");
+    QSqlQuery renombrar(Base());
+    renombrar.prepare("UPDATE caso SET nombre = ? WHERE id = 1");
+    renombrar.addBindValue(QStringLiteral("Mal\x1b[2J"));
+    ASSERT_TRUE(renombrar.exec());
     Cerrar_Base();
     Usar_Archivo_Base({});
     struct Caso {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "base_temporal.h"
+#include "comun/direcciones_con_secreto.h"
 #include "base/ejemplo.h"
 #include "base/esquema.h"
 #include "base/sentencias.h"
@@ -352,6 +353,7 @@ TEST_F(Conexion, LaClaveEnLaDireccionNoApareceEnNingunMensaje) {
         QString(base).replace("cereza@", "cereza:" + clave + "@"),
         base + "?sslmode=disable&password=" + clave,
         base + "?%70assword=" + clave,
+        base + "?password%3D" + clave,
         base + "?sslpassword=" + clave + "&connect_timeout=5",
     };
     for (const QString& direccion : formas) {
@@ -361,7 +363,8 @@ TEST_F(Conexion, LaClaveEnLaDireccionNoApareceEnNingunMensaje) {
             ADD_FAILURE() << "aceptó la dirección";
         } catch (const ErrorConexion& e) {
             EXPECT_EQ(e.numero, kErrorDireccion);
-            EXPECT_TRUE(e.descripcion.contains("no puede llevar la clave")) << e.what();
+            EXPECT_TRUE(e.descripcion.startsWith("La dirección del servidor no es válida: no puede llevar la clave"))
+                << e.what();
             EXPECT_FALSE(e.descripcion.contains(clave)) << e.what();
         }
         for (const QStringList& argumentos : {QStringList{"--db", direccion, "--caso", "1"},
@@ -375,14 +378,67 @@ TEST_F(Conexion, LaClaveEnLaDireccionNoApareceEnNingunMensaje) {
             EXPECT_FALSE(todo.contains(clave)) << todo.toStdString();
         }
     }
-    // Una opción desconocida se nombra, pero su valor no se muestra.
+    // Una opción desconocida con forma de opción se nombra, pero su valor no
+    // se muestra, ni las opciones que la acompañan.
     try {
         Leer_Direccion(base + "?sslmode=disable&otra=" + clave);
         ADD_FAILURE() << "aceptó la dirección";
     } catch (const ErrorConexion& e) {
-        EXPECT_TRUE(e.descripcion.contains("«otra»")) << e.what();
-        EXPECT_TRUE(e.descripcion.contains("sslmode=disable")) << e.what();
+        EXPECT_TRUE(e.descripcion.startsWith("La dirección del servidor no es válida: la opción «otra» no se usa"))
+            << e.what();
+        EXPECT_FALSE(e.descripcion.contains("sslmode=disable")) << e.what();
         EXPECT_FALSE(e.descripcion.contains(clave)) << e.what();
+    }
+}
+
+// Una dirección que lleva un secreto en cualquier parte, mal escrita o bien
+// escrita y que no conecta: el secreto no aparece en la salida ni en los
+// errores de cereza-modelo (al abrir un caso, al copiar desde ella o hacia
+// ella) ni en el what() de la excepción. Las mal escritas se dicen sin
+// repetirlas; de las bien escritas se muestra solo esquema, usuario,
+// servidor, puerto y base.
+TEST_F(Conexion, UnSecretoEnLaDireccionNoApareceEnNingunMensaje) {
+    const QString origen = Ruta("origen.db");
+    Crear_Base_Con_Ejemplo(origen);
+    for (const DireccionConSecreto& d : Direcciones_Con_Secreto()) {
+        SCOPED_TRACE(d.que);
+        QString what;
+        try {
+            Usar_Archivo_Base(d.direccion);
+            Conectar_Base();
+            ADD_FAILURE() << "conectó";
+        } catch (const ErrorConexion& e) {
+            what = QString::fromUtf8(e.what());
+            if (d.bien_escrita) {
+                EXPECT_EQ(e.numero, kErrorServidor) << e.what();
+                EXPECT_TRUE(what.contains("«postgresql://u@127.0.0.1:1/db»")) << e.what();
+            } else {
+                EXPECT_EQ(e.numero, kErrorDireccion) << e.what();
+                EXPECT_TRUE(e.descripcion.startsWith("La dirección del servidor no es válida: ")) << e.what();
+            }
+        }
+        Usar_Archivo_Base({});
+        EXPECT_FALSE(what.contains(kSecreto)) << what.toStdString();
+        if (!d.bien_escrita) {
+            // Nada de la dirección: ni el servidor ni el usuario de una que no se entiende.
+            EXPECT_FALSE(what.contains("127.0.0.1")) << what.toStdString();
+        }
+        for (const QStringList& argumentos : {QStringList{"--db", d.direccion, "--caso", "1"},
+                                              QStringList{"--copiar-casos", d.direccion, Ruta("copia.db")},
+                                              QStringList{"--copiar-casos", origen, d.direccion}}) {
+            QProcess p;
+            p.start(QStringLiteral(CEREZA_MODELO), argumentos);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+            const QString errores = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_EQ(p.exitCode(), 1) << errores.toStdString();
+            EXPECT_FALSE(salida.contains(kSecreto)) << salida.toStdString();
+            EXPECT_FALSE(errores.contains(kSecreto)) << errores.toStdString();
+            EXPECT_TRUE(errores.contains(d.bien_escrita ? "No se pudo conectar con el servidor"
+                                                        : "La dirección del servidor no es válida: "))
+                << errores.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(Ruta("copia.db")));
     }
 }
 

@@ -195,5 +195,69 @@ TEST_F(Danos, BytesAlAzarSonUnaBaseDanada) {
     }
 }
 
+// SQLite dice el daño con un código extendido según dónde lo encontró (un
+// índice que no coincide con su tabla: 779; la tabla de secuencias rota: 523;
+// una tabla virtual con sus datos rotos: 267). Cada uno es una base dañada,
+// no un error cualquiera de la base, con el número que dio SQLite.
+TEST_F(Danos, LosCodigosExtendidosDeDanoSonUnaBaseDanada) {
+    // Cambios hechos por otro programa, en una conexión aparte.
+    const auto aparte = [](const QString& archivo, const QStringList& sentencias) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aparte"));
+            db.setDatabaseName(archivo);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& sql : sentencias) ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("aparte"));
+    };
+    const struct {
+        const char* que;
+        int codigo;
+        QStringList danar;
+        std::function<void()> hacer;
+    } danos[] = {
+        {"un índice que no coincide con su tabla", 779,
+         {"CREATE INDEX caso_van ON caso(van)", "PRAGMA writable_schema = ON",
+          "UPDATE sqlite_schema SET sql = 'CREATE INDEX caso_van ON caso(nombre)' WHERE name = 'caso_van'"},
+         [] { Borrar_Caso(1); }},
+        {"la tabla de las secuencias rota", 523,
+         {"CREATE TABLE notas (id INTEGER PRIMARY KEY AUTOINCREMENT, texto TEXT)",
+          "INSERT INTO notas (texto) VALUES ('una')", "PRAGMA writable_schema = ON",
+          "UPDATE sqlite_schema SET sql = 'CREATE TABLE sqlite_sequence(name, seq, otra)' WHERE name = "
+          "'sqlite_sequence'"},
+         [] {
+             QSqlQuery q(Base());
+             if (!q.exec(QStringLiteral("INSERT INTO notas (texto) VALUES ('dos')"))) throw Error_Base(q, "anotar");
+         }},
+        {"una tabla virtual con sus datos rotos", 267,
+         {"CREATE VIRTUAL TABLE notas USING fts5(texto)", "INSERT INTO notas VALUES ('helada de primavera')",
+          "UPDATE notas_data SET block = x'00ff00ff00ff00ff' WHERE id > 1"},
+         [] {
+             QSqlQuery q(Base());
+             if (!q.exec(QStringLiteral("SELECT rowid FROM notas WHERE notas MATCH 'helada'")) || (q.next(), false) ||
+                 q.lastError().isValid())
+                 throw Error_Base(q, "buscar");
+         }},
+    };
+    for (const auto& d : danos) {
+        SCOPED_TRACE(d.que);
+        const QString archivo = Base_Con_Casos(QStringLiteral("extendido-%1.db").arg(d.codigo), 3);
+        aparte(archivo, d.danar);
+        Usar_Archivo_Base(archivo);
+        Conectar_Base();  // la revisión al abrir no mira estos daños
+        try {
+            d.hacer();
+            ADD_FAILURE() << "no falló";
+        } catch (const ErrorBase& e) {
+            EXPECT_EQ(e.numero, d.codigo) << e.mensaje.toStdString();
+            EXPECT_EQ(e.causa, CausaError::Danada) << e.mensaje.toStdString();
+            EXPECT_TRUE(e.mensaje.startsWith("La base «" + archivo + "» está dañada: ")) << e.mensaje.toStdString();
+        }
+        Cerrar_Base();
+        Usar_Archivo_Base({});
+    }
+}
+
 }  // namespace
 }  // namespace cereza

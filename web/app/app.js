@@ -61,7 +61,9 @@ async function Mostrar_Casos() {
     const duplicar = Elemento('button', { type: 'button', textContent: 'Duplicar' });
     duplicar.setAttribute('aria-label', `Duplicar ${r.nombre}`);
     duplicar.addEventListener('click', async () => {
-      await almacen.Guardar_Caso({ nombre: `${r.nombre} (copia)`, caso: r.caso });
+      const nombre = `${r.nombre} (copia)`;
+      if (await Rechazar_Nombre(nombre)) return;
+      await almacen.Guardar_Caso({ nombre, caso: r.caso });
       Mostrar_Casos();
     });
     const borrar = Elemento('button', { type: 'button', textContent: 'Borrar' });
@@ -77,12 +79,22 @@ async function Mostrar_Casos() {
     renombrar.addEventListener('click', async () => {
       const { boton, valor } = await Preguntar('Nombre del caso:', ['Aceptar', 'Cancelar'], r.nombre);
       if (boton !== 'Aceptar' || !valor || valor === r.nombre) return;
+      if (await Rechazar_Nombre(valor)) return;
       await almacen.Guardar_Caso({ ...r, nombre: valor, caso: { ...r.caso, nombre: valor } });
       Mostrar_Casos();
     });
     li.append(elegir, abrir, fecha, renombrar, duplicar, borrar);
     lista.append(li);
   }
+}
+
+// Un nombre con un carácter de control (pegado de otro programa, o el de un
+// caso guardado antes) no se pone: el núcleo dice cuál y dónde.
+async function Rechazar_Nombre(nombre) {
+  const falla = estado.nucleo.Falla_Nombre(nombre);
+  if (!falla) return false;
+  await Preguntar(falla.charAt(0).toUpperCase() + falla.slice(1), ['Aceptar']);
+  return true;
 }
 
 function Elegidos() {

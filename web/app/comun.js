@@ -47,10 +47,11 @@ export function Descargar(texto, nombre, tipo = 'text/plain') {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-// CSV con punto y coma: los números llevan coma decimal, como en el programa.
+// CSV con punto y coma, como lo arma el núcleo para cada tabla ("csv"): los
+// números llevan coma decimal, como en el programa, y un texto que una
+// planilla tomaría por una fórmula («=…», «+…», «@…») lleva un apóstrofo.
 export function Texto_Csv(tabla) {
-  const celda = (t) => (/[";\n\r]/.test(t) ? `"${String(t).replace(/"/g, '""')}"` : String(t));
-  return [tabla.encabezados, ...tabla.filas].map((f) => f.map(celda).join(';')).join('\r\n') + '\r\n';
+  return tabla.csv;
 }
 
 // Una tabla {encabezados, filas} del núcleo, con su botón «Exportar CSV».

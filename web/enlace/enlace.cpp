@@ -34,6 +34,7 @@ EMSCRIPTEN_BINDINGS(cereza) {
         .function("Huella", &Nucleo::Huella)
         .function("Leer_Archivo_Casos", &Nucleo::Leer_Archivo_Casos)
         .function("Texto_Archivo_Casos", &Nucleo::Texto_Archivo_Casos)
+        .function("Falla_Nombre", &Nucleo::Falla_Nombre)
         .function("Leer_Indicadores", &Nucleo::Leer_Indicadores)
         .function("Leer_Celda", &Nucleo::Leer_Celda)
         .function("Volcar", &Nucleo::Volcar)

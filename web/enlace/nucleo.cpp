@@ -63,7 +63,9 @@ json Texto_Tabla(const TablaTexto& t) {
     json ayudas = json::array();
     for (const TablaTexto::Ayuda& a : t.ayudas)
         ayudas.push_back({{"fila", a.fila}, {"columna", a.columna}, {"texto", a.texto}});
-    return {{"encabezados", t.encabezados}, {"filas", t.filas}, {"ayudas", ayudas}, {"texto", Con_Tabuladores(t)}};
+    // "csv": la misma tabla para una planilla, como la exporta el programa.
+    return {{"encabezados", t.encabezados}, {"filas", t.filas}, {"ayudas", ayudas}, {"texto", Con_Tabuladores(t)},
+            {"csv", Texto_Csv(t)}};
 }
 
 // Las opciones de riesgo de un pedido: las de partida del caso, con las
@@ -465,6 +467,10 @@ std::string Nucleo::Leer_Archivo_Casos(const std::string& texto, const std::stri
     });
 }
 
+std::string Nucleo::Falla_Nombre(const std::string& nombre) const {
+    return Responder([&] { return json{{"falla", Falla_Nombre_Caso(nombre)}}; });
+}
+
 std::string Nucleo::Texto_Archivo_Casos(const std::string& pedido) const {
     return Responder([&] {
         const json j = json::parse(pedido);
@@ -641,7 +647,11 @@ std::string Nucleo::Tabla_Resultado(const std::string& id) {
         const TablaResultado* t = Buscar_Tabla(id);
         if (!t) throw std::invalid_argument("No hay tabla «" + id + "».");
         const Grilla g = Armar_Tabla(*libro_, *t);
-        return json{{"titulo", g.titulo}, {"encabezados", g.encabezados}, {"filas", g.filas}, {"anchos", g.anchos}};
+        TablaTexto csv;
+        csv.encabezados = g.encabezados;
+        csv.filas = g.filas;
+        return json{{"titulo", g.titulo},   {"encabezados", g.encabezados}, {"filas", g.filas},
+                    {"anchos", g.anchos},   {"csv", Texto_Csv(csv)}};
     });
 }
 

@@ -119,6 +119,9 @@ public:
     std::string Leer_Archivo_Casos(const std::string& texto, const std::string& origen) const;
     // De {"casos": [objetos de caso…]}, {"texto": el archivo}.
     std::string Texto_Archivo_Casos(const std::string& casos) const;
+    // {"falla": por qué no sirve el nombre de un caso (un carácter de
+    // control: cuál y dónde), o ""}: lo que se controla al nombrar un caso.
+    std::string Falla_Nombre(const std::string& nombre) const;
 
     // Las casillas de la página "Resultados" con los textos del programa:
     // {"cajas": [{"caja", "rotulo", "texto", "ayuda" (por qué no hay valor),

@@ -64,6 +64,8 @@ export class Nucleo {
   Leer_Archivo_Casos(texto, origen = 'casos.cereza') { return Respuesta(this.#nativo.Leer_Archivo_Casos(texto, origen)); }
   // De {casos: [...]}, {texto}: el archivo .cereza de esos casos.
   Texto_Archivo_Casos(pedido) { return Respuesta(this.#nativo.Texto_Archivo_Casos(JSON.stringify(pedido))); }
+  // Por qué no sirve el nombre de un caso (cuál carácter de control y dónde), o ''.
+  Falla_Nombre(nombre) { return Respuesta(this.#nativo.Falla_Nombre(nombre)).falla; }
 
   Leer_Indicadores() { return Respuesta(this.#nativo.Leer_Indicadores()); }
   Leer_Celda(celda) { return Respuesta(this.#nativo.Leer_Celda(celda)); }

@@ -207,6 +207,17 @@ test('la lista de casos: nuevo, duplicar, renombrar, borrar con confirmación; c
   await pagina.getByRole('button', { name: 'Aceptar' }).click();
   await pagina.getByRole('button', { name: 'Exportación a $ 8', exact: true }).waitFor();
 
+  // Un nombre con un carácter de control (aquí, un tabulador pegado) no se
+  // pone: el aviso dice cuál y dónde, y el caso conserva el suyo.
+  await pagina.getByRole('button', { name: 'Renombrar Exportación a $ 8' }).click();
+  await pagina.locator('#pregunta-valor').fill('Monte\tnorte');
+  await pagina.getByRole('button', { name: 'Aceptar' }).click();
+  await pagina.waitForFunction(() => /tabulador/.test(document.getElementById('pregunta-texto')?.textContent));
+  assert.equal(await pagina.locator('#pregunta-texto').textContent(),
+    'El nombre «Monte\\tnorte» tiene un carácter de control (\\t, tabulador) en la posición 6; un nombre de caso no puede tenerlos.');
+  await pagina.locator('#pregunta').getByRole('button', { name: 'Aceptar' }).click();
+  assert.ok((await titulos()).includes('Exportación a $ 8'));
+
   // Borrar pregunta antes; Cancelar no borra.
   await pagina.getByRole('button', { name: 'Borrar Exportación a $ 8' }).click();
   await pagina.locator('#pregunta').getByRole('button', { name: 'Cancelar' }).click();

@@ -7,7 +7,7 @@ import { copyFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { before, test } from 'node:test';
 
-import { Abrir, Azar, base_nativa, Con_Carpeta, Diferencias, Nativo } from './comun.mjs';
+import { Abrir, Azar, base_nativa, Con_Carpeta, Diferencias, Nativo, ruta_ejemplo } from './comun.mjs';
 
 let nucleo;
 before(async () => {
@@ -149,4 +149,42 @@ test('un caso fuera de las reglas entre campos no se importa y se abre corregido
     assert.equal(nucleo.Caso_Actual().paginas[5]['Entrada!C167'], '10');
     assert.equal(nucleo.Llenar_Con_Caso(ejemplo).corregido, false);
   });
+});
+
+// Un nombre con un carácter de control no se pone (al renombrar, al
+// duplicar), no entra por un archivo ni sale a uno, con el mismo mensaje que
+// el programa; un caso guardado antes con un nombre así se sigue abriendo.
+test('un nombre con un carácter de control se rechaza diciendo cuál y dónde', () => {
+  const [escape, nulo] = ['\x1b[31mrojo', 'Lote\0B'];
+  assert.equal(nucleo.Falla_Nombre(escape),
+    'el nombre «\\x1b[31mrojo» tiene un carácter de control (\\x1b, escape) en la posición 1; un nombre de caso no puede tenerlos.');
+  assert.match(nucleo.Falla_Nombre(nulo), /\(\\0, nulo\) en la posición 5;/);
+  assert.equal(nucleo.Falla_Nombre('Ñandú «norte» 🍒'), '');
+  nucleo.Abrir_Modelo();
+  for (const [nombre, donde] of [[escape, '(\\x1b, escape) en la posición 1'], [nulo, '(\\0, nulo) en la posición 5']]) {
+    const archivo = JSON.stringify({ formato: 1, casos: [{ ...nucleo.Caso_Actual(), nombre, numero: 4 }] });
+    assert.throws(() => nucleo.Leer_Archivo_Casos(archivo, 'x.cereza'),
+      (e) => e.message.startsWith('x.cereza, caso 1 (número 4): el nombre «') && e.message.includes(donde));
+    // Lo que se exportaría se vuelve a leer antes: el mismo mensaje que al importar.
+    assert.throws(() => nucleo.Texto_Archivo_Casos({ casos: [{ ...nucleo.Caso_Actual(), nombre, numero: 4 }] }),
+      (e) => e.message.startsWith('casos, caso 1 (número 4): el nombre «') && e.message.includes(donde));
+    nucleo.Abrir_Modelo();
+    nucleo.Llenar_Con_Caso({ ...nucleo.Caso_Actual(), nombre });
+    assert.equal(nucleo.Caso_Actual().nombre, nombre, 'un caso guardado antes se sigue abriendo');
+  }
+});
+
+// El CSV de cada tabla lo arma el núcleo: un caso llamado como una fórmula
+// lleva un apóstrofo; los números, también los negativos, van tal cual.
+test('el CSV de una tabla no deja una fórmula en un nombre de caso', () => {
+  const caso = nucleo.Caso_De_Entradas(readFileSync(ruta_ejemplo, 'utf8'), 'ejemplo');
+  const r = nucleo.Comparar_Casos({ casos: [{ ...caso, nombre: '=HYPERLINK("http://x.example/";"clic")' },
+    { ...caso, nombre: '+1' }] });
+  assert.ok(r.tabla.csv.startsWith('Indicador;"\'=HYPERLINK(""http://x.example/"";""clic"")";\'+1\r\n'), r.tabla.csv);
+  assert.ok(r.tabla.csv.includes(';-$ '), 'un importe negativo, tal cual');
+  nucleo.Abrir_Modelo();
+  nucleo.Escribir_Caso(caso);
+  const flujo = nucleo.Tabla_Resultado('fondos0');
+  assert.ok(flujo.csv.startsWith(`${flujo.encabezados.join(';')}\r\n`), flujo.csv.slice(0, 200));
+  assert.ok(/;-\d/.test(flujo.csv) && !flujo.csv.includes(";'"), 'los flujos negativos, como números');
 });

@@ -7,6 +7,7 @@
 #include <map>
 #include <xlsxwriter.h>
 
+#include "nucleo/analisis/textos.h"
 #include "nucleo/modelo/exportar_xlsx.h"
 #include "nucleo/modelo/numeros.h"
 #include "nucleo/modelo/citar.h"
@@ -15,8 +16,6 @@
 
 namespace cereza {
 namespace {
-
-const QString kFin = QStringLiteral("\r\n");
 
 [[noreturn]] void Fallar(const QString& ruta, const ErrorEscritura& e) {
     throw ErrorExportacion("No se puede escribir " + Citar_Ruta(QDir::toNativeSeparators(ruta).toStdString()) + ": " +
@@ -29,14 +28,6 @@ void Escribir(const QString& ruta, const QByteArray& bytes) {
     } catch (const ErrorEscritura& e) {
         Fallar(ruta, e);
     }
-}
-
-QString Celda_Csv(const std::string& texto) {
-    QString t = QString::fromStdString(texto);
-    if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) ||
-        t.contains(QLatin1Char('\r')))
-        t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return t;
 }
 
 class Planilla {
@@ -168,31 +159,22 @@ void Exportar_Comparacion_Xlsx(const Comparacion& c, bool todos, const QString& 
 }
 
 void Exportar_Comparacion_Csv(const Comparacion& c, bool todos, const QString& ruta) {
-    QString texto;
-    const TablaTexto tabla = Tabla_Comparacion(c, todos);
-    auto Linea = [&](const std::vector<std::string>& celdas) {
-        QStringList partes;
-        for (const std::string& celda : celdas) partes << Celda_Csv(celda);
-        texto += partes.join(QLatin1Char(';')) + kFin;
-    };
-    if (const std::string aviso = Aviso_Comparacion(c); !aviso.empty()) Linea({aviso});
-    Linea(tabla.encabezados);
-    for (const auto& fila : tabla.filas) Linea(fila);
-    Escribir(ruta, QByteArray("\xEF\xBB\xBF") + texto.toUtf8());
+    std::string texto;
+    if (const std::string aviso = Aviso_Comparacion(c); !aviso.empty()) texto = Celda_Csv(aviso) + "\r\n";
+    texto += Texto_Csv(Tabla_Comparacion(c, todos));
+    Escribir(ruta, QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(texto));
 }
 
 void Exportar_Tabla(const QString& titulo, const QStringList& encabezados, const QVector<QStringList>& filas,
                     const QString& ruta) {
     if (ruta.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-        QString texto;
-        auto Linea = [&](const QStringList& celdas) {
-            QStringList partes;
-            for (const QString& celda : celdas) partes << Celda_Csv(celda.toStdString());
-            texto += partes.join(QLatin1Char(';')) + kFin;
-        };
-        Linea(encabezados);
-        for (const QStringList& fila : filas) Linea(fila);
-        Escribir(ruta, QByteArray("\xEF\xBB\xBF") + texto.toUtf8());
+        TablaTexto tabla;
+        for (const QString& e : encabezados) tabla.encabezados.push_back(e.toStdString());
+        for (const QStringList& fila : filas) {
+            tabla.filas.emplace_back();
+            for (const QString& celda : fila) tabla.filas.back().push_back(celda.toStdString());
+        }
+        Escribir(ruta, QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(Texto_Csv(tabla)));
         return;
     }
     Escribir_Planilla_Aparte(ruta, [&](Planilla& p) {

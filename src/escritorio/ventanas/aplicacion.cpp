@@ -18,8 +18,11 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "nucleo/caso/caso.h"
 #include "base/conexion.h"
 #include "base/temporales.h"
+#include "escritorio/ventanas/dialogos.h"
+#include "escritorio/ventanas/textos.h"
 
 // Los recursos de una biblioteca estática hay que registrarlos a mano, desde
 // fuera de todo espacio de nombres.
@@ -127,6 +130,23 @@ QLocale Idioma_Programa() { return QLocale(QLocale::Spanish, QLocale::Argentina)
 QString Nombre_Caso_Nuevo() {
     // La fecha en castellano, con el idioma del sistema que sea ("14 dic 2026").
     return QStringLiteral("Modelo ") + Idioma_Programa().toString(QDate::currentDate(), QStringLiteral("d MMM yyyy"));
+}
+
+std::optional<QString> Pedir_Nombre_Caso(QWidget* dueno, const QString& titulo, const QString& pregunta,
+                                         const QString& defecto) {
+    QString propuesto = defecto;
+    for (;;) {
+        const auto nombre = Dialogos::Pedir_Texto(dueno, titulo, pregunta, propuesto, kCaracteresNombre);
+        if (!nombre) return std::nullopt;
+        const std::string falla = Falla_Nombre_Caso(nombre->toStdString());
+        if (falla.empty()) return nombre;
+        QString aviso = QString::fromStdString(falla);
+        aviso[0] = aviso[0].toUpper();
+        Dialogos::Mensaje(dueno, Icono::Advertencia, titulo, aviso);
+        propuesto.clear();
+        for (const QChar c : *nombre)
+            if (c.category() != QChar::Other_Control) propuesto += c;
+    }
 }
 
 QString Clave_Inspeccion() {

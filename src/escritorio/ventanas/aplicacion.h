@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -39,6 +40,13 @@ QLocale Idioma_Programa();
 
 // "Modelo " y la fecha de hoy en castellano: "Modelo 14 dic 2026".
 QString Nombre_Caso_Nuevo();
+
+// Pide el nombre de un caso (nuevo, o de una copia) en la caja de siempre;
+// nullopt si el usuario cancela. Un nombre con un carácter de control (pegado
+// de otro programa, o el de un caso viejo en "Copia de «…»") no se acepta: un
+// aviso dice cuál y dónde, y la caja vuelve con esos caracteres quitados.
+std::optional<QString> Pedir_Nombre_Caso(QWidget* dueno, const QString& titulo, const QString& pregunta,
+                                         const QString& defecto);
 
 // La clave de la ventana de inspección: de la configuración, con el valor de
 // siempre como defecto. Nunca se muestra ni se registra.

@@ -254,8 +254,8 @@ Respuesta VentanaCaso::Preguntar_Sobrescribir() {
 }
 
 std::optional<QString> VentanaCaso::Pedir_Nombre_Copia() {
-    return Dialogos::Pedir_Texto(this, Descripcion_Aplicacion(), QStringLiteral("Ingrese el nombre del caso"),
-                                 Nombre_Caso_Nuevo(), kCaracteresNombre);
+    return Pedir_Nombre_Caso(this, Descripcion_Aplicacion(), QStringLiteral("Ingrese el nombre del caso"),
+                             Nombre_Caso_Nuevo());
 }
 
 void VentanaCaso::Informar(const QString& texto) { Dialogos::Mensaje(this, Icono::Informacion, Titulo_Aplicacion(), texto); }

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTableWidget>
 
+#include "nucleo/modelo/citar.h"
 #include "escritorio/ventanas/aplicacion.h"
 #include "escritorio/ventanas/barra_progreso.h"
 #include "escritorio/ventanas/sin_congelar.h"
@@ -198,7 +199,9 @@ void VentanaLista::Llenar_Grilla() {
             auto* numero = new QTableWidgetItem(QString::number(c.id));
             numero->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grilla_casos_->setItem(k, 0, numero);
-            grilla_casos_->setItem(k, 1, new QTableWidgetItem(c.nombre));
+            // Un nombre viejo con caracteres de control se ve con ellos escritos
+            // (\x1b, \n), no como cuadros o como un nombre partido en dos líneas.
+            grilla_casos_->setItem(k, 1, new QTableWidgetItem(QString::fromStdString(Limpiar_Texto(c.nombre.toStdString()))));
             if (numero->text() == elegido) fila_elegida = k;
         }
     } catch (const ErrorBase& e) {
@@ -333,9 +336,8 @@ void VentanaLista::Mostrar_Ventana_Caso(VentanaCaso& ventana) {
 
 void VentanaLista::Nuevo() {
     // Primero el nombre: cancelarlo no crea nada y la lista sigue a la vista.
-    const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
-                                              QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo(),
-                                              kCaracteresNombre);
+    const auto nombre = Pedir_Nombre_Caso(this, QStringLiteral("Modelo de simulación Cereza"),
+                                          QStringLiteral("Ingrese el nombre del caso"), Nombre_Caso_Nuevo());
     if (!nombre) return;
     progreso_->Definir_Color_Frente(QColor(128, 0, 0));
     progreso_->Mostrar_Porcentaje(0);
@@ -393,10 +395,9 @@ void VentanaLista::Duplicar() {
         return;
     }
     Caso caso = std::move(*lectura.caso);
-    const auto nombre = Dialogos::Pedir_Texto(this, QStringLiteral("Modelo de simulación Cereza"),
-                                              QStringLiteral("Ingrese el nombre de la copia"),
-                                              QStringLiteral("Copia de «%1»").arg(QString::fromStdString(caso.nombre)),
-                                              kCaracteresNombre);
+    const auto nombre = Pedir_Nombre_Caso(this, QStringLiteral("Modelo de simulación Cereza"),
+                                          QStringLiteral("Ingrese el nombre de la copia"),
+                                          QStringLiteral("Copia de «%1»").arg(QString::fromStdString(caso.nombre)));
     if (!nombre) return;  // Esc: nada se escribe
     caso.nombre = nombre->toStdString();
     const Guardado guardado = Guardar_Caso(caso, ModoGuardado::Nuevo);

@@ -68,6 +68,64 @@ std::string Con_Tabuladores(const TablaTexto& tabla) {
     return texto;
 }
 
+namespace {
+
+// ¿Es el texto un número como los escribe el programa? Signo menos optativo,
+// "$ " optativo, cifras (con punto cada tres, o sin puntos), coma y
+// decimales optativos, " %" o "%" optativo. Con signo más, solo un cambio en
+// porcentaje ("+30 %", Texto_Cambio): un "+1" suelto es un texto.
+bool Es_Numero_Del_Programa(std::string_view t) {
+    const bool mas = !t.empty() && t.front() == '+';
+    if (!t.empty() && (t.front() == '-' || mas)) t.remove_prefix(1);
+    if (!mas && t.starts_with("$ ")) t.remove_prefix(2);
+    const bool porcentaje = t.ends_with('%');
+    if (t.ends_with(" %")) t.remove_suffix(2);
+    else if (porcentaje) t.remove_suffix(1);
+    if (mas && !porcentaje) return false;
+    const std::size_t coma = t.find(',');
+    std::string_view entera = t.substr(0, coma);
+    if (coma != std::string_view::npos) {
+        const std::string_view decimales = t.substr(coma + 1);
+        if (decimales.empty() || decimales.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    }
+    if (entera.empty()) return false;
+    if (entera.find('.') == std::string_view::npos) return entera.find_first_not_of("0123456789") == std::string_view::npos;
+    // Con puntos de miles: 1 a 3 cifras y después grupos de ".ddd".
+    const std::size_t primero = entera.find('.');
+    if (primero == 0 || primero > 3) return false;
+    for (std::size_t i = 0; i < entera.size(); ++i) {
+        const bool punto = i >= primero && (i - primero) % 4 == 0;
+        if (punto ? entera[i] != '.' : (entera[i] < '0' || entera[i] > '9')) return false;
+    }
+    return (entera.size() - primero) % 4 == 0;
+}
+
+}  // namespace
+
+std::string Celda_Csv(std::string_view texto) {
+    std::string t(texto);
+    if (!t.empty() && std::string_view("=+-@\t\r").find(t.front()) != std::string_view::npos && !Es_Numero_Del_Programa(t))
+        t.insert(0, 1, '\'');
+    if (t.find_first_of(";\"\n\r") == std::string::npos) return t;
+    std::string citada = "\"";
+    for (const char c : t) citada += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return citada + "\"";
+}
+
+std::string Texto_Csv(const TablaTexto& tabla) {
+    std::string texto;
+    const auto linea = [&](const std::vector<std::string>& celdas) {
+        for (std::size_t i = 0; i < celdas.size(); ++i) {
+            if (i) texto += ';';
+            texto += Celda_Csv(celdas[i]);
+        }
+        texto += "\r\n";
+    };
+    linea(tabla.encabezados);
+    for (const auto& fila : tabla.filas) linea(fila);
+    return texto;
+}
+
 std::string Texto_Importe(const Valor& v) {
     return v.tipo == TipoValor::Numero ? Formatear(v.numero, kMascaraImporte) : Texto_Del_Error(v);
 }

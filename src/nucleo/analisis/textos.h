@@ -47,6 +47,17 @@ std::string Ayuda_Sin_Tir(SinTir motivo);
 // primero; cada línea termina en "\n".
 std::string Con_Tabuladores(const TablaTexto& tabla);
 
+// Una celda de un CSV con punto y coma: entre comillas si lleva ";", comillas
+// o saltos de línea. Un texto que empieza por "=", "+", "-", "@", tabulador o
+// retorno lleva delante un apóstrofo, para que una planilla lo muestre como
+// texto y no lo tome por una fórmula (un caso llamado "=HYPERLINK(…)"). Los
+// números del programa van tal cual, también los negativos ("-1.234,56",
+// "-$ 12,00", "-3,5 %") y los cambios con signo ("+30 %").
+std::string Celda_Csv(std::string_view texto);
+// La tabla como CSV: encabezados y filas, celdas con Celda_Csv separadas por
+// punto y coma, cada línea terminada en "\r\n" (sin la marca de UTF-8).
+std::string Texto_Csv(const TablaTexto& tabla);
+
 // Un número en la notación del programa con la máscara de su clase.
 std::string Texto_Importe(const Valor& v);     // "$ 1.234,57", o el error
 std::string Texto_Tasa(const Valor& v);        // "16,53 %" (de 0,1653), o el error

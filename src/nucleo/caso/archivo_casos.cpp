@@ -227,7 +227,14 @@ Json Objeto_Caso(const Caso& caso) {
 
 std::string Texto_Casos(const std::vector<Caso>& casos) {
     Json lista = Json::array();
-    for (const Caso& caso : casos) lista.push_back(Objeto_Caso(caso));
+    for (const Caso& caso : casos) {
+        // Un nombre que la lectura rechazaría (de una base vieja) no sale: el
+        // archivo no se podría volver a importar.
+        if (const std::string falla = Falla_Nombre_Caso(caso.nombre); !falla.empty())
+            throw ErrorArchivoCasos("El caso " + std::to_string(caso.numero) + " no se puede escribir: " + falla +
+                                    " Cámbiele el nombre y vuelva a intentarlo.");
+        lista.push_back(Objeto_Caso(caso));
+    }
     const Json archivo{{"formato", kFormatoCasos}, {"casos", std::move(lista)}};
     // Un campo por línea: el archivo se puede leer y comparar a simple vista.
     return archivo.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -264,6 +271,7 @@ std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view orig
     for (std::size_t k = 0; k < lista.size(); ++k) {
         Lector del_caso(archivo + ", caso " + std::to_string(k + 1));
         Caso caso = Leer_Caso(lista[k], del_caso);
+        if (const std::string falla = Falla_Nombre_Caso(caso.nombre); !falla.empty()) del_caso.Fallar(falla);
         // Las reglas entre campos (las sumas de un grupo, los plazos de un
         // préstamo) también: un caso que no las cumple no entra, y con él
         // ninguno del archivo.

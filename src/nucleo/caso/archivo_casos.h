@@ -30,12 +30,13 @@ public:
 };
 
 // El texto JSON de los casos, en el orden dado. Lanza ErrorArchivoCasos si un
-// caso tiene un texto que la lectura rechazaría: lo que se escribe se vuelve
-// a leer.
+// caso tiene un texto o un nombre (Falla_Nombre_Caso) que la lectura
+// rechazaría: lo que se escribe se vuelve a leer.
 std::string Texto_Casos(const std::vector<Caso>& casos);
 
 // Los casos de un texto JSON, todos o ninguno: con cualquier cosa que no
-// cumpla el formato lanza ErrorArchivoCasos. `origen` nombra el texto en los
+// cumpla el formato, o un nombre con un carácter de control
+// (Falla_Nombre_Caso), lanza ErrorArchivoCasos. `origen` nombra el texto en los
 // mensajes (el archivo). Acepta la marca de orden de bytes UTF-8 al principio
 // y los saltos de línea CR LF, como los demás archivos de texto del programa.
 // Las reglas entre campos (las sumas de un grupo, los plazos de un préstamo)
@@ -47,7 +48,10 @@ std::vector<Caso> Leer_Texto_Casos(std::string_view texto, std::string_view orig
 
 // Un caso solo, como va en la lista «casos» del archivo: su texto JSON (en
 // una línea) y su lectura, con las mismas reglas y mensajes que el archivo
-// entero. Así lo guarda y lo pasa la edición web.
+// entero. Así lo guarda y lo pasa la edición web. El nombre pasa tal cual:
+// un caso guardado antes en el navegador se sigue abriendo aunque el suyo
+// tenga un carácter de control (se rechazan al escribirlo, al importar y al
+// exportar).
 std::string Texto_Caso(const Caso& caso);
 Caso Leer_Texto_Caso(std::string_view texto, std::string_view origen);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "nucleo/caso/cadenas.h"
+#include "nucleo/modelo/citar.h"
 #include "nucleo/modelo/libro.h"
 #include "nucleo/modelo/modelo.h"
 #include "nucleo/modelo/numeros.h"
@@ -28,7 +29,44 @@ void Escribir(Libro& libro, double valor, const char* celda, std::int16_t hoja) 
     Escribir_Celda(libro, texto, celda, hoja, false);
 }
 
+// Cómo se llama un carácter de control, los que tienen nombre corriente.
+std::string Nombre_Control(unsigned codigo) {
+    switch (codigo) {
+        case 0x00: return ", nulo";
+        case 0x09: return ", tabulador";
+        case 0x0A: return ", salto de línea";
+        case 0x0D: return ", retorno de carro";
+        case 0x1B: return ", escape";
+        default: return "";
+    }
+}
+
 }  // namespace
+
+std::string Falla_Nombre_Caso(std::string_view nombre) {
+    std::size_t posicion = 0;
+    for (std::size_t i = 0; i < nombre.size(); ++i) {
+        const auto c = static_cast<unsigned char>(nombre[i]);
+        if ((c & 0xC0) == 0x80) continue;  // continuación de un carácter UTF-8
+        ++posicion;
+        std::string_view caracter;
+        unsigned codigo = 0;
+        if (c < 0x20 || c == 0x7F) {
+            caracter = nombre.substr(i, 1);
+            codigo = c;
+        } else if (c == 0xC2 && i + 1 < nombre.size() && static_cast<unsigned char>(nombre[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(nombre[i + 1]) < 0xA0) {
+            caracter = nombre.substr(i, 2);  // C1: U+0080 a U+009F
+            codigo = static_cast<unsigned char>(nombre[i + 1]);
+        } else {
+            continue;
+        }
+        return "el nombre " + Citar(nombre) + " tiene un carácter de control (" + Limpiar_Cita(caracter) +
+               Nombre_Control(codigo) + ") en la posición " + std::to_string(posicion) +
+               "; un nombre de caso no puede tenerlos.";
+    }
+    return {};
+}
 
 const std::string& Caso::Texto(int pagina, int indice) const {
     static const std::string vacio;

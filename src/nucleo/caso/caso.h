@@ -36,6 +36,15 @@ struct Caso {
     bool operator==(const Caso&) const = default;
 };
 
+// Un nombre de caso no lleva caracteres de control (de U+0000 a U+001F, U+007F
+// y de U+0080 a U+009F): moverían la terminal que lo muestra, cortarían una
+// línea de una lista o de un archivo, y un servidor PostgreSQL no guarda el
+// NUL. Vacío si `nombre` sirve; si no, cuál es el primero y dónde, para el
+// mensaje: "el nombre «Lote\x1b[2J» tiene un carácter de control (\x1b,
+// escape) en la posición 5; un nombre de caso no puede tenerlos." Las
+// posiciones se cuentan en caracteres, desde 1.
+std::string Falla_Nombre_Caso(std::string_view nombre);
+
 // Un texto de caso que no se puede usar (un archivo de entradas mal escrito).
 // what() es el mensaje, en UTF-8.
 class ErrorCaso : public std::runtime_error {

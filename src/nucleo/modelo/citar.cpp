@@ -80,6 +80,12 @@ std::string Limpiar_Cita(std::string_view texto) { return Limpiar(texto, false);
 
 std::string Limpiar_Ruta(std::string_view ruta) { return Limpiar(ruta, true); }
 
+std::string Limpiar_Texto(std::string_view texto) {
+    std::string limpio;
+    for (const std::string_view c : Caracteres(texto)) limpio += A_La_Vista(c);
+    return limpio;
+}
+
 std::string Limpiar_Mensaje(std::string_view mensaje) {
     std::string limpio;
     for (const std::string_view c : Caracteres(mensaje)) limpio += c == "\n" ? std::string(c) : A_La_Vista(c);

@@ -27,6 +27,11 @@ std::string Citar_Ruta(std::string_view ruta);
 std::string Limpiar_Cita(std::string_view texto);
 std::string Limpiar_Ruta(std::string_view ruta);
 
+// Un texto entero (un nombre de caso, una ruta) para mostrarlo en una
+// terminal: sin recortar y sin comillas, con todos los caracteres de control
+// (también el salto de línea y el tabulador) escritos como en Citar.
+std::string Limpiar_Texto(std::string_view texto);
+
 // Un mensaje entero que va a la terminal, sin recortar: los caracteres de
 // control (salvo el salto de línea) y los bytes sueltos escritos como en
 // Citar. La red bajo los textos de afuera que otra parte armó sin citar.

@@ -131,5 +131,48 @@ TEST(Comparacion, PlanillaConNumerosYCsvConLaTabla) {
     EXPECT_THROW(Exportar_Comparacion_Xlsx(c, false, dir.filePath("no/existe/c.xlsx")), ErrorExportacion);
 }
 
+// Casos llamados como fórmulas, por cada exportación: en el CSV, con un
+// apóstrofo delante (los números negativos, sin él); en la planilla, celdas de
+// texto (t="s"), nunca fórmulas.
+TEST(Comparacion, UnNombreComoFormulaSaleComoTexto) {
+    QTemporaryDir dir;
+    const std::string formula = "=HYPERLINK(\"http://x.example/\";\"clic\")";
+    const Comparacion c = Comparar_Casos({Ejemplo(formula), Ejemplo("+1")});
+    const QString csv = dir.filePath("c.csv");
+    Exportar_Comparacion_Csv(c, false, csv);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(f.readAll().mid(3));
+    EXPECT_TRUE(texto.startsWith("Indicador;\"'=HYPERLINK(\"\"http://x.example/\"\";\"\"clic\"\")\";'+1\r\n"))
+        << texto.left(120).toStdString();
+    EXPECT_TRUE(texto.contains(";-$ ")) << "el importe negativo va como número";
+
+    const QString planilla = dir.filePath("c.xlsx");
+    Exportar_Comparacion_Xlsx(c, false, planilla);
+    for (int hoja = 1; hoja <= 2; ++hoja) {
+        const QString xml = Hoja_Planilla(planilla, hoja);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_FALSE(xml.contains("<f>")) << "ninguna fórmula en la hoja " << hoja;
+        EXPECT_TRUE(xml.contains(QRegularExpression(R"(<c r="B1" s="\d+" t="s">)"))) << xml.left(600).toStdString();
+        EXPECT_TRUE(xml.contains(QRegularExpression(R"(<c r="C1" s="\d+" t="s">)"))) << xml.left(600).toStdString();
+    }
+
+    // La tabla de la ventana de tablas, por los dos caminos.
+    const QStringList encabezados{"Año", "=1+1"};
+    const QVector<QStringList> filas{{"0", "-288.580,30"}, {"@SUMA(A1)", "+1"}};
+    const QString tabla_csv = dir.filePath("t.csv");
+    Exportar_Tabla("Flujo", encabezados, filas, tabla_csv);
+    QFile t(tabla_csv);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(t.readAll().mid(3)), "Año;'=1+1\r\n0;-288.580,30\r\n'@SUMA(A1);'+1\r\n");
+    const QString tabla_xlsx = dir.filePath("t.xlsx");
+    Exportar_Tabla("Flujo", encabezados, filas, tabla_xlsx);
+    const QString xml = Hoja_Planilla(tabla_xlsx, 1);
+    EXPECT_FALSE(xml.contains("<f>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QRegularExpression(R"(<c r="B1" s="\d+" t="s">)"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QRegularExpression(R"(<c r="A3" t="s">)"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QRegularExpression(R"(<c r="B2" s="\d+"><v>-288580\.3)"))) << xml.toStdString();
+}
+
 }  // namespace
 }  // namespace cereza

@@ -126,6 +126,19 @@ TEST_F(TrabajoEnElCaso, GuardarConOtroNumeroDejaLaVentanaEnElCasoNuevo) {
     EXPECT_EQ(p.Nombre(), "Original");
     EXPECT_EQ(Listar_Casos().size(), 1u);
 
+    // No y un nombre con un carácter de control: el aviso dice cuál y dónde, y
+    // la caja vuelve sin él; cancelarla no guarda nada.
+    Dialogos::Responder(QMessageBox::No);
+    Dialogos::Responder_Texto(QStringLiteral("Copia\x1b[2J"));
+    Dialogos::Responder_Texto(std::nullopt);
+    p.Tira_Comandos()->Elegir("guardar");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 4);  // sobrescribir, el nombre, el aviso y el nombre otra vez
+    EXPECT_EQ(m[2].texto, "El nombre «Copia\\x1b[2J» tiene un carácter de control (\\x1b, escape) en la posición 6; "
+                          "un nombre de caso no puede tenerlos.");
+    EXPECT_EQ(m[3].defecto, "Copia[2J");
+    EXPECT_EQ(Listar_Casos().size(), 1u);
+
     // No y un nombre: la copia es ahora el caso de la ventana.
     Dialogos::Responder(QMessageBox::No);
     Dialogos::Responder_Texto(QStringLiteral("Copia"));

@@ -25,6 +25,7 @@
 #include "base/ejemplo.h"
 #include "base/sentencias.h"
 #include "ventanas_temporales.h"
+#include "comun/direcciones_con_secreto.h"
 
 namespace cereza {
 namespace {
@@ -242,6 +243,39 @@ TEST_F(ListaCasos, DuplicarCopiaElCasoConOtroNumero) {
     EXPECT_EQ(copia.caso->textos, original.caso->textos);
 }
 
+// Un nombre con un carácter de control no se acepta al crear un caso ni al
+// nombrar una copia: el aviso dice cuál y dónde, y la caja vuelve sin él. Los
+// de una base vieja se ven en la lista con el carácter escrito.
+TEST_F(ListaCasos, UnNombreConUnCaracterDeControlNoSeAceptaYUnoViejoSeVeEscrito) {
+    auto lista = Abrir_Lista({{1, QStringLiteral("\x1b[31mrojo")}, {2, QString::fromUtf8("Lote\0B", 6)}});
+    EXPECT_EQ(lista->Grilla_Casos()->item(0, 1)->text(), "\\x1b[31mrojo");
+    EXPECT_EQ(lista->Grilla_Casos()->item(1, 1)->text(), "Lote\\0B");
+
+    Dialogos::Responder_Texto(QStringLiteral("Monte\tnorte"));
+    Dialogos::Responder_Texto(std::nullopt);
+    lista->Orden("op2");
+    auto m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[1].icono, Icono::Advertencia);
+    EXPECT_EQ(m[1].texto, "El nombre «Monte\\tnorte» tiene un carácter de control (\\t, tabulador) en la posición 6; "
+                          "un nombre de caso no puede tenerlos.");
+    EXPECT_TRUE(m[2].es_entrada);
+    EXPECT_EQ(m[2].defecto, "Montenorte") << "la caja vuelve sin el carácter";
+    EXPECT_EQ(sesion->Ventana_Caso(), nullptr) << "cancelar después no crea nada";
+
+    // La copia de un caso viejo: el nombre propuesto lo arrastra.
+    Tocar(*lista, 0);
+    Dialogos::Responder_Texto(QStringLiteral("Copia de «\x1b[31mrojo»"));
+    Dialogos::Responder_Texto(QStringLiteral("Copia roja"));
+    lista->Orden("duplicar");
+    m = Dialogos::Tomar_Mostrados();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_TRUE(m[1].texto.contains("(\\x1b, escape) en la posición 11")) << m[1].texto.toStdString();
+    EXPECT_EQ(m[2].defecto, "Copia de «[31mrojo»");
+    ASSERT_EQ(Listar_Casos().size(), 3u);
+    EXPECT_EQ(Leer_Caso(3)->nombre, "Copia roja");
+}
+
 // Exportar casos escribe los elegidos en un archivo .cereza y dice dónde
 // quedó; Importar casos los agrega con números nuevos y los deja elegidos; un
 // archivo con un caso malo no agrega ninguno. Un archivo dado al programa se
@@ -415,6 +449,35 @@ TEST_F(ListaCasos, ConElServidorCaidoOfreceReintentarOUsarLaBaseLocal) {
     EXPECT_EQ(sesion_local.Lista().Grilla_Casos()->rowCount(), 1) << "los casos de la base local";
     EXPECT_EQ(terminado, -1);
     Usar_Archivo_Base({});
+}
+
+// Una dirección de servidor con un secreto (en los ajustes o en CEREZA_BASE),
+// mal escrita o que no conecta: ningún mensaje que muestra la lista lo repite.
+TEST_F(ListaCasos, UnSecretoEnLaDireccionDelServidorNoSeMuestra) {
+    for (const DireccionConSecreto& d : Direcciones_Con_Secreto()) {
+        for (const bool entorno : {false, true}) {
+            SCOPED_TRACE(std::string(d.que) + (entorno ? " (CEREZA_BASE)" : " (ajustes)"));
+            if (entorno) qputenv("CEREZA_BASE", d.direccion.toUtf8());
+            else QSettings().setValue("base/servidor", d.direccion);
+            terminado = -1;
+            {
+                Sesion sesion_secreta;
+                EXPECT_FALSE(sesion_secreta.Lista().Cargar());
+            }
+            qunsetenv("CEREZA_BASE");
+            QSettings().remove("base/servidor");
+            const auto mostrados = Dialogos::Tomar_Mostrados();
+            ASSERT_FALSE(mostrados.isEmpty());
+            for (const Dialogos::Mostrado& m : mostrados) {
+                EXPECT_FALSE(m.texto.contains(kSecreto)) << m.texto.toStdString();
+                EXPECT_FALSE(m.titulo.contains(kSecreto)) << m.titulo.toStdString();
+            }
+            EXPECT_TRUE(mostrados[0].texto.contains(d.bien_escrita ? "No se pudo conectar con el servidor"
+                                                                   : "La dirección del servidor no es válida: "))
+                << mostrados[0].texto.toStdString();
+            EXPECT_EQ(terminado, 1);
+        }
+    }
 }
 
 // Un trabajo con la base que tarda (un servidor lento) corre en otro hilo con

@@ -207,3 +207,49 @@ TEST(Comparacion, EleccionesJuntoASuPagina) {
 
 }  // namespace
 }  // namespace cereza
+
+namespace cereza {
+namespace {
+
+// Un texto que una planilla tomaría por una fórmula lleva delante un
+// apóstrofo; los números del programa, también los negativos, van tal cual.
+TEST(Csv, UnTextoQueEmpiezaComoFormulaLlevaApostrofoYUnNumeroNo) {
+    const struct {
+        std::string celda, csv;
+    } celdas[] = {
+        {"=HYPERLINK(\"http://x.example/\";\"clic\")", "\"'=HYPERLINK(\"\"http://x.example/\"\";\"\"clic\"\")\""},
+        {"+1", "'+1"},
+        {"@SUMA(A1)", "'@SUMA(A1)"},
+        {"-abc", "'-abc"},
+        {"-", "'-"},
+        {"- 3", "'- 3"},
+        {"\tcon tabulador", "'\tcon tabulador"},
+        {"\rcon retorno", "\"'\rcon retorno\""},
+        {"=1+1", "'=1+1"},
+        {"+1.234,5", "'+1.234,5"},
+        {"-1.234,56", "-1.234,56"},
+        {"-1234,5", "-1234,5"},
+        {"-$ 288.580,30", "-$ 288.580,30"},
+        {"-12,5 %", "-12,5 %"},
+        {"-30%", "-30%"},
+        {"+30 %", "+30 %"},
+        {"-7", "-7"},
+        {"-1.23", "'-1.23"},
+        {"Ñandú; 2", "\"Ñandú; 2\""},
+        {"dice \"no\"", "\"dice \"\"no\"\"\""},
+        {"Año 3", "Año 3"},
+        {"", ""},
+    };
+    for (const auto& c : celdas) EXPECT_EQ(Celda_Csv(c.celda), c.csv) << c.celda;
+
+    // La comparación de dos casos con esos nombres, como la escriben las caras.
+    const Comparacion comparacion = Comparar_Casos({Caso_Ejemplo("=HYPERLINK(\"http://x.example/\";\"clic\")"),
+                                                    Caso_Ejemplo("+1")});
+    const std::string csv = Texto_Csv(Tabla_Comparacion(comparacion, false));
+    EXPECT_TRUE(csv.starts_with("Indicador;\"'=HYPERLINK(\"\"http://x.example/\"\";\"\"clic\"\")\";'+1\r\n")) << csv;
+    EXPECT_NE(csv.find(";-$ "), std::string::npos) << "un importe negativo, sin apóstrofo: " << csv;
+    EXPECT_EQ(csv.find(";'-"), std::string::npos) << csv;
+}
+
+}  // namespace
+}  // namespace cereza

@@ -30,10 +30,11 @@ Caso Caso_Ejemplo() {
 }
 
 // Un caso con cada campo al azar, en las formas que guarda el programa (y las
-// de un campo vacío), y un nombre con lo que un texto JSON tiene que escapar.
+// de un campo vacío), y un nombre con lo que un texto JSON tiene que escapar
+// (los caracteres de control no: un nombre no los lleva).
 Caso Caso_Al_Azar(std::mt19937_64& azar) {
-    static const char* const kNombres[] = {"Monte «norte»", "Lote \"B\" \\ 2", "Línea\nnueva\ty tab", "Ñandú 🍒",
-                                           "", "   ", "\x1b[31mrojo"};
+    static const char* const kNombres[] = {"Monte «norte»", "Lote \"B\" \\ 2", "Línea «nueva» y \\t", "Ñandú 🍒",
+                                           "", "   ", "[31mrojo \u00a0 \u00ad"};
     Caso caso;
     caso.numero = static_cast<std::int64_t>(azar() >> 1);
     caso.nombre = kNombres[azar() % std::size(kNombres)];
@@ -271,6 +272,52 @@ TEST(ArchivoCasos, NoSeEscribeUnCasoQueNoSePodriaLeer) {
                      "El caso 1 «Ejemplo: monte de 3 ha en Vastel» no se puede escribir: Inversiones, Entrada!B35: "
                      "Otras mejoras (%), guardado «abc», no se puede leer como número.");
     }
+}
+
+// Un nombre con un carácter de control (de otro programa, o de una base
+// vieja) no entra por un archivo ni sale a uno; el mensaje dice cuál y dónde.
+// Un caso solo, como lo guarda la edición web, se sigue leyendo con su nombre.
+TEST(ArchivoCasos, UnNombreConUnCaracterDeControlNoSeLeeNiSeEscribe) {
+    const struct {
+        std::string nombre;
+        std::string falla;
+    } nombres[] = {
+        {"Línea\nnueva\ty tab", "«Línea\\nnueva\\ty tab» tiene un carácter de control (\\n, salto de línea) en la posición 6"},
+        {"\x1b[31mrojo", "«\\x1b[31mrojo» tiene un carácter de control (\\x1b, escape) en la posición 1"},
+        {std::string("Lote\0B", 6), "«Lote\\0B» tiene un carácter de control (\\0, nulo) en la posición 5"},
+        {"Ñandú\tcon tabulador", "(\\t, tabulador) en la posición 6"},
+        {"Fin\r", "(\\r, retorno de carro) en la posición 4"},
+        {"Borrar\x7f", "(\\x7f) en la posición 7"},
+        {"Señal \xC2\x9B" "2J", "(\\xc2\\x9b) en la posición 7"},
+    };
+    for (const auto& n : nombres) {
+        Caso caso = Caso_Ejemplo();
+        caso.nombre = n.nombre;
+        // Leer: el archivo lleva el nombre como lo escribe JSON (\u001b).
+        const std::string archivo = "{\"formato\": 1, \"casos\": [" + Texto_Caso(caso) + "]}";
+        try {
+            Leer_Texto_Casos(archivo, "x.cereza");
+            ADD_FAILURE() << n.falla << ": se leyó";
+        } catch (const ErrorArchivoCasos& e) {
+            const std::string mensaje = e.what();
+            EXPECT_TRUE(mensaje.starts_with("x.cereza, caso 1 (número 1): el nombre ")) << mensaje;
+            EXPECT_NE(mensaje.find(n.falla + "; un nombre de caso no puede tenerlos."), std::string::npos) << mensaje;
+        }
+        // Escribir: lo que no se puede leer no se escribe.
+        try {
+            Texto_Casos({Caso_Ejemplo(), caso});
+            ADD_FAILURE() << n.falla << ": se escribió";
+        } catch (const ErrorArchivoCasos& e) {
+            const std::string mensaje = e.what();
+            EXPECT_TRUE(mensaje.starts_with("El caso 1 no se puede escribir: el nombre ")) << mensaje;
+            EXPECT_NE(mensaje.find(n.falla), std::string::npos) << mensaje;
+            EXPECT_TRUE(mensaje.ends_with("Cámbiele el nombre y vuelva a intentarlo.")) << mensaje;
+        }
+        EXPECT_EQ(Leer_Texto_Caso(Texto_Caso(caso), "navegador").nombre, n.nombre);
+        EXPECT_NE(Falla_Nombre_Caso(n.nombre).find(n.falla), std::string::npos) << Falla_Nombre_Caso(n.nombre);
+    }
+    for (const char* bueno : {"Ñandú 🍒", "Lote \"B\" \\ 2", "", "nbsp\u00a0y guion\u00ad", "\\x1b escrito"})
+        EXPECT_EQ(Falla_Nombre_Caso(bueno), "") << bueno;
 }
 
 TEST(ArchivoCasos, ElArchivoSeEscribeYSeLeeConMedida) {
