@@ -121,7 +121,7 @@ TEST_F(Nombres, EnUnaTerminalLosNombresYLasRutasSeVenEscritos) {
     } ordenes[] = {
         {{"--db", base, "--caso", "1"}, "Caso\t1 \\x1b[31mrojo\\x1b[0m\r\n"},
         {{"--db", base, "--caso", "2"}, "Caso\t2 Lote\\0B\r\n"},
-        {{"--db", base, "--comparar", "1,2"}, "Indicador\t\\x1b[31mrojo\\x1b[0m\tLote\\0B\r\n"},
+        {{"--db", base, "--comparar", "1,2"}, "Indicador\tUnidad\t\\x1b[31mrojo\\x1b[0m\tLote\\0B\r\n"},
         {{"--db", base, "--caso", "3", "--carpeta", carpeta, "--grafico", "ingresos0"},
          "Archivos en " + carpeta.toStdString().replace(carpeta.toStdString().find('\x1b'), 1, "\\x1b") + "\r\n"},
         {{"--db", base, "--caso", "3", "--informe-html", carpeta + "/informe"},

@@ -143,7 +143,7 @@ TEST(Comparacion, UnNombreComoFormulaSaleComoTexto) {
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(f.readAll().mid(3));
-    EXPECT_TRUE(texto.startsWith("Indicador;\"'=HYPERLINK(\"\"http://x.example/\"\";\"\"clic\"\")\";'+1\r\n"))
+    EXPECT_TRUE(texto.startsWith("Indicador;Unidad;\"'=HYPERLINK(\"\"http://x.example/\"\";\"\"clic\"\")\";'+1\r\n"))
         << texto.left(120).toStdString();
     EXPECT_TRUE(texto.contains(";-$ ")) << "el importe negativo va como número";
 

@@ -246,7 +246,7 @@ TEST(Csv, UnTextoQueEmpiezaComoFormulaLlevaApostrofoYUnNumeroNo) {
     const Comparacion comparacion = Comparar_Casos({Caso_Ejemplo("=HYPERLINK(\"http://x.example/\";\"clic\")"),
                                                     Caso_Ejemplo("+1")});
     const std::string csv = Texto_Csv(Tabla_Comparacion(comparacion, false));
-    EXPECT_TRUE(csv.starts_with("Indicador;\"'=HYPERLINK(\"\"http://x.example/\"\";\"\"clic\"\")\";'+1\r\n")) << csv;
+    EXPECT_TRUE(csv.starts_with("Indicador;Unidad;\"'=HYPERLINK(\"\"http://x.example/\"\";\"\"clic\"\")\";'+1\r\n")) << csv;
     EXPECT_NE(csv.find(";-$ "), std::string::npos) << "un importe negativo, sin apóstrofo: " << csv;
     EXPECT_EQ(csv.find(";'-"), std::string::npos) << csv;
 }
