@@ -180,7 +180,7 @@ test('el CSV de una tabla no deja una fórmula en un nombre de caso', () => {
   const caso = nucleo.Caso_De_Entradas(readFileSync(ruta_ejemplo, 'utf8'), 'ejemplo');
   const r = nucleo.Comparar_Casos({ casos: [{ ...caso, nombre: '=HYPERLINK("http://x.example/";"clic")' },
     { ...caso, nombre: '+1' }] });
-  assert.ok(r.tabla.csv.startsWith('Indicador;"\'=HYPERLINK(""http://x.example/"";""clic"")";\'+1\r\n'), r.tabla.csv);
+  assert.ok(r.tabla.csv.startsWith('Indicador;Unidad;"\'=HYPERLINK(""http://x.example/"";""clic"")";\'+1\r\n'), r.tabla.csv);
   assert.ok(r.tabla.csv.includes(';-$ '), 'un importe negativo, tal cual');
   nucleo.Abrir_Modelo();
   nucleo.Escribir_Caso(caso);
