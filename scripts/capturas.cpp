@@ -20,7 +20,7 @@
 #include "escritorio/ventanas/tira_comandos.h"
 #include "escritorio/ventanas/dialogos.h"
 #include "escritorio/ventanas/sesion.h"
-#include "escritorio/ventanas/ventana_inspeccion.h"
+#include "escritorio/ventanas/ventana_libro_vivo.h"
 #include "escritorio/ventanas/ventana_acerca.h"
 #include "escritorio/ventanas/ventana_lista.h"
 #include "escritorio/ventanas/ventana_caso.h"
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             }
             guardar(&riesgo, "riesgo-graficos.png");
             riesgo.hide();
-            VentanaInspeccion& inspeccion = sesion.Inspeccion();
+            VentanaLibroVivo& inspeccion = sesion.Inspeccion();
             inspeccion.resize(1000, 600);
             inspeccion.show();
             guardar(&inspeccion, "modelo-vivo.png");

@@ -15,7 +15,7 @@
 #include "escritorio/ventanas/textos.h"
 #include "escritorio/ventanas/ventana_caso.h"
 #include "escritorio/ventanas/ventana_comparacion.h"
-#include "escritorio/ventanas/ventana_inspeccion.h"
+#include "escritorio/ventanas/ventana_libro_vivo.h"
 #include "escritorio/ventanas/ventana_lista.h"
 
 namespace cereza {
@@ -100,8 +100,8 @@ void Sesion::Soltar_Tablas() {
     tablas_->setParent(nullptr, Qt::Window);
 }
 
-VentanaInspeccion& Sesion::Inspeccion() {
-    if (!inspeccion_) inspeccion_ = std::make_unique<VentanaInspeccion>(Modelo());
+VentanaLibroVivo& Sesion::Inspeccion() {
+    if (!inspeccion_) inspeccion_ = std::make_unique<VentanaLibroVivo>(Modelo());
     return *inspeccion_;
 }
 
@@ -162,7 +162,7 @@ VentanaAnalisis* Sesion::Analisis_Abierta() const {
     return analisis_ && analisis_->isVisible() ? analisis_.get() : nullptr;
 }
 
-VentanaInspeccion* Sesion::Inspeccion_Abierta() const {
+VentanaLibroVivo* Sesion::Inspeccion_Abierta() const {
     return inspeccion_ && inspeccion_->isVisible() ? inspeccion_.get() : nullptr;
 }
 

@@ -15,7 +15,7 @@ namespace cereza {
 class VentanaAnalisis;
 class VentanaCaso;
 class VentanaComparacion;
-class VentanaInspeccion;
+class VentanaLibroVivo;
 class VentanaLista;
 class VentanaRiesgo;
 class VentanaTablas;
@@ -44,13 +44,13 @@ public:
     CasoVisto Caso_Visto() const;
 
     // Se crean la primera vez que se piden.
-    VentanaInspeccion& Inspeccion();
+    VentanaLibroVivo& Inspeccion();
     VentanaTablas& Tablas();
     VentanaAnalisis& Ventana_Analisis();
     VentanaComparacion& Comparacion();
     VentanaRiesgo& Ventana_Riesgo();
     // Las mismas si están a la vista; nulas si no.
-    VentanaInspeccion* Inspeccion_Abierta() const;
+    VentanaLibroVivo* Inspeccion_Abierta() const;
     VentanaTablas* Tablas_Abierta() const;
     VentanaAnalisis* Analisis_Abierta() const;
     VentanaComparacion* Comparacion_Abierta() const;
@@ -68,7 +68,7 @@ private:
     // Las descartadas que todavía esperan su borrado: no pueden sobrevivir a
     // la sesión que usan.
     QList<QPointer<VentanaCaso>> descartadas_;
-    std::unique_ptr<VentanaInspeccion> inspeccion_;
+    std::unique_ptr<VentanaLibroVivo> inspeccion_;
     std::unique_ptr<VentanaTablas> tablas_;
     std::unique_ptr<VentanaAnalisis> analisis_;
     std::unique_ptr<VentanaComparacion> comparacion_;

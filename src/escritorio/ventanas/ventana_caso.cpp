@@ -37,7 +37,7 @@
 #include "escritorio/ventanas/dialogos.h"
 #include "escritorio/ventanas/sesion.h"
 #include "escritorio/ventanas/sin_congelar.h"
-#include "escritorio/ventanas/ventana_inspeccion.h"
+#include "escritorio/ventanas/ventana_libro_vivo.h"
 #include "escritorio/ventanas/ventana_lista.h"
 #include "escritorio/ventanas/medidas.h"
 #include "escritorio/ventanas/textos.h"
@@ -436,7 +436,7 @@ void VentanaCaso::Refrescar_Resultados() {
     if (VentanaTablas* tablas = sesion_.Tablas_Abierta()) tablas->Rearmar();
     if (VentanaAnalisis* analisis = sesion_.Analisis_Abierta()) analisis->Recalcular();
     if (VentanaRiesgo* riesgo = sesion_.Riesgo_Creada()) riesgo->Caso_Cambiado();
-    if (VentanaInspeccion* inspeccion = sesion_.Inspeccion_Abierta()) inspeccion->Refrescar();
+    if (VentanaLibroVivo* inspeccion = sesion_.Inspeccion_Abierta()) inspeccion->Refrescar();
 }
 
 void VentanaCaso::Avisar_Campo(Campo& campo, const std::string& texto) {
@@ -550,7 +550,7 @@ void VentanaCaso::Pedir_Inspeccion() {
     Dialogos::Entrada_Oculta(QStringLiteral("*"));
     const auto clave = Dialogos::Pedir_Texto(this, Titulo_Aplicacion(), QStringLiteral("Ingrese la contraseña"));
     if (clave && *clave == Clave_Inspeccion()) {
-        VentanaInspeccion& inspeccion = sesion_.Inspeccion();
+        VentanaLibroVivo& inspeccion = sesion_.Inspeccion();
         inspeccion.show();
         inspeccion.raise();
         inspeccion.activateWindow();

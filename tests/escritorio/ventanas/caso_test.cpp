@@ -42,7 +42,7 @@
 #include "escritorio/resultados/ventana_tablas.h"
 #include "escritorio/ventanas/aplicacion.h"
 #include "escritorio/ventanas/archivo_guardado.h"
-#include "escritorio/ventanas/ventana_inspeccion.h"
+#include "escritorio/ventanas/ventana_libro_vivo.h"
 #include "escritorio/ventanas/ventana_lista.h"
 #include "escritorio/ventanas/medidas.h"
 #include "escritorio/ventanas/textos.h"
@@ -447,7 +447,7 @@ TEST_F(TrabajoEnElCaso, GraficoTablaEInspeccionSiguenAlModelo) {
     VentanaTablas& tabla = sesion->Tablas();
     tabla.Abrir(&p);
     const QString celda_antes = tabla.Tabla()->item(1, 1)->text();
-    VentanaInspeccion& inspeccion = sesion->Inspeccion();
+    VentanaLibroVivo& inspeccion = sesion->Inspeccion();
     inspeccion.show();
     inspeccion.Hojas()->setCurrentIndex(12);  // Entrada
     ModeloHoja* hoja = inspeccion.Modelo_Hoja();

@@ -17,7 +17,7 @@
 #include "comun/esperas.h"
 #include "nucleo/modelo/modelo.h"
 #include "escritorio/resultados/ventana_tablas.h"
-#include "escritorio/ventanas/ventana_inspeccion.h"
+#include "escritorio/ventanas/ventana_libro_vivo.h"
 #include "escritorio/ventanas/sesion.h"
 #include "escritorio/ventanas/ventana_acerca.h"
 #include "escritorio/ventanas/ventana_lista.h"
@@ -145,7 +145,7 @@ TEST_F(MarcoDelCaso, CtrlPSoloEnResultadosYConLaClaveExacta) {
     Dialogos::Responder_Texto(QStringLiteral("pomu7391rex"));
     Pulsar_Ctrl_P();
     Dialogos::Tomar_Mostrados();
-    VentanaInspeccion& f = sesion->Inspeccion();
+    VentanaLibroVivo& f = sesion->Inspeccion();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), "Form1");
     EXPECT_EQ(f.Hojas()->count(), 13);
@@ -177,7 +177,7 @@ TEST_F(SesionConLista, InspeccionYTablasSonUnaCadaUnaYCuentanAbiertasSoloALaVist
         ventana.hide();
         EXPECT_EQ(abierta(), nullptr) << que;
     };
-    probar([&]() -> VentanaInspeccion& { return sesion->Inspeccion(); }, [&] { return sesion->Inspeccion_Abierta(); },
+    probar([&]() -> VentanaLibroVivo& { return sesion->Inspeccion(); }, [&] { return sesion->Inspeccion_Abierta(); },
            "inspección");
     probar([&]() -> VentanaTablas& { return sesion->Tablas(); }, [&] { return sesion->Tablas_Abierta(); }, "tablas");
 }
@@ -197,7 +197,7 @@ TEST_F(SesionConLista, LaVentanaDelCasoDescartadaSeVaConSuSesion) {
 
 TEST(Inspeccion, MuestraElLibroVivoConFormatosYFormulas) {
     auto libro = Crear_Modelo();
-    VentanaInspeccion f(*libro);
+    VentanaLibroVivo f(*libro);
     f.show();
     ModeloHoja* m = f.Modelo_Hoja();
     f.Hojas()->setCurrentIndex(7);  // c tractor

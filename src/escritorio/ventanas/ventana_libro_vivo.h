@@ -37,10 +37,10 @@ private:
     QHash<quint64, VistaCelda> celdas_;
 };
 
-class VentanaInspeccion : public QWidget {
+class VentanaLibroVivo : public QWidget {
     Q_OBJECT
 public:
-    explicit VentanaInspeccion(const Libro& libro, QWidget* padre = nullptr);
+    explicit VentanaLibroVivo(const Libro& libro, QWidget* padre = nullptr);
 
     QPushButton* Boton_Ocultar() const { return boton_ocultar_; }
     ModeloHoja* Modelo_Hoja() const { return modelo_; }

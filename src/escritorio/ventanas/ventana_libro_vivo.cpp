@@ -1,4 +1,4 @@
-#include "escritorio/ventanas/ventana_inspeccion.h"
+#include "escritorio/ventanas/ventana_libro_vivo.h"
 
 #include <QBrush>
 #include <algorithm>
@@ -74,7 +74,7 @@ QString ModeloHoja::Contenido(const QModelIndex& indice) const {
     return it == celdas_.constEnd() ? QString() : QString::fromStdString(it->contenido);
 }
 
-VentanaInspeccion::VentanaInspeccion(const Libro& libro, QWidget* padre)
+VentanaLibroVivo::VentanaLibroVivo(const Libro& libro, QWidget* padre)
     : QWidget(padre, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       libro_(libro),
       modelo_(new ModeloHoja(libro, this)),
@@ -118,7 +118,7 @@ VentanaInspeccion::VentanaInspeccion(const Libro& libro, QWidget* padre)
     modelo_->Mostrar_Hoja(1);
 }
 
-void VentanaInspeccion::Refrescar() {
+void VentanaLibroVivo::Refrescar() {
     const QModelIndex actual = tabla_->currentIndex();
     modelo_->Mostrar_Hoja(hojas_->currentIndex() + 1);
     // Columnas al ancho de su contenido, dentro de un margen razonable.
@@ -129,7 +129,7 @@ void VentanaInspeccion::Refrescar() {
     if (actual.isValid()) tabla_->setCurrentIndex(modelo_->index(actual.row(), actual.column()));
 }
 
-void VentanaInspeccion::Mostrar_Contenido(const QModelIndex& indice) {
+void VentanaLibroVivo::Mostrar_Contenido(const QModelIndex& indice) {
     if (!indice.isValid()) {
         formula_->clear();
         return;
@@ -138,12 +138,12 @@ void VentanaInspeccion::Mostrar_Contenido(const QModelIndex& indice) {
                       QStringLiteral("   ") + modelo_->Contenido(indice));
 }
 
-void VentanaInspeccion::showEvent(QShowEvent* e) {
+void VentanaLibroVivo::showEvent(QShowEvent* e) {
     Refrescar();
     QWidget::showEvent(e);
 }
 
-bool VentanaInspeccion::event(QEvent* e) {
+bool VentanaLibroVivo::event(QEvent* e) {
     // Cada vez que se activa: maximizada y con los valores del momento.
     if (e->type() == QEvent::WindowActivate) {
         if (!isMaximized()) showMaximized();
